@@ -1,0 +1,22 @@
+# Shared build settings for the scripts; sourced, not run.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_SLOPPINESS=time_macros          # JUCE uses __DATE__/__TIME__
+export CCACHE_BASEDIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+JOBS="${JOBS:-$(nproc)}"
+ROOT="$CCACHE_BASEDIR"
+unset DISPLAY                                  # everything runs headless
+
+configure_and_build() { # dir, cmake args..., then -- targets...
+  local dir="$1"; shift
+  local args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift
+  targets=("$@")
+  cmake -S "$ROOT" -B "$dir" -G Ninja "${args[@]}" >/dev/null
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
+  else
+    cmake --build "$dir" -j "$JOBS"
+  fi
+}
