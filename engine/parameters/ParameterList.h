@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/parameters/Parameter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ParameterBufferList;
+
+// One slot per parameter index. Built on the message thread before audio runs; its
+// structure is read-only afterwards.
+class ParameterList
+{
+public:
+    ParameterList() = default;
+    virtual ~ParameterList();
+    ParameterList(const ParameterList&) = delete;
+    ParameterList& operator=(const ParameterList&) = delete;
+
+    virtual std::vector<std::size_t> outputGainIndices() const = 0;
+    // Indices that randomisation leaves alone.
+    virtual std::vector<std::size_t> randomiseSkipList() const { return {}; }
+    // Whether the list is usable; both the base and the product list answer true.
+    virtual bool isValid() const { return true; }
+
+    // Throws std::out_of_range("invalid vector subscript") for an index outside slots,
+    // std::invalid_argument for a name with ':' or a slot that is already filled.
+    Parameter& addParameter(std::int32_t index, const std::string& name, const ParameterSettings& settings,
+                            float defaultValue, std::int32_t uiValueCount);
+    ParameterUI& addParameterUI(std::int32_t index, const std::string& name, std::int32_t uiValueCount);
+
+    // Slot lookups; out of range throws std::out_of_range("invalid vector subscript").
+    ParameterBase* slotAt(std::size_t index) const;
+    // Null when the slot is empty or holds a ParameterUI.
+    Parameter* parameterAt(std::size_t index) const;
+
+    // Audio thread: takes each ramp's newest target, renders numSamples (at most
+    // kMaxRowLength; more is cut) into its buffer and points the rows at the buffers.
+    void renderParameterBuffers(std::uint64_t numSamples, ParameterBufferList& rows) const noexcept;
+
+    std::uint64_t rampLength = 0;             // copy of the kernel's minimumRampLength
+    std::vector<ParameterBase*> slots;        // owning, indexed by parameter index
+    std::vector<Parameter*> parameters;       // not owning, in creation order
+};
