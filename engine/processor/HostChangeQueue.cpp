@@ -1,0 +1,81 @@
+#include "engine/processor/HostChangeQueue.h"
+
+#include "engine/parameters/IndexErrors.h"
+
+#include <bit>
+#include <cmath>
+
+HostChangeQueue::HostChangeQueue(std::size_t slotCount)
+    : count(slotCount),
+      slots(std::make_unique<Slot[]>(slotCount)),
+      sent(std::make_unique<std::uint64_t[]>(slotCount)),
+      sentAny(std::make_unique<bool[]>(slotCount))
+{
+}
+
+float HostChangeQueue::valueOf(std::uint64_t packed) noexcept
+{
+    return std::bit_cast<float>(static_cast<std::uint32_t>(packed & 0xffffffffu));
+}
+
+void HostChangeQueue::checkIndex(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= count)
+        throwInvalidSubscript();
+}
+
+bool HostChangeQueue::isPending(int index) const
+{
+    checkIndex(index);
+    const auto& slot = slots[static_cast<std::size_t>(index)];
+    return sequenceOf(slot.packed.load(std::memory_order_acquire))
+        != slot.acknowledged.load(std::memory_order_acquire);
+}
+
+bool HostChangeQueue::queue(int index, float value, int guardIndex)
+{
+    checkIndex(index);
+
+    if (guardIndex >= 0 && isPending(guardIndex))
+        return false;
+
+    if (! std::isfinite(value))
+        return false;
+
+    auto& slot = slots[static_cast<std::size_t>(index)];
+    const auto bits = static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(value));
+    auto expected = slot.packed.load(std::memory_order_relaxed);
+
+    for (;;)
+    {
+        auto sequence = sequenceOf(expected) + 1;
+
+        // Sequence 0 is what a never-used slot acknowledges; skip it on wrap-around.
+        if (sequence == 0)
+            sequence = 1;
+
+        const auto desired = (static_cast<std::uint64_t>(sequence) << 32) | bits;
+
+        if (slot.packed.compare_exchange_weak(expected, desired, std::memory_order_acq_rel,
+                                              std::memory_order_relaxed))
+            return true;
+    }
+}
+
+void HostChangeQueue::acknowledgeSent() noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (! sentAny[i])
+            continue;
+
+        sentAny[i] = false;
+        auto& slot = slots[i];
+        const auto now = slot.packed.load(std::memory_order_acquire);
+
+        // Queued again with the same value while it was being sent: nothing new for the
+        // host, so that is acknowledged too. A different value stays pending.
+        const bool sameValue = (now & 0xffffffffu) == (sent[i] & 0xffffffffu);
+        slot.acknowledged.store(sequenceOf(sameValue ? now : sent[i]), std::memory_order_release);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Values that the processor changed by itself and that still have to reach the host,
+// one slot per parameter index. Any thread may queue (host parameter threads, the audio
+// thread, the message thread): queuing is lock-free and never allocates. Only the
+// message thread drains.
+//
+// A slot is pending while its sequence number differs from the one last acknowledged.
+// A drain sends the pending slots in ascending index order and afterwards acknowledges
+// only what it sent, so values queued meanwhile wait for the next drain instead of
+// being lost. During a drain every slot it sent still counts as pending, which is what
+// the guard of queue() looks at.
+class HostChangeQueue
+{
+public:
+    explicit HostChangeQueue(std::size_t slotCount);
+
+    HostChangeQueue(const HostChangeQueue&) = delete;
+    HostChangeQueue& operator=(const HostChangeQueue&) = delete;
+
+    std::size_t size() const noexcept { return count; }
+
+    // Records value for index; a later value replaces an earlier one not yet sent.
+    // Nothing is recorded when guardIndex >= 0 and that slot is pending, or when the
+    // value is not finite. Returns whether the value was recorded. Throws
+    // std::out_of_range for an index or guard index beyond the slots.
+    bool queue(int index, float value, int guardIndex);
+
+    bool isPending(int index) const;
+
+    // Message thread: calls send(index, value) for every pending slot in ascending
+    // index order (slots queued above the current one during the pass are sent in the
+    // same pass), then acknowledges what was sent.
+    template <typename Send>
+    void drain(Send&& send)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto packed = slots[i].packed.load(std::memory_order_acquire);
+
+            if (sequenceOf(packed) == slots[i].acknowledged.load(std::memory_order_acquire))
+                continue;
+
+            sent[i] = packed;
+            sentAny[i] = true;
+            send(static_cast<int>(i), valueOf(packed));
+        }
+
+        acknowledgeSent();
+    }
+
+private:
+    struct Slot
+    {
+        // Value bits in the low half, sequence number in the high half, so that a
+        // value and its sequence are always read together.
+        std::atomic<std::uint64_t> packed { 0 };
+        std::atomic<std::uint32_t> acknowledged { 0 };
+    };
+
+    static std::uint32_t sequenceOf(std::uint64_t packed) noexcept { return static_cast<std::uint32_t>(packed >> 32); }
+    static float valueOf(std::uint64_t packed) noexcept;
+
+    void checkIndex(int index) const;
+    void acknowledgeSent() noexcept;
+
+    std::size_t count;
+    std::unique_ptr<Slot[]> slots;
+    // Message thread only: what the current drain sent.
+    std::unique_ptr<std::uint64_t[]> sent;
+    std::unique_ptr<bool[]> sentAny;
+};

@@ -1,0 +1,275 @@
+#include "engine/processor/PluginProcessor.h"
+
+#include "engine/parameters/IndexErrors.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace
+{
+DSPKernel* requireBoundKernel(DSPKernel* kernel, PresetManager* presetManager)
+{
+    if (kernel == nullptr || kernel->parameterList == nullptr)
+    {
+        // Both were handed over: a refused construction must not leak them.
+        delete kernel;
+        delete presetManager;
+        throw std::invalid_argument("PluginProcessor needs a kernel with a bound parameter list");
+    }
+    return kernel;
+}
+
+juce::String toJuceString(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+}
+
+// A normalised position takes one of 1001 steps on a curved range.
+float roundToThousandth(float x)
+{
+    return std::round(x / 0.001f) * 0.001f;
+}
+
+// Texts are shown to hosts: an index a text table does not cover must not throw into
+// the wrapper.
+juce::String safeText(const Parameter& parameter, float value)
+{
+    try
+    {
+        return toJuceString(parameter.getText(value));
+    }
+    catch (const std::out_of_range&)
+    {
+        return juce::String(value);
+    }
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& parameter)
+{
+    const auto& p = parameter;
+    const juce::ParameterID id { toJuceString(p.name), 1 };
+    const auto name = toJuceString(p.name);
+
+    if (p.unitType == kUnitWhole)
+    {
+        auto attributes = juce::AudioParameterIntAttributes().withStringFromValueFunction(
+            [&p](int value, int) -> juce::String
+            {
+                if (p.textFunction)
+                    return toJuceString(p.textFunction(value));
+                return safeText(p, static_cast<float>(value));
+            });
+        return std::make_unique<juce::AudioParameterInt>(id, name, static_cast<int>(p.minValue),
+                                                         static_cast<int>(p.maxValue),
+                                                         static_cast<int>(p.defaultValue), attributes);
+    }
+
+    if (p.unitType == kUnitSwitch)
+        return std::make_unique<juce::AudioParameterBool>(id, name, p.defaultValue != 0.0f);
+
+    using Range = juce::NormalisableRange<float>;
+    Range::ValueRemapFunction snap;
+
+    if (p.snapFunction)
+        snap = [fn = p.snapFunction](float, float, float v) { return fn(v); };
+
+    Range range;
+
+    if (p.hasCurves())
+    {
+        range = Range(
+            p.minValue, p.maxValue,
+            [from = p.fromNormalised](float start, float end, float x)
+            {
+                x = roundToThousandth(x);
+                from(start, end, &x, 1);
+                return x;
+            },
+            [to = p.toNormalised](float start, float end, float v)
+            {
+                to(start, end, &v, 1);
+                return roundToThousandth(v);
+            },
+            snap);
+    }
+    else if (snap)
+    {
+        range = Range(
+            p.minValue, p.maxValue,
+            [](float start, float end, float x) { return start + (end - start) * x; },
+            [](float start, float end, float v) { return (v - start) / (end - start); }, snap);
+    }
+    else
+    {
+        range = Range(p.minValue, p.maxValue, 0.0f, 1.0f, false);
+    }
+
+    auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction(
+        [&p](float value, int) { return safeText(p, value); });
+    return std::make_unique<juce::AudioParameterFloat>(id, name, range, p.defaultValue, attributes);
+}
+} // namespace
+
+PluginProcessor::PluginProcessor(DSPKernel* kernelToOwn, std::string productIdentifier,
+                                 PresetManager* presetManagerToOwn, const BusesProperties& buses)
+    : juce::AudioProcessor(buses),
+      kernel(requireBoundKernel(kernelToOwn, presetManagerToOwn)),
+      presetManager(presetManagerToOwn),
+      valueTreeState(*this, &undoManager, "Parameters", createParameterLayout()),
+      productId(std::move(productIdentifier)),
+      pendingParameterChanges(kernel->parameterList->slots.size()),
+      startTime(juce::Time::getMillisecondCounterHiRes() * 10.0)
+{
+    const auto& slots = kernel->parameterList->slots;
+    slotNames.resize(slots.size());
+    hostParameters.resize(slots.size(), nullptr);
+    hostValues.resize(slots.size(), nullptr);
+
+    for (std::size_t i = 0; i < slots.size(); ++i)
+    {
+        if (slots[i] == nullptr)
+            continue;
+
+        slotNames[i] = toJuceString(slots[i]->name);
+
+        if (kernel->parameterList->parameterAt(i) != nullptr)
+        {
+            hostParameters[i] = valueTreeState.getParameter(slotNames[i]);
+            hostValues[i] = valueTreeState.getRawParameterValue(slotNames[i]);
+        }
+    }
+
+    // The settings file opens here, before anything can store favourites in it.
+
+    startTimer(kTimerIntervalMs);
+
+    for (auto* parameter : kernel->parameterList->parameters)
+    {
+        valueTreeState.addParameterListener(slotNames[static_cast<std::size_t>(parameter->id)], this);
+        kernel->setParameter(parameter->id, parameter->defaultValue, kernel->minimumRampLength.load());
+    }
+
+    // The preset manager is initialised here with copyState(), now that every kernel
+    // parameter holds its default; it loads its default preset through replaceState.
+
+    // The update check starts here (productId is set); the destructor waits for it.
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    stopTimer();
+
+    // Update-check tasks are waited for here, before anything they write to goes.
+    // Favourites are saved here, while the preset manager and the settings file exist.
+
+    for (auto* parameter : kernel->parameterList->parameters)
+        valueTreeState.removeParameterListener(slotNames[static_cast<std::size_t>(parameter->id)], this);
+
+    // The settings file is closed here.
+
+    // The preset manager may still be reading the parameter list in the background:
+    // it goes before the kernel (a member, deleted after the value tree state).
+    presetManager.reset();
+}
+
+const juce::String PluginProcessor::getName() const
+{
+    return "Vantor Multiband Compressor";
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto* parameter : kernel->parameterList->parameters)
+        layout.add(makeHostParameter(*parameter));
+
+    return layout;
+}
+
+void PluginProcessor::parameterChanged(const juce::String& parameterId, float newValue)
+{
+    for (const auto* parameter : kernel->parameterList->parameters)
+        if (slotNames[static_cast<std::size_t>(parameter->id)] == parameterId)
+            kernel->setParameter(parameter->id, newValue, kernel->minimumRampLength.load());
+
+    // The current preset is marked as modified here.
+}
+
+bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
+{
+    if (! hostChangesEnabled.load())
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= pendingParameterChanges.size())
+            throwInvalidSubscript();
+        return false;
+    }
+
+    return pendingParameterChanges.queue(index, value, guardIndex);
+}
+
+void PluginProcessor::timerCallback()
+{
+    pendingParameterChanges.drain(
+        [this](int index, float value)
+        {
+            auto* parameter = hostParameters[static_cast<std::size_t>(index)];
+
+            // A display-only slot has nothing to tell the host.
+            if (parameter == nullptr)
+                return;
+
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+            parameter->endChangeGesture();
+        });
+}
+
+void PluginProcessor::randomiseParameters()
+{
+    undoManager.beginNewTransaction();
+
+    for (const auto& [parameter, value] : kernel->randomiseParameters())
+    {
+        auto* hostParameter = hostParameters[static_cast<std::size_t>(parameter->id)];
+
+        if (hostParameter == nullptr)
+            continue;
+
+        const auto current = hostParameter->convertFrom0to1(hostParameter->getValue());
+
+        if (! juce::approximatelyEqual(current, value))
+            hostParameter->setValueNotifyingHost(hostParameter->convertTo0to1(value));
+    }
+
+    // The tree takes parameter values over on its own timer; take them over now so that
+    // they land in this transaction and not in whatever the user does next.
+    valueTreeState.copyState();
+}
+
+float PluginProcessor::getParameterValue(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= slotNames.size())
+        throwInvalidSubscript();
+
+    const auto* value = hostValues[static_cast<std::size_t>(index)];
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+bool PluginProcessor::isParameterId(const juce::String& parameterId, int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= slotNames.size())
+        throwInvalidSubscript();
+
+    return slotNames[static_cast<std::size_t>(index)] == parameterId;
+}
+
+bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}

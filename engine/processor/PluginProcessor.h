@@ -1,0 +1,146 @@
+#pragma once
+
+#include "engine/dsp/DSPKernel.h"
+#include "engine/processor/HostChangeQueue.h"
+#include "engine/processor/PresetManagerDelegate.h"
+#include "presets/PresetManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One sub-block of a host block: the samples [start, end) and the MIDI events that
+// belong to it (a range of the host's MIDI buffer, time stamps relative to the block).
+struct MidiEventGroup
+{
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    juce::MidiBufferIterator eventsBegin;
+    juce::MidiBufferIterator eventsEnd;
+};
+
+// The in-house base of every processor the plug-in wrappers drive: owns the DSP kernel,
+// publishes the kernel's parameters as host parameters, passes every parameter change
+// to the kernel and sends values it changes by itself back to the host.
+//
+// Threads: construction, destruction, the timer, randomisation and state run on the
+// message thread; parameterChanged on whatever thread sets a parameter; prepareToPlay
+// and processBlock on the host's audio thread.
+class PluginProcessor : public juce::AudioProcessor,
+                        public PresetManagerDelegate,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::Timer
+{
+public:
+    static constexpr int kTimerIntervalMs = 16;
+    // The length of the kernel's rows: no kernel call gets more samples.
+    static constexpr int kMaxSubBlockSamples = 4096;
+
+    // Takes ownership of kernel (not null, with its parameter list bound) and of
+    // presetManager (may be null).
+    PluginProcessor(DSPKernel* kernel, std::string productId, PresetManager* presetManager,
+                    const BusesProperties& buses);
+    ~PluginProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "None"; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // PresetManagerDelegate
+    void replaceState(const juce::ValueTree& newState) override;
+    void storeFavourites(const juce::String& text) override;
+    void recallFavourites() override;
+    ParameterList* getParameterList() override;
+    juce::ValueTree copyState() override;
+
+    // juce::AudioProcessorValueTreeState::Listener: hands the change to the kernel.
+    void parameterChanged(const juce::String& parameterId, float newValue) override;
+
+    // juce::Timer: sends the queued host changes, each inside a change gesture.
+    void timerCallback() override;
+
+    // Own operations.
+    virtual bool usesMidiControls() const { return false; }
+    // One undo step: the kernel's random values assigned to the host parameters.
+    virtual void randomiseParameters();
+    virtual void handleMidiEvents(const MidiEventGroup& events);
+    virtual void processSubBlock(juce::AudioBuffer<float>& buffer, int numSamples, int startSample) = 0;
+    virtual void resetNotes();
+    virtual void collectMidiOutput(juce::MidiBuffer& midiOut);
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // Records a value for the host (sent by the next timer tick). Nothing is recorded
+    // while host changes are disabled, when guardIndex >= 0 is itself pending, or for a
+    // value that is not finite. A later value for the same index replaces an earlier one.
+    // Throws std::out_of_range for an index beyond the parameter list.
+    bool queueHostChange(int index, float value, int guardIndex);
+
+    // The current plain value of the host parameter at a list index; 0 for a slot that
+    // is not a host parameter. Lock-free, any thread. Throws std::out_of_range
+    // ("invalid vector subscript") for an index beyond the list.
+    float getParameterValue(int index) const;
+    // Whether parameterId is the name of the slot at index; throws like getParameterValue.
+    bool isParameterId(const juce::String& parameterId, int index) const;
+
+    // Copies the host's transport into the kernel.
+    void updateKernelTransport();
+
+    // Owned. Containers and views read its display values through this.
+    const std::unique_ptr<DSPKernel> kernel;
+    // Owned; null where no preset storage is wanted (tests).
+    std::unique_ptr<PresetManager> presetManager;
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+    // Editor memory: kept across editor instances, not part of the host state.
+    int currentPage = 0;
+    bool editorSizeKnown = false;
+    float editorWidth = -1.0f;
+    float editorHeight = -1.0f;
+
+    // The eight-letter product identifier; the update check sends it.
+    std::string productId;
+
+protected:
+    // Message thread, while the state is replaced: nothing is queued for the host.
+    std::atomic<bool> hostChangesEnabled { true };
+    // Values for the host, one slot per parameter index.
+    HostChangeQueue pendingParameterChanges;
+    // High-resolution milliseconds × 10 at construction; MIDI time values count from it.
+    const double startTime;
+
+private:
+    void runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group);
+    void reportLatency();
+
+    // Per list index: the slot's name, and for a Parameter its host parameter and its
+    // live value. Built once so that lookups on any thread neither allocate nor lock.
+    std::vector<juce::String> slotNames;
+    std::vector<juce::RangedAudioParameter*> hostParameters;
+    std::vector<std::atomic<float>*> hostValues;
+    // Output MIDI of the current block; swapped into the host's buffer.
+    juce::MidiBuffer midiOutput;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
+};

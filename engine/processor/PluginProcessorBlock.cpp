@@ -1,0 +1,179 @@
+#include "engine/processor/PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool isNoteEvent(const juce::MidiMessage& message)
+{
+    // Note-on with velocity 0 counts as a note-off, and both open a sub-block.
+    return message.isNoteOn(true) || message.isNoteOff(true);
+}
+} // namespace
+
+void PluginProcessor::prepareToPlay(double sampleRate, int)
+{
+    auto* outputBus = getBus(false, 0);
+    const int channels = outputBus != nullptr ? outputBus->getNumberOfChannels() : 0;
+
+    // The vector routines pick their implementation when the module loads: nothing to
+    // initialise here. The kernel's randomisation is seeded from the clock.
+    kernel->seedRandomFromTime();
+
+    kernel->channelCount = channels;
+
+    // A rate that is not a positive finite number would make every ramp and filter
+    // meaningless: keep the rate the kernel had.
+    if (std::isfinite(sampleRate) && sampleRate > 0.0)
+    {
+        const auto rate = static_cast<float>(sampleRate);
+        kernel->sampleRate = static_cast<double>(rate);
+
+        const auto nyquist = static_cast<float>(static_cast<double>(rate) * 0.5);
+        if (nyquist != kernel->nyquist)
+        {
+            kernel->nyquist = nyquist;
+            kernel->inverseNyquist = 1.0f / nyquist;
+        }
+
+        // 0.02 s in single precision, taken in double: 881 samples at 44100 Hz.
+        const auto rampLength = static_cast<std::uint64_t>(
+            std::floor(static_cast<double>(rate) * static_cast<double>(0.02f)));
+        kernel->minimumRampLength.store(rampLength);
+        kernel->parameterList->rampLength = rampLength;
+    }
+
+    kernel->prepare();
+
+    // Hosts learn the latency before the first block.
+    reportLatency();
+
+    // Room for a typical block's output MIDI, so that collecting it does not allocate.
+    midiOutput.ensureSize(2048);
+}
+
+void PluginProcessor::reportLatency()
+{
+    const int latency = kernel->getLatencySamples();
+
+    if (latency != getLatencySamples())
+        setLatencySamples(latency);
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // The preset manager's list hand-off runs here, before anything else of the block.
+
+    updateKernelTransport();
+    reportLatency();
+
+    const std::int64_t numSamples = buffer.getNumSamples();
+
+    // Sub-blocks start at note events; other events ride in the sub-block they fall in.
+    // Positions outside the block are clamped so that the sub-blocks always tile it.
+    MidiEventGroup group;
+    group.start = 0;
+    group.end = numSamples;
+    group.eventsBegin = midi.cbegin();
+
+    for (auto it = midi.cbegin(); it != midi.cend(); ++it)
+    {
+        const auto metadata = *it;
+        const auto position = std::clamp<std::int64_t>(metadata.samplePosition, group.start, numSamples);
+
+        if (position == group.start || ! isNoteEvent(metadata.getMessage()))
+            continue;
+
+        group.end = position;
+        group.eventsEnd = it;
+        runGroup(buffer, group);
+
+        group.start = position;
+        group.end = numSamples;
+        group.eventsBegin = it;
+    }
+
+    group.eventsEnd = midi.cend();
+    runGroup(buffer, group);
+
+    // Only what the kernel produced leaves the block.
+    midiOutput.clear();
+    collectMidiOutput(midiOutput);
+    midi.swapWith(midiOutput);
+}
+
+void PluginProcessor::runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group)
+{
+    handleMidiEvents(group);
+
+    // Every sample reaches the kernel, in pieces no longer than its rows.
+    auto start = group.start;
+    auto remaining = group.end - group.start;
+
+    do
+    {
+        const auto length = std::min<std::int64_t>(remaining, kMaxSubBlockSamples);
+        processSubBlock(buffer, static_cast<int>(length), static_cast<int>(start));
+        start += length;
+        remaining -= length;
+    } while (remaining > 0);
+}
+
+void PluginProcessor::handleMidiEvents(const MidiEventGroup& events)
+{
+    const auto age = juce::Time::getMillisecondCounterHiRes() * 10.0 - startTime;
+
+    for (auto it = events.eventsBegin; it != events.eventsEnd; ++it)
+    {
+        const auto metadata = *it;
+        const auto position = std::clamp<std::int64_t>(metadata.samplePosition, events.start, events.end);
+        kernel->handleMidiMessage(metadata.data, metadata.numBytes,
+                                  static_cast<std::int64_t>(static_cast<double>(position) + age), position);
+    }
+}
+
+void PluginProcessor::resetNotes()
+{
+    kernel->resetNotes();
+}
+
+void PluginProcessor::collectMidiOutput(juce::MidiBuffer&) {}
+
+void PluginProcessor::updateKernelTransport()
+{
+    auto* host = getPlayHead();
+
+    if (host == nullptr)
+        return;
+
+    const auto position = host->getPosition();
+
+    if (! position.hasValue())
+        return;
+
+    if (const auto bpm = position->getBpm())
+        kernel->tempo = *bpm;
+
+    if (const auto ppq = position->getPpqPosition())
+        kernel->positionInQuarterNotes = *ppq;
+
+    if (const auto signature = position->getTimeSignature())
+    {
+        kernel->timeSignatureDenominator = signature->denominator;
+        kernel->timeSignatureNumerator = static_cast<double>(signature->numerator);
+    }
+
+    kernel->isPlaying = position->getIsPlaying();
+
+    if (const auto samples = position->getTimeInSamples())
+        kernel->positionInSamples = static_cast<double>(*samples);
+
+    if (const auto loop = position->getLoopPoints())
+    {
+        kernel->loopStart = loop->ppqStart;
+        kernel->loopEnd = loop->ppqEnd;
+    }
+}

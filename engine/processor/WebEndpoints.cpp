@@ -1,0 +1,84 @@
+#include "engine/processor/WebEndpoints.h"
+
+namespace
+{
+juce::String withTrailingSlash(juce::String base)
+{
+    return base.endsWithChar('/') ? base : base + "/";
+}
+
+bool environmentValue(const char* variable, juce::String& value)
+{
+    if (const char* text = std::getenv(variable))
+    {
+        value = juce::String::fromUTF8(text).trim();
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+juce::String WebEndpoints::updateBaseSettingsKey()
+{
+    return juce::String("update") + "Server";
+}
+
+juce::String WebEndpoints::updateBase(const juce::PropertiesFile* settings)
+{
+    if (settings != nullptr)
+    {
+        const auto fromSettings = settings->getValue(updateBaseSettingsKey()).trim();
+        if (isSafeWebAddress(fromSettings))
+            return withTrailingSlash(fromSettings);
+    }
+    juce::String fromEnvironment;
+    if (environmentValue(updateBaseVariable, fromEnvironment) && isSafeWebAddress(fromEnvironment))
+        return withTrailingSlash(fromEnvironment);
+    return defaultUpdateBase;
+}
+
+juce::String WebEndpoints::versionAddress(const juce::String& base)
+{
+    return withTrailingSlash(base) + "latest-version";
+}
+
+juce::String WebEndpoints::helpAddress(const juce::String& base)
+{
+    return withTrailingSlash(base) + "help-address";
+}
+
+juce::String WebEndpoints::updateParameterName()
+{
+    return juce::String("prod") + "uct";
+}
+
+juce::String WebEndpoints::packDownloadPrefix()
+{
+    juce::String fromEnvironment;
+    if (environmentValue(packPrefixVariable, fromEnvironment)
+        && (fromEnvironment.isEmpty() || isSafeWebAddress(fromEnvironment)))
+        return fromEnvironment;
+    return defaultPackDownloadPrefix;
+}
+
+bool WebEndpoints::isSafeWebAddress(const juce::String& text, int maxLength)
+{
+    if (text.isEmpty() || text.length() > maxLength)
+        return false;
+    if (! (text.startsWith("https://") || text.startsWith("http://")))
+        return false;
+    if (text.fromFirstOccurrenceOf("://", false, false).isEmpty())
+        return false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        // Printable ASCII only; anything a shell or a browser command line could read as
+        // more than one argument or as a command is refused.
+        if (c <= 0x20 || c >= 0x7f)
+            return false;
+        if (juce::String("\"'`\\<>|;$^{}").containsChar(c))
+            return false;
+    }
+    return true;
+}
