@@ -47,6 +47,14 @@ void DSPKernel::handleMidiMessage(const std::uint8_t*, std::int32_t, std::int64_
 
 int DSPKernel::getLatencySamples() { return 0; }
 
+std::uint64_t DSPKernel::minimumRampLengthFor(double sampleRate) noexcept
+{
+    const double samples = std::floor(static_cast<double>(static_cast<float>(sampleRate)) * static_cast<double>(0.02f));
+    if (!(samples > 0.0))
+        return 0;
+    return static_cast<std::uint64_t>(std::min(samples, 1.0e12));
+}
+
 void DSPKernel::bindParameterList(ParameterList* list)
 {
     if (listBound || list == nullptr)

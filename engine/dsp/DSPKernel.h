@@ -53,6 +53,9 @@ public:
     // std::invalid_argument for a slot that holds no Parameter.
     virtual bool setParameter(std::int32_t index, float value, std::uint64_t rampSamples);
 
+    // floor(rate as float * 0.02f) in double precision: 881 at 44.1 kHz, 959 at 48 kHz.
+    static std::uint64_t minimumRampLengthFor(double sampleRate) noexcept;
+
     // Takes ownership of the list; sizes uiValues/uiFlags and resolves links. Once only.
     void bindParameterList(ParameterList* list);
     // The plain value last set (the target, not the ramp's position).
