@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Common base of the preset tree's two node kinds (directories and presets).
+class PresetObject
+{
+public:
+    explicit PresetObject(juce::String objectName);
+    virtual ~PresetObject() = default;
+
+    PresetObject(const PresetObject&) = delete;
+    PresetObject& operator=(const PresetObject&) = delete;
+
+    juce::String name;       // upper case for every node the product builds
+    int isDirectory = 0;     // 1 for a PresetDirectory, 0 for a Preset
+    juce::String filePath;   // preset file or pack folder; empty when the node has none
+};

@@ -1,0 +1,337 @@
+#include "presets/PresetParser.h"
+
+#include "engine/parameters/ParameterList.h"
+#include "presets/PresetNumberText.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+// Text of an element: its first child's text, entities decoded, nothing trimmed.
+juce::String elementText(const juce::XmlElement& element)
+{
+    if (const auto* first = element.getFirstChildElement(); first != nullptr && first->isTextElement())
+        return first->getText();
+    return {};
+}
+
+bool hasText(const juce::XmlElement& element)
+{
+    const auto* first = element.getFirstChildElement();
+    return first != nullptr && first->isTextElement();
+}
+
+// The dictionary of a document: the root's first child element, whatever the tags.
+std::unique_ptr<juce::XmlElement> documentRoot(juce::XmlDocument* document)
+{
+    if (document == nullptr)
+        return nullptr;
+    auto root = document->getDocumentElement();
+    if (root == nullptr || root->getFirstChildElement() == nullptr)
+        return nullptr;
+    return root;
+}
+
+const juce::XmlElement* firstChildElementOf(const juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (! child->isTextElement())
+            return child;
+    return nullptr;
+}
+
+juce::ValueTree childWithId(juce::ValueTree& tree, const juce::String& id)
+{
+    for (auto child : tree)
+        if (child[idProperty].toString() == id)
+            return child;
+    return {};
+}
+
+const Parameter* findParameter(ParameterList* list, const juce::String& id)
+{
+    if (list == nullptr)
+        return nullptr;
+    const auto key = id.toStdString();
+    for (const auto* parameter : list->parameters)
+        if (parameter != nullptr && parameter->name == key)
+            return parameter;
+    return nullptr;
+}
+
+// The leading integer of a value: a number is truncated toward zero, a text gives the
+// integer it starts with.
+juce::int64 indexOf(const juce::var& value)
+{
+    if (value.isString())
+        return value.toString().getLargeIntValue();
+    const double number = static_cast<double>(value);
+    if (! std::isfinite(number) || std::abs(number) > 1.0e15)
+        return -1;
+    return static_cast<juce::int64>(number);
+}
+
+void applyStringValue(ParameterList* list, juce::ValueTree& tree, const juce::String& key, const juce::String& text)
+{
+    const auto* parameter = findParameter(list, key);
+    if (parameter == nullptr)
+        return;
+
+    auto child = childWithId(tree, key);
+    if (parameter->links != nullptr)
+    {
+        const auto& links = *parameter->links;
+        for (size_t i = 0; i < links.size(); ++i)
+            if (juce::String::fromUTF8(links[i].targetName.c_str()) == text)
+            {
+                if (child.isValid())
+                    child.setProperty(valueProperty, juce::String(static_cast<juce::int64>(i)), nullptr);
+                return;
+            }
+        return;
+    }
+
+    if ((parameter->flags & kFlagPresetStoresText) != 0)
+    {
+        juce::String found("0");
+        if (std::isfinite(parameter->minValue) && std::isfinite(parameter->maxValue))
+        {
+            // Whole steps only; a range this wide is no list of labels.
+            const auto first = static_cast<juce::int64>(parameter->minValue);
+            for (juce::int64 n = first; static_cast<float>(n) <= parameter->maxValue && n - first <= 100000; ++n)
+                if (juce::String::fromUTF8(parameter->getText(static_cast<float>(n)).c_str()) == text)
+                {
+                    found = juce::String(n);
+                    break;
+                }
+        }
+        if (child.isValid())
+            child.setProperty(valueProperty, found, nullptr);
+    }
+}
+} // namespace
+
+PresetParser::PresetParser(std::vector<juce::String> stringKeys) : extraStringKeys(std::move(stringKeys))
+{
+}
+
+PresetState PresetParser::readPreset(juce::ValueTree defaultState, juce::XmlDocument* document,
+                                     ParameterList* parameterList)
+{
+    PresetState result;
+    result.tree = defaultState.createCopy();
+
+    const auto root = documentRoot(document);
+    if (root == nullptr)
+        return result;
+    const auto* dict = firstChildElementOf(*root);
+    if (dict == nullptr)
+        return result;
+
+    juce::String currentKey;
+    for (const auto* element : dict->getChildIterator())
+    {
+        if (element->isTextElement())
+            continue;
+        const auto tag = element->getTagName();
+        if (tag == "key")
+        {
+            currentKey = elementText(*element);
+        }
+        else if (tag == "real" || tag == "integer")
+        {
+            // Only finite numbers reach the state; anything else counts as a missing key.
+            const auto text = elementText(*element);
+            if (! PresetNumberText::parseFinite(text).has_value())
+                continue;
+            if (auto child = childWithId(result.tree, currentKey); child.isValid())
+                child.setProperty(valueProperty, text.trim(), nullptr);
+        }
+        else if (tag == "string" && hasText(*element))
+        {
+            const auto text = elementText(*element);
+            for (const auto& key : extraStringKeys)
+                if (key == currentKey)
+                    result.extraStrings[currentKey] = text;
+            applyStringValue(parameterList, result.tree, currentKey, text);
+        }
+    }
+    return result;
+}
+
+juce::XmlElement* PresetParser::writePreset(juce::ValueTree state, ParameterList* parameterList,
+                                            std::vector<juce::String> categories)
+{
+    auto plist = std::make_unique<juce::XmlElement>("plist");
+    plist->setAttribute("version", 1.0);
+    auto* dict = new juce::XmlElement("dict");
+
+    if (! categories.empty())
+    {
+        dict->createNewChildElement("key")->addTextElement("Categories");
+        auto* array = dict->createNewChildElement("array");
+        for (const auto& category : categories)
+            array->createNewChildElement("string")->addTextElement(category.toLowerCase());
+    }
+
+    addCustomEntries(dict);
+
+    for (const auto& child : state)
+    {
+        const auto id = child[idProperty].toString();
+        const auto& value = child[valueProperty];
+        const double number = static_cast<double>(value);
+
+        juce::String valueText;
+        const char* valueTag = "real";
+        const auto* parameter = findParameter(parameterList, id);
+        if (parameter != nullptr && parameter->links != nullptr)
+        {
+            // An index past the links keeps the number, so the value is not lost.
+            const auto index = indexOf(value);
+            if (index >= 0 && static_cast<size_t>(index) < parameter->links->size())
+            {
+                valueText = juce::String::fromUTF8((*parameter->links)[static_cast<size_t>(index)].targetName.c_str());
+                valueTag = "string";
+            }
+            else
+            {
+                valueText = PresetNumberText::format(number);
+            }
+        }
+        else if (parameter != nullptr && (parameter->flags & kFlagPresetStoresText) != 0)
+        {
+            valueText = juce::String::fromUTF8(parameter->getText(static_cast<float>(indexOf(value))).c_str());
+            valueTag = "string";
+        }
+        else
+        {
+            // A value that is not a number would make the file unreadable for that key; leaving
+            // the key out gives the same result on reading and keeps the file well-formed.
+            if (! std::isfinite(static_cast<float>(number)))
+                continue;
+            valueText = PresetNumberText::format(number);
+        }
+
+        dict->createNewChildElement("key")->addTextElement(id);
+        // An empty text still gets its text node, so the element is written as a start tag
+        // and an end tag.
+        dict->createNewChildElement(valueTag)->addTextElement(valueText);
+    }
+
+    plist->addChildElement(dict);
+    return plist.release();
+}
+
+void PresetParser::addCustomEntries(juce::XmlElement*)
+{
+}
+
+void PresetParser::writeCustomState(juce::ValueTree)
+{
+}
+
+void PresetParser::readCustomState(juce::XmlElement*)
+{
+}
+
+PackInfo PresetParser::readPackInfo(juce::XmlDocument* document)
+{
+    PackInfo info;
+    info.kind = DirectoryKind::pack;
+    info.state = PackState::idle;
+
+    const auto root = documentRoot(document);
+    if (root == nullptr)
+        return info;
+    const auto* dict = firstChildElementOf(*root);
+    if (dict == nullptr)
+        return info;
+
+    juce::String currentKey;
+    bool desktopDescriptionTaken = false;
+    for (const auto* element : dict->getChildIterator())
+    {
+        if (element->isTextElement())
+            continue;
+        const auto tag = element->getTagName();
+        if (tag == "key")
+        {
+            currentKey = elementText(*element);
+            if (currentKey == "VantorPack")
+                info.makersPack = true;
+        }
+        else if (tag == "string")
+        {
+            const auto text = elementText(*element);
+            if (currentKey == "PackName")
+                info.name = text;
+            else if (currentKey == "PackDescription" && ! desktopDescriptionTaken)
+                info.description = text;
+            else if (currentKey == "PackDescription_desktop")
+            {
+                info.description = text;
+                desktopDescriptionTaken = true;
+            }
+            else if (currentKey == "WebURL")
+                info.webUrl = juce::URL(text);
+            else if (currentKey == "PackageURL")
+                info.packageUrl = juce::URL(text);
+        }
+    }
+    return info;
+}
+
+juce::XmlElement::TextFormat PresetParser::fileFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.addDefaultHeader = true;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return format;
+}
+
+juce::String PresetParser::toFileText(const juce::XmlElement& plist)
+{
+    juce::MemoryOutputStream out;
+    plist.writeTo(out, fileFormat());
+    return out.toUTF8();
+}
+
+bool PresetParser::writeToFile(const juce::XmlElement& plist, const juce::File& file)
+{
+    return plist.writeTo(file, fileFormat());
+}
+
+std::vector<juce::String> readCategories(juce::XmlDocument* document)
+{
+    std::vector<juce::String> categories;
+    const auto root = documentRoot(document);
+    if (root == nullptr)
+        return categories;
+    const auto* dict = firstChildElementOf(*root);
+    if (dict == nullptr)
+        return categories;
+
+    juce::String currentKey;
+    for (const auto* element : dict->getChildIterator())
+    {
+        if (element->isTextElement())
+            continue;
+        if (element->getTagName() == "key")
+        {
+            currentKey = elementText(*element);
+        }
+        else if (element->getTagName() == "array" && currentKey == "Categories")
+        {
+            for (const auto* item : element->getChildIterator())
+                if (! item->isTextElement() && hasText(*item))
+                    categories.push_back(elementText(*item).toLowerCase());
+            return categories;
+        }
+    }
+    return categories;
+}
