@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/dsp/blocks/BufferArray.h"
+#include "engine/dsp/blocks/MultiChannelProcessBlock.h"
+#include "engine/dsp/blocks/ParameterInput.h"
+#include "engine/dsp/blocks/PeakAnalyser.h"
+#include "engine/dsp/blocks/SimpleDelay.h"
+
+struct DoubleCompressorParameters
+{
+    ParameterInput aboveThreshold; // dB, T
+    ParameterInput aboveRatio;     // input dB per output dB above T
+    ParameterInput attack;         // ms, above section
+    ParameterInput release;        // ms, above section
+    ParameterInput belowThreshold; // dB, Tb <= T
+    ParameterInput belowRatio;     // below Tb
+    ParameterInput belowAttack;    // ms
+    ParameterInput belowRelease;   // ms
+    ParameterInput knee;           // dB, half-width of both knees
+    std::int32_t lookAheadSamples = 0; // audio delay; at most the look-ahead of maxLookAheadSeconds
+};
+
+// Gain engine of one band: a linked peak detector, a below-threshold section (upward
+// compression or downward expansion, fading out between -90 and -110 dB, its smoothed gain
+// applied to the detector) and an above-threshold section with soft knee, each with its
+// own attack and release. The summed gain is applied to the audio delayed by the look-ahead.
+class DoubleCompressor : public MultiChannelProcessBlock<DoubleCompressorParameters>
+{
+public:
+    static constexpr std::size_t scratchRowCount = 10;
+    static constexpr double maxLookAheadSeconds = 0.005;
+
+    // scratchRows: scratchRowCount rows of kMaxRowLength floats owned by the caller, shared
+    // by compressors that never run at the same time.
+    explicit DoubleCompressor(float* const* scratchRows);
+
+    // Sizes the delay lines for maxLookAheadSeconds at this rate plus a full row, then resets.
+    void prepare(std::int32_t channelCount, double rate) override;
+    // Zeroes the delay lines; the smoothed gains carry on.
+    void reset() override;
+
+    // Processes all prepared channels of one band in place in audio (numSamples <= kMaxRowLength).
+    // detector and audio hold one row per channel and may be the same rows.
+    void processBand(float* const* detector, float* const* audio, std::size_t numSamples,
+                     const DoubleCompressorParameters& params);
+
+    // Only the look-ahead delay, for a band that bypasses the gain stage but must stay aligned.
+    void delayAudio(float* const* audio, std::size_t numSamples, std::int32_t lookAheadSamples);
+
+    // Delay line length used at a rate: the longest look-ahead plus a full row.
+    static std::size_t delayLineLength(double rate) noexcept;
+
+    // Smoothed gains in dB, one for all channels.
+    float getAboveGain() const noexcept { return aboveState; }
+    float getBelowGain() const noexcept { return belowState; }
+
+    bool belowEnabled = false;
+    float fadeTop = -90.0f;     // dB: the below section fades out from here ...
+    float fadeBottom = -110.0f; // ... to no gain change here
+    float snapThreshold = 0.00005f; // dB: smaller smoothed gains become exactly 0
+
+private:
+    enum class Section
+    {
+        below,
+        above
+    };
+
+    void aboveGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
+    void belowGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
+    void limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
+    void timeCoefficients(const ParameterInput& milliseconds, float* spare, float* out, std::size_t n) const;
+    void smooth(Section section, float* gain, const DoubleCompressorParameters& p, std::size_t n);
+
+    std::array<float*, scratchRowCount> scratch;
+    BufferArray<float> detectorCopies;
+    BufferArray<float> constantRows; // rows for inputs given as constants
+    PeakAnalyser analyser;
+    SimpleDelay delay;
+    float belowState = 0.0f;
+    float aboveState = 0.0f;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/dsp/blocks/ProcessBlock.h"
+
+namespace VantorDSP
+{
+
+// Mixes a dry and a wet row by a per-sample percentage.
+class DryWet : public ProcessBlock
+{
+public:
+    DryWet();
+
+    // out = dry * dryGain + wet * wetGain, mixRow in percent (clamped to 0 .. 100).
+    // out may be dry or wet.
+    void mixInto(const float* dry, const float* wet, float* out, std::size_t numSamples, const float* mixRow);
+
+    // Set: both gains at unity at 50 % (each ramps over half the range). Clear: linear.
+    bool equalGainMode = true;
+
+private:
+    std::vector<float> mix, dryGain, wetGain;
+};
+
+} // namespace VantorDSP

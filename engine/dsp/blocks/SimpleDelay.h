@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/dsp/blocks/MultiChannelProcessBlock.h"
+
+struct SimpleDelayParameters
+{
+    std::int32_t delaySamples = 0;
+};
+
+// Whole-sample delay per channel (the compressor's look-ahead), across calls of any length.
+class SimpleDelay : public MultiChannelProcessBlock<SimpleDelayParameters>
+{
+public:
+    static constexpr std::size_t defaultLineLength = 5000;
+
+    // Rebuilds one zeroed line of lineLength() floats per channel.
+    void prepare(std::int32_t channelCount, double rate) override;
+    // Zeroes every line.
+    void reset() override;
+    // Delays data in place by params.delaySamples (negative counts as 0; more than half
+    // the line is shortened to that). Calls of any length keep the delay exact.
+    void process(float* data, std::size_t numSamples, std::size_t channel, SimpleDelayParameters params) override;
+
+    // Line length in samples for the next prepare: at least the largest delay plus the
+    // longest call.
+    void setLineLength(std::size_t samples) noexcept { lineLength = samples; }
+    std::size_t getLineLength() const noexcept { return lineLength; }
+
+private:
+    struct DelayLine
+    {
+        explicit DelayLine(std::size_t length) : buffer(length, 0.0f) {}
+        std::vector<float> buffer;
+        std::size_t lastCount = 0; // samples the last call appended
+    };
+
+    void processChunk(DelayLine& line, float* data, std::size_t n, std::size_t delay) noexcept;
+
+    std::size_t lineLength = defaultLineLength;
+    std::vector<std::unique_ptr<DelayLine>> lines;
+};

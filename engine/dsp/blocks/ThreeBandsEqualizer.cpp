@@ -1,0 +1,95 @@
+#include "engine/dsp/blocks/ThreeBandsEqualizer.h"
+
+#include <algorithm>
+
+#include "engine/dsp/DspConstants.h"
+#include "engine/dsp/blocks/BiquadCascade.h"
+#include "engine/dsp/vector/VectorOps.h"
+
+ThreeBandsEqualizer::ThreeBandsEqualizer()
+{
+    blockSize = kMaxRowLength;
+    for (auto& row : bandRows)
+        row.assign(kMaxRowLength, 0.0f);
+}
+
+void ThreeBandsEqualizer::prepare(std::int32_t channelCount, double rate)
+{
+    ProcessBlock::prepare(channelCount, rate);
+    lowLowPass = std::make_unique<BiquadFilter>(biquadLowPass, stages);
+    highHighPass = std::make_unique<BiquadFilter>(biquadHighPass, stages);
+    midLowPass = std::make_unique<BiquadFilter>(biquadLowPass, stages);
+    midHighPass = std::make_unique<BiquadFilter>(biquadHighPass, stages);
+    for (auto* filter : { lowLowPass.get(), highHighPass.get(), midLowPass.get(), midHighPass.get() })
+        filter->prepare(channelCount, rate);
+    bandGain.prepare(channelCount, rate);
+}
+
+void ThreeBandsEqualizer::reset()
+{
+    for (auto* filter : { lowLowPass.get(), highHighPass.get(), midLowPass.get(), midHighPass.get() })
+        if (filter != nullptr)
+            filter->reset();
+}
+
+float ThreeBandsEqualizer::clampFrequency(float frequency) const noexcept
+{
+    // Above Nyquist the design turns unstable; NaN falls to the bottom.
+    const float top = static_cast<float>(sampleRate / 2.1);
+    if (! (frequency >= 20.0f))
+        return 20.0f;
+    return std::min(frequency, std::max(top, 20.0f));
+}
+
+void ThreeBandsEqualizer::process(float* data, std::size_t numSamples, std::size_t channel,
+                                  ThreeBandsEqualizerParameters params)
+{
+    const std::size_t n = numSamples;
+    float* low = bandRows[lowBand].data();
+    float* mid = bandRows[midBand].data();
+    float* high = bandRows[highBand].data();
+
+    const float lowFrequency = clampFrequency(params.lowFrequency.at(0));
+    const float highFrequency = clampFrequency(params.highFrequency.at(0));
+    for (auto* filter : { lowLowPass.get(), highHighPass.get(), midLowPass.get(), midHighPass.get() })
+        filter->blockSize = blockSize;
+    lowLowPass->updateDesign(lowFrequency, resonanceDb, 0.0f);
+    midHighPass->updateDesign(lowFrequency, resonanceDb, 0.0f);
+    midLowPass->updateDesign(highFrequency, resonanceDb, 0.0f);
+    highHighPass->updateDesign(highFrequency, resonanceDb, 0.0f);
+
+    if (stages == 4)
+    {
+        BiquadState* lowSections = lowLowPass->sectionsOf(channel);
+        BiquadState* midHighSections = midHighPass->sectionsOf(channel);
+        BiquadState* midLowSections = midLowPass->sectionsOf(channel);
+        BiquadState* highSections = highHighPass->sectionsOf(channel);
+        BiquadCascade::splitThreeBands(lowSections, midHighSections, midLowSections, highSections, data, low, mid,
+                                       high, n);
+        for (BiquadState* sections : { lowSections, midHighSections, midLowSections, highSections })
+            BiquadCascade::sanitise(sections, 4);
+    }
+    else
+    {
+        const BiquadFilterParameters lowSplit { { lowFrequency, nullptr, false }, { resonanceDb, nullptr, false }, {} };
+        const BiquadFilterParameters highSplit { { highFrequency, nullptr, false }, { resonanceDb, nullptr, false }, {} };
+        VectorOps::copy(data, low, n);
+        lowLowPass->process(low, n, channel, lowSplit);
+        VectorOps::copy(data, mid, n);
+        midHighPass->process(mid, n, channel, lowSplit);
+        midLowPass->process(mid, n, channel, highSplit);
+        VectorOps::copy(data, high, n);
+        highHighPass->process(high, n, channel, highSplit);
+    }
+
+    const auto n32 = static_cast<std::uint32_t>(n);
+    bandGain.process(low, n32, { params.lowGain });
+    bandGain.process(mid, n32, { params.midGain });
+    bandGain.process(high, n32, { params.highGain });
+
+    if (sumBands)
+    {
+        VectorOps::add(low, mid, data, n);
+        VectorOps::add(data, high, data, n);
+    }
+}

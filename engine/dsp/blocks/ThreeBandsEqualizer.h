@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/dsp/blocks/BiquadFilter.h"
+#include "engine/dsp/blocks/Gain.h"
+#include "engine/dsp/blocks/MultiChannelProcessBlock.h"
+#include "engine/dsp/blocks/ParameterInput.h"
+
+struct ThreeBandsEqualizerParameters
+{
+    ParameterInput lowFrequency;  // Hz, low/mid crossover
+    ParameterInput highFrequency; // Hz, mid/high crossover
+    ParameterInput lowGain;       // dB
+    ParameterInput midGain;       // dB
+    ParameterInput highGain;      // dB
+};
+
+// Splits a channel into low, mid and high bands with `stages` low-pass and high-pass
+// sections (Q 10^(-1.8/20)) per split, applies the band gains and, with sumBands, writes
+// the sum back. The bands do not sum flat (about -1.4 dB at each crossover).
+// Crossover frequencies are read at sample 0 of each call and kept to 20 Hz .. rate / 2.1.
+class ThreeBandsEqualizer : public MultiChannelProcessBlock<ThreeBandsEqualizerParameters>
+{
+public:
+    enum Band
+    {
+        lowBand = 0,
+        midBand = 1,
+        highBand = 2
+    };
+
+    ThreeBandsEqualizer();
+
+    // Replaces the filters (their memory starts from silence).
+    void prepare(std::int32_t channelCount, double rate) override;
+    // Filters keep their memory (see BiquadFilter::reset).
+    void reset() override;
+    // Fills the band rows for this channel; with sumBands also data = low + mid + high.
+    void process(float* data, std::size_t numSamples, std::size_t channel, ThreeBandsEqualizerParameters params) override;
+
+    // The bands of the channel processed last; valid until the next process call.
+    float* band(std::size_t index) noexcept { return bandRows[index].data(); }
+
+    std::int32_t stages = 4; // takes effect at prepare
+    bool sumBands = true;
+
+    // Q of every crossover section, in dB.
+    static constexpr float resonanceDb = -1.8f;
+
+private:
+    float clampFrequency(float frequency) const noexcept;
+
+    std::array<std::vector<float>, 3> bandRows;
+    std::unique_ptr<BiquadFilter> lowLowPass, highHighPass, midLowPass, midHighPass;
+    Gain bandGain;
+};

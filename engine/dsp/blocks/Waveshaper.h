@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/dsp/blocks/BiquadFilter.h"
+#include "engine/dsp/blocks/BufferArray.h"
+#include "engine/dsp/blocks/MultiChannelProcessBlock.h"
+#include "engine/dsp/blocks/ParameterInput.h"
+
+struct WaveshaperParameters
+{
+    ParameterInput amount;         // drive, asymmetry, exponent or threshold, by type
+    ParameterInput harmonicsLevel; // row needed while harmonicsOn
+    ParameterInput harmonicsRate;  // row needed while harmonicsOn
+    ParameterInput offset;         // percent of full scale, added before the curve
+};
+
+// Memoryless transfer curves (type 0 .. 12), with an optional harmonics stage and an
+// optional 20 Hz DC-blocking high-pass after the curve. Type 12 is a soft limiter whose
+// knee spans -T .. +T dBFS (T = amount) and whose output never exceeds 0 dBFS.
+class Waveshaper : public MultiChannelProcessBlock<WaveshaperParameters>
+{
+public:
+    enum CurveType : std::int32_t
+    {
+        hardClip = 0,
+        cubicSoftClip = 1,
+        tanhDrive = 2,
+        exponentialClip = 3,
+        sine = 4,
+        chebyshev2 = 5,
+        chebyshev3 = 6,
+        chebyshev4 = 7,
+        chebyshev5 = 8,
+        asymmetric = 9,
+        powerCurve = 10,
+        tube = 11,
+        softLimiter = 12,
+    };
+
+    Waveshaper();
+
+    void prepare(std::int32_t channelCount, double rate) override;
+    void reset() override;
+    // Shapes data in place; channel matters only to the DC blocker.
+    void process(float* data, std::size_t numSamples, std::size_t channel, WaveshaperParameters params) override;
+
+    std::int32_t type = hardClip;
+    bool harmonicsOn = false;      // ignored for type 0
+    bool dcBlockOn = false;
+    bool negativeAsymmetry = false; // type 9: W = +0.98 a when set, -0.98 a when clear
+
+private:
+    void curve(float* x, const float* a, std::size_t n);
+    void softLimit(float* x, const float* thresholdDb, std::size_t n);
+
+    BufferArray<float> work; // six rows
+    BiquadFilter dcBlocker;
+};
