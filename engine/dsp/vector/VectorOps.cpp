@@ -1,32 +1,251 @@
+// Element-wise arithmetic, comparisons and the biquad of VectorOps. Every result here is
+// bit-identical to ScalarVectorOps: the loops keep the reference's expressions (the
+// ternary forms decide which operand wins when one is NaN) and this file is built
+// without fast-math or FMA contraction. The transcendental functions live in
+// VectorOpsTranscendental.cpp, which has its own compile flags.
+
 #include "engine/dsp/vector/VectorOps.h"
 
-void VectorOps::fill(float* dst, float value, std::size_t n) noexcept { ScalarVectorOps::fill(dst, value, n); }
-void VectorOps::copy(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::copy(src, dst, n); }
-void VectorOps::slope(float* dst, float start, float step, std::size_t n) noexcept { ScalarVectorOps::slope(dst, start, step, n); }
-void VectorOps::add(const float* a, const float* b, float* dst, std::size_t n) noexcept { ScalarVectorOps::add(a, b, dst, n); }
-void VectorOps::addConstant(const float* src, float c, float* dst, std::size_t n) noexcept { ScalarVectorOps::addConstant(src, c, dst, n); }
-void VectorOps::subtract(const float* a, const float* b, float* dst, std::size_t n) noexcept { ScalarVectorOps::subtract(a, b, dst, n); }
-void VectorOps::subtractConstant(const float* src, float c, float* dst, std::size_t n) noexcept { ScalarVectorOps::subtractConstant(src, c, dst, n); }
-void VectorOps::multiply(const float* a, const float* b, float* dst, std::size_t n) noexcept { ScalarVectorOps::multiply(a, b, dst, n); }
-void VectorOps::multiplyConstant(const float* src, float c, float* dst, std::size_t n) noexcept { ScalarVectorOps::multiplyConstant(src, c, dst, n); }
-void VectorOps::divide(const float* a, const float* b, float* dst, std::size_t n) noexcept { ScalarVectorOps::divide(a, b, dst, n); }
-void VectorOps::divideConstant(const float* src, float c, float* dst, std::size_t n) noexcept { ScalarVectorOps::divideConstant(src, c, dst, n); }
-void VectorOps::constantDivide(float c, const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::constantDivide(c, src, dst, n); }
-void VectorOps::minimum(const float* a, const float* b, float* dst, std::size_t n) noexcept { ScalarVectorOps::minimum(a, b, dst, n); }
-void VectorOps::maximum(const float* a, const float* b, float* dst, std::size_t n) noexcept { ScalarVectorOps::maximum(a, b, dst, n); }
-float VectorOps::minimumOf(const float* src, std::size_t n) noexcept { return ScalarVectorOps::minimumOf(src, n); }
-float VectorOps::maximumOf(const float* src, std::size_t n) noexcept { return ScalarVectorOps::maximumOf(src, n); }
-void VectorOps::abs(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::abs(src, dst, n); }
-void VectorOps::square(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::square(src, dst, n); }
-void VectorOps::thresholdBelow(const float* src, float level, float* dst, std::size_t n) noexcept { ScalarVectorOps::thresholdBelow(src, level, dst, n); }
-void VectorOps::thresholdAbove(const float* src, float level, float* dst, std::size_t n) noexcept { ScalarVectorOps::thresholdAbove(src, level, dst, n); }
-void VectorOps::exp(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::exp(src, dst, n); }
-void VectorOps::ln(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::ln(src, dst, n); }
-void VectorOps::log10(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::log10(src, dst, n); }
-void VectorOps::power(const float* base, const float* exponent, float* dst, std::size_t n) noexcept { ScalarVectorOps::power(base, exponent, dst, n); }
-void VectorOps::powerConstant(const float* src, float exponent, float* dst, std::size_t n) noexcept { ScalarVectorOps::powerConstant(src, exponent, dst, n); }
-void VectorOps::tanh(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::tanh(src, dst, n); }
-void VectorOps::sin(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::sin(src, dst, n); }
-void VectorOps::cos(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::cos(src, dst, n); }
-void VectorOps::atan(const float* src, float* dst, std::size_t n) noexcept { ScalarVectorOps::atan(src, dst, n); }
-void VectorOps::biquad(BiquadState& state, float* data, std::size_t n) noexcept { ScalarVectorOps::biquad(state, data, n); }
+#include "engine/dsp/vector/VectorDispatch.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+
+VANTOR_VECTOR_CLONES
+void VectorOps::fill(float* dst, float value, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = value;
+}
+
+void VectorOps::copy(const float* src, float* dst, std::size_t n) noexcept
+{
+    // memmove: src may equal dst.
+    if (n > 0) std::memmove(dst, src, n * sizeof(float));
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::slope(float* dst, float start, float step, std::size_t n) noexcept
+{
+    // A 32-bit index converts to float in vector registers; below 2^31 it gives the same
+    // float as the reference's size_t conversion.
+    if (n <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    {
+        const auto count = static_cast<std::int32_t>(n);
+        VANTOR_VECTOR_LOOP
+        for (std::int32_t i = 0; i < count; ++i) dst[i] = start + static_cast<float>(i) * step;
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) dst[i] = start + static_cast<float>(i) * step;
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::add(const float* a, const float* b, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] + b[i];
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::addConstant(const float* src, float c, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] + c;
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::subtract(const float* a, const float* b, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] - b[i];
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::subtractConstant(const float* src, float c, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] - c;
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::multiply(const float* a, const float* b, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] * b[i];
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::multiplyConstant(const float* src, float c, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] * c;
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::divide(const float* a, const float* b, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] / b[i];
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::divideConstant(const float* src, float c, float* dst, std::size_t n) noexcept
+{
+    // A true division, not a multiplication by 1 / c: that would differ in the last bit.
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] / c;
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::constantDivide(float c, const float* src, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = c / src[i];
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::minimum(const float* a, const float* b, float* dst, std::size_t n) noexcept
+{
+    // If either is NaN, b wins.
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] < b[i] ? a[i] : b[i];
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::maximum(const float* a, const float* b, float* dst, std::size_t n) noexcept
+{
+    // If either is NaN, b wins.
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] > b[i] ? a[i] : b[i];
+}
+
+namespace
+{
+// The reference keeps the first element and replaces it only by a strictly smaller
+// (larger) one: a NaN in src[0] sticks, later NaNs are skipped, and of +0 and -0 the
+// one that comes first wins. Sixteen lanes seeded with src[0] give the same value;
+// only the sign of a zero result can differ, so that case looks up the first zero.
+#if defined(__GNUC__)
+typedef float FourFloats __attribute__((vector_size(16)));
+
+inline FourFloats loadFour(const float* p) noexcept
+{
+    FourFloats v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <bool isMinimum>
+inline bool wins(float candidate, float current) noexcept
+{
+    return isMinimum ? candidate < current : candidate > current;
+}
+
+template <bool isMinimum>
+float extremeOf(const float* src, std::size_t n) noexcept
+{
+    const float first = src[0];
+    FourFloats l0 = { first, first, first, first }, l1 = l0, l2 = l0, l3 = l0;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        const FourFloats x0 = loadFour(src + i), x1 = loadFour(src + i + 4);
+        const FourFloats x2 = loadFour(src + i + 8), x3 = loadFour(src + i + 12);
+        if constexpr (isMinimum)
+        {
+            l0 = x0 < l0 ? x0 : l0;
+            l1 = x1 < l1 ? x1 : l1;
+            l2 = x2 < l2 ? x2 : l2;
+            l3 = x3 < l3 ? x3 : l3;
+        }
+        else
+        {
+            l0 = x0 > l0 ? x0 : l0;
+            l1 = x1 > l1 ? x1 : l1;
+            l2 = x2 > l2 ? x2 : l2;
+            l3 = x3 > l3 ? x3 : l3;
+        }
+    }
+    float m = first;
+    for (const FourFloats& lanes : { l0, l1, l2, l3 })
+        for (int k = 0; k < 4; ++k)
+            m = wins<isMinimum>(lanes[k], m) ? lanes[k] : m;
+    for (; i < n; ++i) m = wins<isMinimum>(src[i], m) ? src[i] : m;
+
+    if (m == 0.0f)
+        for (std::size_t j = 0; j < n; ++j)
+            if (src[j] == 0.0f) return src[j];
+    return m;
+}
+#else
+template <bool isMinimum>
+float extremeOf(const float* src, std::size_t n) noexcept
+{
+    float m = src[0];
+    for (std::size_t i = 1; i < n; ++i)
+        m = (isMinimum ? src[i] < m : src[i] > m) ? src[i] : m;
+    return m;
+}
+#endif
+} // namespace
+
+float VectorOps::minimumOf(const float* src, std::size_t n) noexcept
+{
+    return extremeOf<true>(src, n);
+}
+
+float VectorOps::maximumOf(const float* src, std::size_t n) noexcept
+{
+    return extremeOf<false>(src, n);
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::abs(const float* src, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = std::fabs(src[i]);
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::square(const float* src, float* dst, std::size_t n) noexcept
+{
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] * src[i];
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::thresholdBelow(const float* src, float level, float* dst, std::size_t n) noexcept
+{
+    // A NaN element stays NaN.
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] < level ? level : src[i];
+}
+
+VANTOR_VECTOR_CLONES
+void VectorOps::thresholdAbove(const float* src, float level, float* dst, std::size_t n) noexcept
+{
+    // A NaN element stays NaN.
+    VANTOR_VECTOR_LOOP
+    for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] > level ? level : src[i];
+}
+
+void VectorOps::biquad(BiquadState& state, float* data, std::size_t n) noexcept
+{
+    // Recursive, so one sample at a time: transposed direct form II, two state values.
+    const float b0 = state.taps[0], b1 = state.taps[1], b2 = state.taps[2];
+    const float a1 = state.taps[4], a2 = state.taps[5];
+    float s1 = state.delay[0], s2 = state.delay[1];
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float x = data[i];
+        const float y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        data[i] = y;
+    }
+    state.delay[0] = s1;
+    state.delay[1] = s2;
+}

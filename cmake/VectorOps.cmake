@@ -1,0 +1,37 @@
+# Compile flags for the vector routines, confined to their own files: the rest of the
+# DSP keeps errno-free-but-strict maths and baseline instruction sets.
+#
+# - Both files: -fopenmp-simd (only the "omp simd" loop pragmas, no OpenMP runtime).
+# - The transcendental file on x86-64 glibc: -fno-math-errno plus the SIMD declarations
+#   in the file itself, so its loops call glibc's libmvec; libmvec is linked here.
+# The AVX2 copies come from target_clones attributes in the sources, chosen at load time.
+
+set(_vector_dir ${CMAKE_CURRENT_LIST_DIR}/../engine/dsp/vector)
+get_filename_component(_vector_dir ${_vector_dir} ABSOLUTE)
+
+set(_vector_simd_flags "")
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set(_vector_simd_flags -fopenmp-simd)
+    set_source_files_properties(
+        ${_vector_dir}/VectorOps.cpp
+        ${_vector_dir}/VectorOpsTranscendental.cpp
+        PROPERTIES COMPILE_DEFINITIONS VANTOR_OPENMP_SIMD=1)
+endif()
+set_source_files_properties(${_vector_dir}/VectorOps.cpp
+    PROPERTIES COMPILE_OPTIONS "${_vector_simd_flags}")
+
+find_library(VANTOR_LIBMVEC mvec)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux"
+   AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
+   AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+   AND VANTOR_LIBMVEC)
+    set_source_files_properties(${_vector_dir}/VectorOpsTranscendental.cpp PROPERTIES
+        COMPILE_OPTIONS "${_vector_simd_flags};-fno-math-errno"
+        COMPILE_DEFINITIONS "VANTOR_OPENMP_SIMD=1;VANTOR_USE_LIBMVEC=1")
+    target_link_libraries(vantor_dsp PUBLIC mvec m)
+    message(STATUS "Vector maths: libmvec through target_clones (avx2, default)")
+else()
+    set_source_files_properties(${_vector_dir}/VectorOpsTranscendental.cpp
+        PROPERTIES COMPILE_OPTIONS "${_vector_simd_flags}")
+    message(STATUS "Vector maths: plain loops (no libmvec)")
+endif()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef> // brings in the C library's feature macros (__GLIBC__)
+
+// Build switches shared by the vector routines' translation units.
+//
+// VANTOR_VECTOR_CLONES: on x86-64 glibc builds the compiler emits an AVX2 copy and a
+// baseline (SSE2) copy of a routine, and glibc's ifunc resolver picks one when the
+// library is loaded, so no -march flag is needed anywhere.
+//
+// VANTOR_VECTOR_LOOP: a loop whose iterations are independent. It also tells the
+// compiler that dst may equal a source (the only overlap the routines allow; the
+// element written at i is never read at a later i), so in-place calls do not fall back
+// to the scalar loop through a run-time overlap test. cmake/VectorOps.cmake compiles the
+// files that use it with -fopenmp-simd and defines VANTOR_OPENMP_SIMD.
+
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__GLIBC__)
+    #define VANTOR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+    #define VANTOR_VECTOR_CLONES
+#endif
+
+#if defined(VANTOR_OPENMP_SIMD)
+    #define VANTOR_VECTOR_LOOP _Pragma("omp simd")
+#else
+    #define VANTOR_VECTOR_LOOP
+#endif
