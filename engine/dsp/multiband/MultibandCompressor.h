@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/dsp/blocks/BufferArray.h"
+#include "engine/dsp/blocks/DryWet.h"
+#include "engine/dsp/blocks/Gain.h"
+#include "engine/dsp/blocks/MultiChannelProcessBlock.h"
+#include "engine/dsp/blocks/ParameterInput.h"
+#include "engine/dsp/blocks/ThreeBandsEqualizer.h"
+#include "engine/dsp/multiband/MultibandCompressorBand.h"
+#include "engine/dsp/multiband/MultibandSoloState.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Parameter record of the multiband engine.
+struct MultibandCompressorParameters
+{
+    ThreeBandsEqualizerParameters crossover;                    // handed to both crossovers
+    std::array<MultibandCompressorBandParameters, 3> bands {};  // low, mid, high
+    ParameterInput outputGain;  // dB, on the recombined bands
+    ParameterInput inputGain;   // dB, on the wet path before the crossover
+    ParameterInput dryGain;     // dB, on the dry path before its crossover
+    ParameterInput knee;        // dB, for every band
+    ParameterInput dryWet;      // percent; its row must be present
+};
+
+// Three-band compressor run in place on the main input: a wet path split into three
+// compressed bands and summed, mixed with a dry path that went through an identical
+// crossover and the same look-ahead delay. At most two channels.
+class MultibandCompressor : public MultiChannelProcessBlock<MultibandCompressorParameters>
+{
+public:
+    static constexpr std::size_t bandCount = 3;
+    static constexpr std::size_t maxChannels = 2;
+    static constexpr std::size_t scratchRowCount = 10;
+    static constexpr std::size_t dryDelayLength = 8192;
+
+    MultibandCompressor();
+    ~MultibandCompressor() override;
+
+    void prepare(std::int32_t channelCount, double rate) override;
+    // Forgets the filters' and compressors' past; the dry delay continues.
+    void reset() override;
+
+    // Processes main[c][start .. start + n - 1] in place. sidechain rows hold the
+    // sub-block from their first sample. n <= 4096.
+    virtual void processChannels(float* const* main, float* const* sidechain, std::size_t numSamples,
+                                 std::size_t startSample, const MultibandCompressorParameters& params) noexcept;
+
+    // Solo bookkeeping; each keeps the bands' soloMuted in step.
+    void applySolo(std::int32_t band) noexcept;
+    void markSolo(std::int32_t band) noexcept;
+    void markAllSolo() noexcept;
+    // Takes over a whole solo state (computed elsewhere) and mutes the bands accordingly.
+    void setSoloState(const MultibandSoloState& state) noexcept;
+
+    // Look-ahead in seconds; recomputes the samples for every band and resets.
+    void setLookAhead(float seconds);
+    static std::int32_t lookAheadSamplesFor(float seconds, double rate) noexcept;
+
+    float* meterOut = nullptr;  // six floats: low in, low out, mid in, mid out, high in, high out (dB)
+    MultibandSoloState soloState;
+    float lookAheadSeconds = 0.0f;
+    std::int32_t lookAheadSamples = 0;
+    std::vector<std::vector<float>> dryDelayRows;
+    std::vector<std::size_t> dryDelayCounts;
+    BufferArray<float> scratchRows;
+    BufferArray<float> workRows;
+    std::array<BufferArray<float>, bandCount> bandRows;
+    std::unique_ptr<ThreeBandsEqualizer> wetCrossover;
+    std::unique_ptr<ThreeBandsEqualizer> dryCrossover;
+    std::vector<MultibandCompressorBand*> bands;  // owned
+    std::unique_ptr<Gain> gain;
+    std::unique_ptr<VantorDSP::DryWet> dryWet;
+    bool sidechainEnabled = false;
+
+private:
+    void applyLookAheadToBands() noexcept;
+    void syncSoloMutes() noexcept;
+    void delayDry(std::size_t channel, std::size_t n) noexcept;
+    void publishMeters() noexcept;
+};

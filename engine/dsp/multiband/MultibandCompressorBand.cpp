@@ -1,0 +1,76 @@
+#include "engine/dsp/multiband/MultibandCompressorBand.h"
+
+#include "engine/dsp/DspConstants.h"
+#include "engine/dsp/vector/VectorOps.h"
+
+MultibandCompressorBand::MultibandCompressorBand(float* const* scratchRows)
+    : compressor(std::make_unique<DoubleCompressor>(scratchRows)),
+      gain(std::make_unique<Gain>()),
+      inputMeter(std::make_unique<PeakMeter>(false)),
+      outputMeter(std::make_unique<PeakMeter>(false)),
+      belowThresholdRow(kMaxRowLength, 0.0f)
+{
+}
+
+void MultibandCompressorBand::prepare(std::int32_t channelCount, double rate)
+{
+    ProcessBlock::prepare(channelCount, rate);
+    compressor->prepare(channelCount, rate);
+    gain->prepare(channelCount, rate);
+}
+
+void MultibandCompressorBand::reset()
+{
+    compressor->reset();
+    gain->reset();
+}
+
+void MultibandCompressorBand::processChannels(float* const* audio, float* const* detector, std::size_t n,
+                                              MultibandCompressorBandParameters p, ParameterInput knee) noexcept
+{
+    const auto channelCount = static_cast<std::size_t>(channels);
+    const auto count = static_cast<std::uint32_t>(n);
+    VectorOps::minimum(p.belowThreshold.row, p.aboveThreshold.row, belowThresholdRow.data(), n);
+
+    if (p.inputGain.row != nullptr)
+        for (std::size_t c = 0; c < channelCount; ++c)
+            gain->process(audio[c], count, { p.inputGain });
+    for (std::size_t c = 0; c < channelCount; ++c)
+        inputMeter->process(audio[c], n, c, {});
+
+    if (enabled)
+    {
+        DoubleCompressorParameters cp;
+        cp.aboveThreshold = p.aboveThreshold;
+        cp.aboveRatio = p.aboveRatio;
+        cp.attack = p.attack;
+        cp.release = p.release;
+        cp.belowThreshold = { 0.0f, belowThresholdRow.data(), true };
+        cp.belowRatio = p.belowRatio;
+        cp.belowAttack = p.belowAttack;
+        cp.belowRelease = p.belowRelease;
+        cp.knee = knee;
+        cp.lookAheadSamples = lookAheadSamples;
+        compressor->processBand(detector, audio, n, cp);
+    }
+    else
+    {
+        delayOnly(audio, n);
+    }
+
+    for (std::size_t c = 0; c < channelCount; ++c)
+        outputMeter->process(audio[c], n, c, {});
+    if (p.outputGain.row != nullptr)
+        for (std::size_t c = 0; c < channelCount; ++c)
+            gain->process(audio[c], count, { p.outputGain });
+    if (muted || soloMuted)
+        for (std::size_t c = 0; c < channelCount; ++c)
+            VectorOps::fill(audio[c], 0.0f, n);
+}
+
+void MultibandCompressorBand::delayOnly(float* const* audio, std::size_t n) noexcept
+{
+    if (lookAheadSamples <= 0)
+        return;
+    compressor->delayAudio(audio, n, lookAheadSamples);
+}

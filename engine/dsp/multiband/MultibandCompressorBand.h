@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/dsp/blocks/DoubleCompressor.h"
+#include "engine/dsp/blocks/Gain.h"
+#include "engine/dsp/blocks/MultiChannelProcessBlock.h"
+#include "engine/dsp/blocks/ParameterInput.h"
+#include "engine/dsp/blocks/PeakMeter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Parameter record of one band; every input in dB, ms or as a ratio.
+struct MultibandCompressorBandParameters
+{
+    ParameterInput aboveThreshold;
+    ParameterInput aboveRatio;
+    ParameterInput attack;
+    ParameterInput release;
+    ParameterInput belowThreshold;
+    ParameterInput belowRatio;
+    ParameterInput belowAttack;
+    ParameterInput belowRelease;
+    ParameterInput outputGain;  // after the compressor
+    ParameterInput inputGain;   // before the meters and the compressor
+};
+
+// One band of the multiband engine: input gain, input meter, two-section compressor with
+// look-ahead, output meter, output gain, mute and solo.
+class MultibandCompressorBand : public MultiChannelProcessBlock<MultibandCompressorBandParameters>
+{
+public:
+    // scratchRows: the engine's shared compressor scratch rows (see DoubleCompressor).
+    explicit MultibandCompressorBand(float* const* scratchRows);
+
+    void prepare(std::int32_t channelCount, double rate) override;
+    void reset() override;
+
+    // Processes the band's channels in place. detector may be audio itself. n <= 4096.
+    virtual void processChannels(float* const* audio, float* const* detector, std::size_t numSamples,
+                                 MultibandCompressorBandParameters params, ParameterInput knee) noexcept;
+
+    std::int32_t sidechained = 0;  // 1: detector is the side-chain signal
+    bool enabled = true;           // run the compressor
+    bool muted = false;
+    bool soloMuted = false;
+    std::unique_ptr<DoubleCompressor> compressor;
+    std::unique_ptr<Gain> gain;
+    std::unique_ptr<PeakMeter> inputMeter;
+    std::unique_ptr<PeakMeter> outputMeter;
+    std::vector<float> belowThresholdRow;
+    std::int32_t lookAheadSamples = 0;
+
+private:
+    // A band whose compressor is off still delays its audio by the look-ahead, through the
+    // compressor's own line, so it stays aligned with the other bands and the dry path and
+    // the line holds current audio when the compressor is switched back on.
+    void delayOnly(float* const* audio, std::size_t numSamples) noexcept;
+};

@@ -1,0 +1,430 @@
+#include "engine/dsp/multiband/MultibandCompressorDSPKernel.h"
+
+#include "engine/dsp/DspConstants.h"
+#include "engine/dsp/multiband/ScopedFlushDenormals.h"
+#include "engine/dsp/vector/VectorOps.h"
+#include "engine/parameters/MultibandCompressorParameterList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using Index = MultibandCompressorParameterIndex;
+
+constexpr std::int32_t kFilterHighPass = 1;
+constexpr std::int32_t kFilterLowPass = 0;
+constexpr std::int32_t kSoftLimiterCurve = 12;
+constexpr float kBelowReleaseFactor = 0.1f;
+constexpr float kMinimumFilterFrequency = 20.0f;  // Hz
+
+bool isOn(float value) noexcept { return std::roundf(value) != 0.0f; }
+
+// A switch value as an index 0 .. last; values outside (or NaN) are clamped.
+std::int32_t switchIndex(float value, std::int32_t last) noexcept
+{
+    const float r = std::roundf(value);
+    if (! (r > 0.0f))
+        return 0;
+    return r >= static_cast<float>(last) ? last : static_cast<std::int32_t>(r);
+}
+
+ParameterInput input(float* row) noexcept { return { 0.0f, row, true }; }
+} // namespace
+
+MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
+    : parameterRows(std::make_unique<ParameterBufferList>(static_cast<std::size_t>(Index::slotCount))),
+      engine(std::make_unique<MultibandCompressor>()),
+      sidechainGain(std::make_unique<Gain>()),
+      limiter(std::make_unique<Waveshaper>()),
+      sidechainHighPass(std::make_unique<BiquadFilter>(kFilterHighPass, 1)),
+      sidechainLowPass(std::make_unique<BiquadFilter>(kFilterLowPass, 1)),
+      sidechainMeter(std::make_unique<PeakMeter>(true)),
+      highPassFrequencyRow(kMaxRowLength, 0.0f),
+      lowPassFrequencyRow(kMaxRowLength, 0.0f),
+      sidechainRows(maxChannels, kMaxRowLength),
+      silentRows(maxChannels, kMaxRowLength)
+{
+    for (auto& r : belowAttackRows)
+        r.assign(kMaxRowLength, 0.0f);
+    for (auto& r : belowReleaseRows)
+        r.assign(kMaxRowLength, 0.0f);
+
+    bindParameterList(new MultibandCompressorParameterList());
+
+    displayParameters = displayValueParameters();
+    std::sort(displayParameters.begin(), displayParameters.end());
+    for (std::size_t index : displayParameters)
+        parameterRows->createPrivateCopies(index, 1);
+
+    engine->meterOut = uiValues[static_cast<std::size_t>(Index::multibandCompressorView)];
+
+    if (! defaultsApplied)
+    {
+        for (Parameter* p : parameterList->parameters)
+            setParameter(p->id, p->defaultValue, minimumRampLength.load());
+        settleParameterRamps();
+        defaultsApplied = true;
+    }
+    limiter->type = kSoftLimiterCurve;
+    applyPendingSwitches();
+}
+
+MultibandCompressorDSPKernel::~MultibandCompressorDSPKernel() = default;
+
+std::size_t MultibandCompressorDSPKernel::activeChannels() const noexcept
+{
+    return static_cast<std::size_t>(engine->channels);
+}
+
+void MultibandCompressorDSPKernel::reset(std::uint64_t, std::uint64_t, std::int32_t)
+{
+    engine->reset();
+    sidechainHighPass->reset();
+    sidechainLowPass->reset();
+    sidechainMeter->reset();
+}
+
+void MultibandCompressorDSPKernel::prepare()
+{
+    FilterDSPKernel::prepare();
+    const std::int32_t channels = std::clamp(channelCount, 1, static_cast<std::int32_t>(maxChannels));
+    engine->prepare(channels, sampleRate);
+    sidechainHighPass->prepare(channels, sampleRate);
+    sidechainLowPass->prepare(channels, sampleRate);
+    sidechainMeter->prepare(channels, sampleRate);
+    sidechainGain->prepare(channels, sampleRate);
+    limiter->prepare(channels, sampleRate);
+    applyPendingSwitches();
+    setLookAhead(lookAheadIndex);
+}
+
+int MultibandCompressorDSPKernel::getLatencySamples()
+{
+    const std::int32_t index = std::clamp(pending.lookAheadIndex.load(std::memory_order_acquire), 0, 2);
+    return MultibandCompressor::lookAheadSamplesFor(lookAheadTable[static_cast<std::size_t>(index)],
+                                                    engine->sampleRate);
+}
+
+void MultibandCompressorDSPKernel::setLookAhead(std::int32_t index)
+{
+    lookAheadIndex = std::clamp(index, 0, static_cast<std::int32_t>(lookAheadTable.size()) - 1);
+    engine->setLookAhead(lookAheadTable[static_cast<std::size_t>(lookAheadIndex)]);
+}
+
+void MultibandCompressorDSPKernel::updateBandSidechainRouting(std::int32_t band) noexcept
+{
+    if (band < 0 || band >= static_cast<std::int32_t>(bandCount))
+        return;
+    const auto b = static_cast<std::size_t>(band);
+    engine->bands[b]->compressor->belowEnabled = ! (bandSidechain[b] && sidechainSource != 0);
+}
+
+void MultibandCompressorDSPKernel::parameterChanged(std::int32_t index, float value)
+{
+    const bool on = isOn(value);
+    constexpr auto relaxed = std::memory_order_relaxed;
+    switch (index)
+    {
+        case Index::belowCompressorAttackExpander: pending.attackExpander.store(on, relaxed); return;
+        case Index::lookAhead:
+            pending.lookAheadIndex.store(switchIndex(value, 2), std::memory_order_release);
+            pending.lookAheadRequests.fetch_add(1, std::memory_order_release);
+            return;
+        case Index::limiterOnOff: pending.limiter.store(on, relaxed); return;
+        case Index::sidechainMode: pending.sidechainSource.store(switchIndex(value, 2), relaxed); return;
+        case Index::sidechainListen: pending.listen.store(on, relaxed); return;
+        case Index::sidechainHighPassState: pending.highPass.store(on, relaxed); return;
+        case Index::sidechainLowPassState: pending.lowPass.store(on, relaxed); return;
+        default: break;
+    }
+    if (index >= Index::lowBandSidechainState && index < Index::lowBandSidechainState + 3)
+    {
+        pending.bandSidechain[static_cast<std::size_t>(index - Index::lowBandSidechainState)].store(on, relaxed);
+        return;
+    }
+    if (index < Index::lowBandBase || index >= Index::lowBandBase + 3 * Index::bandStride)
+        return;
+    const std::int32_t band = (index - Index::lowBandBase) / Index::bandStride;
+    const std::int32_t offset = (index - Index::lowBandBase) % Index::bandStride;
+    const auto b = static_cast<std::size_t>(band);
+    switch (offset)
+    {
+        case Index::compressorStateOffset: pending.bandEnabled[b].store(on, relaxed); break;
+        case Index::muteOffset: pending.bandMuted[b].store(on, relaxed); break;
+        case Index::soloOffset:
+        {
+            // The solo rule depends on the order of the changes, so each one is applied
+            // to the whole state at once.
+            std::uint32_t expected = pending.solo.load(std::memory_order_acquire);
+            std::uint32_t desired = 0;
+            do
+            {
+                MultibandSoloState state = MultibandSoloState::unpack(expected);
+                state.handleSoloSwitch(band, on);
+                desired = state.pack();
+            } while (! pending.solo.compare_exchange_weak(expected, desired, std::memory_order_acq_rel,
+                                                          std::memory_order_acquire));
+            break;
+        }
+        default: break;
+    }
+}
+
+void MultibandCompressorDSPKernel::applyPendingSwitches()
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    belowAttackMultiplier = pending.attackExpander.load(relaxed) ? 15.0f : 2.0f;
+    limiterOn = pending.limiter.load(relaxed);
+    listen = pending.listen.load(relaxed);
+    highPassOn = pending.highPass.load(relaxed);
+    lowPassOn = pending.lowPass.load(relaxed);
+    sidechainSource = pending.sidechainSource.load(relaxed);
+    engine->sidechainEnabled = sidechainSource != 0;
+    for (std::size_t b = 0; b < bandCount; ++b)
+    {
+        MultibandCompressorBand& band = *engine->bands[b];
+        band.enabled = pending.bandEnabled[b].load(relaxed);
+        band.muted = pending.bandMuted[b].load(relaxed);
+        bandSidechain[b] = pending.bandSidechain[b].load(relaxed);
+        band.sidechained = bandSidechain[b] ? 1 : 0;
+        updateBandSidechainRouting(static_cast<std::int32_t>(b));
+    }
+    engine->setSoloState(MultibandSoloState::unpack(pending.solo.load(std::memory_order_acquire)));
+
+    const std::uint32_t requests = pending.lookAheadRequests.load(std::memory_order_acquire);
+    if (requests != appliedLookAheadRequests)
+    {
+        appliedLookAheadRequests = requests;
+        setLookAhead(pending.lookAheadIndex.load(std::memory_order_acquire));
+        reset(0, 0, 0);
+    }
+}
+
+float MultibandCompressorDSPKernel::randomParameterValue(std::map<std::int32_t, float> chosen, std::int32_t index,
+                                                         float value)
+{
+    // The base has drawn `value` uniformly over the parameter's normalised range; reuse
+    // that draw for the product's narrower ranges.
+    Parameter* p = parameterList->parameterAt(static_cast<std::size_t>(index));
+    if (p == nullptr)
+        return value;
+    float r = value;
+    if (p->toNormalised != nullptr)
+        p->toNormalised(p->minValue, p->maxValue, &r, 1);
+    else
+        r = (value - p->minValue) / (p->maxValue - p->minValue);
+    r = std::clamp(r, 0.0f, 1.0f);
+    const auto between = [r](float a, float b) { return a + (b - a) * r; };
+
+    switch (index)
+    {
+        case Index::lowBandFrequency: return between(50.0f, 500.0f);
+        case Index::highBandFrequency: return between(1000.0f, 10000.0f);
+        default: break;
+    }
+    if (index < Index::lowBandBase || index >= Index::lowBandBase + 3 * Index::bandStride)
+        return value;
+    const std::int32_t base = Index::lowBandBase + (index - Index::lowBandBase) / Index::bandStride * Index::bandStride;
+    switch (index - base)
+    {
+        case Index::aboveThresholdOffset: return between(-30.0f, 0.0f);
+        case Index::belowThresholdOffset:
+        {
+            const auto above = chosen.find(base + Index::aboveThresholdOffset);
+            const float ceiling = above != chosen.end() ? above->second : getParameterValue(base + Index::aboveThresholdOffset);
+            return between(-60.0f, std::max(ceiling, -60.0f));
+        }
+        case Index::bandInputOffset:
+        case Index::bandOutputOffset: return between(-6.0f, 6.0f);
+        default: return value;
+    }
+}
+
+void MultibandCompressorDSPKernel::process(std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex)
+{
+    ScopedFlushDenormals noDenormals;
+    applyPendingSwitches();
+    DSPKernel::process(numSamples, startSample, busIndex);
+    if (numSamples == 0)
+        return;
+    for (std::uint64_t done = 0; done < numSamples; done += kMaxRowLength)
+    {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(numSamples - done, kMaxRowLength));
+        processPiece(n, static_cast<std::size_t>(startSample + done), busIndex);
+    }
+}
+
+void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start, std::int32_t) noexcept
+{
+    const std::size_t channels = activeChannels();
+    renderParameterBuffers(n, *parameterRows);
+
+    const ChannelPointerTable* mainTable = inputBusTables.empty() ? nullptr : &inputBusTables[0];
+    for (std::size_t c = 0; c < maxChannels; ++c)
+    {
+        float* host = mainTable != nullptr ? (*mainTable)[c] : nullptr;
+        if (host != nullptr)
+        {
+            mainChannels[c] = host + start;
+        }
+        else
+        {
+            mainChannels[c] = silentRows[c];
+            VectorOps::fill(silentRows[c], 0.0f, n);
+        }
+    }
+
+    routeSidechain(n, start);
+    for (std::size_t c = 0; c < channels; ++c)
+        sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { input(row(Index::sidechainGain)) });
+    filterSidechain(n);
+    for (std::size_t c = 0; c < channels; ++c)
+        sidechainMeter->process(sidechainRows[c], n, c, {});
+
+    computeEffectiveTimes(n);
+    assembleParameters(engineParameters);
+    engine->processChannels(mainChannels.data(), sidechainRows.buffers(), n, 0, engineParameters);
+
+    if (limiterOn)
+    {
+        WaveshaperParameters shape;
+        shape.amount = { 1.0f, nullptr, false };
+        for (std::size_t c = 0; c < channels; ++c)
+            limiter->process(mainChannels[c], n, 0, shape);
+    }
+
+    writeOutput(n, start);
+
+    if (displayEnabled.load(std::memory_order_relaxed))
+    {
+        writeDisplayValues(*parameterRows, displayParameters);
+        float* meter = uiValues[static_cast<std::size_t>(Index::sidechainMeter)];
+        for (std::size_t c = 0; c < channels; ++c)
+            std::atomic_ref<float>(meter[c]).store(sidechainMeter->level(c), std::memory_order_relaxed);
+    }
+}
+
+void MultibandCompressorDSPKernel::routeSidechain(std::size_t n, std::size_t start) noexcept
+{
+    const std::size_t channels = activeChannels();
+    const std::int32_t bus = sidechainSource - 1;
+    const ChannelPointerTable* table = nullptr;
+    if (sidechainSource != 0 && bus >= 0 && static_cast<std::size_t>(bus) < inputBusTables.size())
+        table = &inputBusTables[static_cast<std::size_t>(bus)];
+    for (std::size_t c = 0; c < channels; ++c)
+    {
+        const float* source = table != nullptr ? (*table)[c] : nullptr;
+        if (source != nullptr)
+            VectorOps::copy(source + start, sidechainRows[c], n);
+        else
+            VectorOps::fill(sidechainRows[c], 0.0f, n);
+    }
+}
+
+void MultibandCompressorDSPKernel::filterSidechain(std::size_t n) noexcept
+{
+    if (! highPassOn && ! lowPassOn)
+        return;
+    const std::size_t channels = activeChannels();
+    const auto upper = static_cast<float>(sampleRate / 2.1);
+    const auto toHertz = [n, upper](const float* pitch, float* hz) {
+        VectorOps::multiplyConstant(pitch, 0.0577622652f, hz, n);
+        VectorOps::exp(hz, hz, n);
+        VectorOps::multiplyConstant(hz, kPitchZeroFrequency, hz, n);
+        VectorOps::thresholdBelow(hz, kMinimumFilterFrequency, hz, n);
+        VectorOps::thresholdAbove(hz, upper, hz, n);
+    };
+    if (highPassOn)
+    {
+        toHertz(row(Index::sidechainHighPassFrequency), highPassFrequencyRow.data());
+        BiquadFilterParameters fp;
+        fp.frequency = input(highPassFrequencyRow.data());
+        fp.resonance = input(row(Index::sidechainHighPassResonance));
+        for (std::size_t c = 0; c < channels; ++c)
+            sidechainHighPass->process(sidechainRows[c], n, c, fp);
+    }
+    if (lowPassOn)
+    {
+        toHertz(row(Index::sidechainLowPassFrequency), lowPassFrequencyRow.data());
+        BiquadFilterParameters fp;
+        fp.frequency = input(lowPassFrequencyRow.data());
+        fp.resonance = input(row(Index::sidechainLowPassResonance));
+        for (std::size_t c = 0; c < channels; ++c)
+            sidechainLowPass->process(sidechainRows[c], n, c, fp);
+    }
+}
+
+void MultibandCompressorDSPKernel::computeEffectiveTimes(std::size_t n) noexcept
+{
+    const auto count = static_cast<std::int32_t>(n);
+    // Each factor moves the time's position on its cubic curve; the rows are private
+    // copies refreshed every sub-block, so the factors never accumulate.
+    const auto shift = [n, count](float* times, const float* factor, float minValue, float maxValue) {
+        if (VectorOps::minimumOf(factor, n) == 0.0f && VectorOps::maximumOf(factor, n) == 0.0f)
+            return;  // no shift: the times stay as they are
+        cubicCurveToNormalised(minValue, maxValue, times, count);
+        VectorOps::add(times, factor, times, n);
+        cubicCurveFromNormalised(minValue, maxValue, times, count);
+    };
+    const Parameter& attack = *parameterList->parameterAt(static_cast<std::size_t>(Index::lowBandBase + Index::attackOffset));
+    const Parameter& release = *parameterList->parameterAt(static_cast<std::size_t>(Index::lowBandBase + Index::releaseOffset));
+    const float* releaseFactor = row(Index::releaseFactor);
+    const float* attackFactor = row(Index::attackFactor);
+    for (std::size_t b = 0; b < bandCount; ++b)
+        shift(row(Index::bandBase(static_cast<std::int32_t>(b)) + Index::releaseOffset), releaseFactor,
+              release.minValue, release.maxValue);
+    for (std::size_t b = 0; b < bandCount; ++b)
+        shift(row(Index::bandBase(static_cast<std::int32_t>(b)) + Index::attackOffset), attackFactor,
+              attack.minValue, attack.maxValue);
+    for (std::size_t b = 0; b < bandCount; ++b)
+    {
+        const std::int32_t base = Index::bandBase(static_cast<std::int32_t>(b));
+        VectorOps::multiplyConstant(row(base + Index::attackOffset), belowAttackMultiplier, belowAttackRows[b].data(), n);
+        VectorOps::multiplyConstant(row(base + Index::releaseOffset), kBelowReleaseFactor, belowReleaseRows[b].data(), n);
+    }
+}
+
+void MultibandCompressorDSPKernel::assembleParameters(MultibandCompressorParameters& p) noexcept
+{
+    p.crossover = {};
+    p.crossover.lowFrequency = input(row(Index::lowBandFrequency));
+    p.crossover.highFrequency = input(row(Index::highBandFrequency));
+    for (std::size_t b = 0; b < bandCount; ++b)
+    {
+        const std::int32_t base = Index::bandBase(static_cast<std::int32_t>(b));
+        MultibandCompressorBandParameters& band = p.bands[b];
+        band.aboveThreshold = input(row(base + Index::aboveThresholdOffset));
+        band.aboveRatio = input(row(base + Index::aboveRatioOffset));
+        band.attack = input(row(base + Index::attackOffset));
+        band.release = input(row(base + Index::releaseOffset));
+        band.belowThreshold = input(row(base + Index::belowThresholdOffset));
+        band.belowRatio = input(row(base + Index::belowRatioOffset));
+        band.belowAttack = input(belowAttackRows[b].data());
+        band.belowRelease = input(belowReleaseRows[b].data());
+        band.outputGain = input(row(base + Index::bandOutputOffset));
+        band.inputGain = input(row(base + Index::bandInputOffset));
+    }
+    p.outputGain = input(row(Index::outputGain));
+    p.inputGain = input(row(Index::inputGain));
+    p.dryGain = input(row(Index::dryGain));
+    p.knee = input(row(Index::knee));
+    p.dryWet = input(row(Index::dryWet));
+}
+
+void MultibandCompressorDSPKernel::writeOutput(std::size_t n, std::size_t start) noexcept
+{
+    if (outputBusTables.empty())
+        return;
+    const ChannelPointerTable& out = outputBusTables[0];
+    const bool monitorSidechain = sidechainSource != 0 && listen;
+    for (std::size_t c = 0; c < activeChannels(); ++c)
+    {
+        if (out[c] == nullptr)
+            continue;
+        float* dst = out[c] + start;
+        const float* src = monitorSidechain ? sidechainRows[c] : mainChannels[c];
+        if (dst != src)
+            VectorOps::copy(src, dst, n);
+    }
+}

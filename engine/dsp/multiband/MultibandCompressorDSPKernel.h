@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/dsp/FilterDSPKernel.h"
+#include "engine/dsp/ParameterBufferList.h"
+#include "engine/dsp/blocks/BiquadFilter.h"
+#include "engine/dsp/blocks/BufferArray.h"
+#include "engine/dsp/blocks/Gain.h"
+#include "engine/dsp/blocks/PeakMeter.h"
+#include "engine/dsp/blocks/Waveshaper.h"
+#include "engine/dsp/multiband/MultibandCompressor.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+// The three-band compressor's kernel: side-chain routing, gain, filters and meter,
+// effective attack and release, the multiband engine, the limiter curve and the output.
+//
+// Buses (tables written by the processor before every process call): input 0 main,
+// input 1 side-chain, output 0 main. A missing table or a null channel is silence.
+//
+// Threads: parameterChanged may run on any thread, concurrently with process. It only
+// records switch values in atomics; process takes them over at its start, on the audio
+// thread, so the engine's modes never change in the middle of a sub-block.
+class MultibandCompressorDSPKernel : public FilterDSPKernel
+{
+public:
+    static constexpr std::size_t bandCount = MultibandCompressor::bandCount;
+    static constexpr std::size_t maxChannels = MultibandCompressor::maxChannels;
+
+    MultibandCompressorDSPKernel();
+    ~MultibandCompressorDSPKernel() override;
+
+    void reset(std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex) override;
+    float randomParameterValue(std::map<std::int32_t, float> chosen, std::int32_t index, float value) override;
+    void prepare() override;
+    void process(std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex) override;
+    void parameterChanged(std::int32_t index, float value) override;
+    // The look-ahead that the next process call runs with, in samples.
+    int getLatencySamples() override;
+
+    // Audio thread (or while no audio runs): the below section of band b runs unless the
+    // band is side-chained while a source is selected.
+    void updateBandSidechainRouting(std::int32_t band) noexcept;
+    // Audio thread (or while no audio runs): look-ahead index 0, 1 or 2.
+    void setLookAhead(std::int32_t index);
+
+    std::unique_ptr<ParameterBufferList> parameterRows;
+    std::unique_ptr<MultibandCompressor> engine;
+    std::array<bool, bandCount> bandSidechain { false, false, false };
+    std::int32_t sidechainSource = 0;  // 0 off, 1 main input, 2 side-chain input
+    std::unique_ptr<Gain> sidechainGain;
+    std::unique_ptr<Waveshaper> limiter;
+    std::unique_ptr<BiquadFilter> sidechainHighPass;
+    std::unique_ptr<BiquadFilter> sidechainLowPass;
+    std::unique_ptr<PeakMeter> sidechainMeter;
+    std::vector<float> highPassFrequencyRow;  // Hz
+    std::vector<float> lowPassFrequencyRow;   // Hz
+    std::array<std::vector<float>, bandCount> belowAttackRows;   // ms
+    std::array<std::vector<float>, bandCount> belowReleaseRows;  // ms
+    bool lowPassOn = false;
+    bool highPassOn = false;
+    bool listen = false;
+    BufferArray<float> sidechainRows;
+    std::vector<float> lookAheadTable { 0.0f, 0.002f, 0.005f };  // seconds
+    std::int32_t lookAheadIndex = 0;
+    float belowAttackMultiplier = 2.0f;
+    bool limiterOn = false;
+
+private:
+    // Switch values handed from parameterChanged to the audio thread.
+    struct PendingSwitches
+    {
+        std::atomic<bool> attackExpander { false };
+        std::atomic<bool> limiter { false };
+        std::atomic<bool> listen { false };
+        std::atomic<bool> highPass { false };
+        std::atomic<bool> lowPass { false };
+        std::array<std::atomic<bool>, bandCount> bandEnabled { true, true, true };
+        std::array<std::atomic<bool>, bandCount> bandMuted { false, false, false };
+        std::array<std::atomic<bool>, bandCount> bandSidechain { false, false, false };
+        std::atomic<std::int32_t> sidechainSource { 0 };
+        std::atomic<std::int32_t> lookAheadIndex { 0 };
+        std::atomic<std::uint32_t> lookAheadRequests { 0 };  // every LookAhead change counts, even to the same value
+        std::atomic<std::uint32_t> solo { MultibandSoloState {}.pack() };
+    };
+
+    void applyPendingSwitches();
+    void processPiece(std::size_t n, std::size_t start, std::int32_t busIndex) noexcept;
+    void routeSidechain(std::size_t n, std::size_t start) noexcept;
+    void filterSidechain(std::size_t n) noexcept;
+    void computeEffectiveTimes(std::size_t n) noexcept;
+    void assembleParameters(MultibandCompressorParameters& p) noexcept;
+    void writeOutput(std::size_t n, std::size_t start) noexcept;
+    float* row(std::int32_t index) noexcept { return parameterRows->row(0, static_cast<std::size_t>(index)); }
+    std::size_t activeChannels() const noexcept;
+
+    PendingSwitches pending;
+    std::uint32_t appliedLookAheadRequests = 0;
+    std::vector<std::size_t> displayParameters;
+    BufferArray<float> silentRows;        // stands in for missing main channels
+    std::array<float*, maxChannels> mainChannels {};
+    MultibandCompressorParameters engineParameters;
+};
