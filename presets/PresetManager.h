@@ -1,14 +1,164 @@
 #pragma once
 
-// The preset manager: owned by the processor, reached back through PresetManagerDelegate.
-// For now only its lifetime is wired in; loading, browsing, saving, favourites and the
-// flags that the processor and the editor poll are added to this class as they are built.
-class PresetManager
+#include "presets/Preset.h"
+#include "presets/PresetDirectory.h"
+#include "presets/PresetDirectoryDelegate.h"
+#include "presets/PresetParser.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <future>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+class DSPKernel;
+class PresetManagerDelegate;
+
+// Owns every preset and directory the browser lists, loads presets into the processor,
+// saves and deletes user presets, keeps the favourite marks and raises the flags that the
+// processor and the editor poll.
+//
+// Threads:
+//  - message thread: every operation, and the only thread that changes the two lists or
+//    the current and requested presets;
+//  - the category scan's worker: works on a snapshot of file paths and writes presets'
+//    categories under listLock, looking each preset up again by its path;
+//  - any thread: the four flags (atomics), getCurrentPresetName, getCategories.
+// Readers of `categories` other than this class use getCategories.
+class PresetManager : public PresetDirectoryDelegate
 {
 public:
-    PresetManager() = default;
-    virtual ~PresetManager() = default;
+    static constexpr int archiveMode = 3;
+    static constexpr int packFolderMode = 4;
+
+    // archiveData stays owned by the caller (the module's data) and must outlive the manager.
+    PresetManager(std::string fileExtension, const void* archiveData, std::size_t archiveSize,
+                  std::string defaultPreset, PresetParser* presetParser);
+    ~PresetManager() override;
 
     PresetManager(const PresetManager&) = delete;
     PresetManager& operator=(const PresetManager&) = delete;
+
+    // Once, by the processor's constructor, after every parameter has its default.
+    void initialise(PresetManagerDelegate* processor, DSPKernel* kernel, juce::ValueTree defaultParameterState);
+
+    // PresetDirectoryDelegate: any thread.
+    void directoryUpdated(PresetDirectory* directory) override;
+
+    // Hands the preset's values to the processor; false for null or the current preset.
+    virtual bool loadPreset(Preset* preset);
+    // Product hooks; they do nothing here.
+    virtual void attachKernel(DSPKernel* kernel);
+    virtual void presetLoaded(Preset* preset, PresetState state);
+    virtual void extensionStep1();
+    virtual void extensionStep2();
+
+    // The first preset whose name equals name upper-cased; loads it or only selects it.
+    bool selectPresetByName(juce::String name, bool load);
+
+    // The presets that pass the directory, category and search filters, in list order.
+    std::vector<Preset*> getVisiblePresets() const;
+
+    // Writes the processor's state as a user preset. False for a name that is not a plain
+    // file name, when the presets folder is missing or the file cannot be written; an
+    // earlier copy is replaced only after the new one is complete.
+    bool savePresetAs(juce::String name, std::vector<juce::String> categories);
+    // Deletes a user preset's file; false unless the preset is a user preset and its file is gone.
+    bool deletePreset(Preset* preset);
+
+    // Writes the favourite marks through the delegate, merged with what other instances
+    // stored meanwhile: only the marks this instance changed since its last sync win.
+    void saveFavourites();
+    // Marks the presets the text names ("DIRECTORY/NAME" lines) and clears every other mark.
+    void loadFavourites(juce::String text);
+
+    // Message thread (the processor's timer): when packsChanged is set, re-sorts the list,
+    // recalls the favourites and raises presetListChanged. Returns whether it ran.
+    bool handOverPresetList();
+
+    // Any thread.
+    juce::String getCurrentPresetName() const;
+    std::vector<juce::String> getCategories(const Preset* preset) const;
+
+    PresetParser* getParser() const noexcept { return parser.get(); }
+    const juce::ValueTree& getDefaultState() const noexcept { return defaultState; }
+
+    // A name that stays a single file in the presets folder: not blank, no control
+    // characters, no path separators, no "..", none of < > : " / \ | ? *.
+    static bool isValidPresetName(const juce::String& name);
+
+    // Flags: raised on one thread, polled and cleared on another.
+    std::atomic<bool> modified { false };
+    std::atomic<bool> presetChanged { true };
+    std::atomic<bool> presetListChanged { false };
+    std::atomic<bool> packsChanged { true };
+
+    // The preset name the host state restored (message thread).
+    juce::String presetName;
+
+    // Message thread; the scan never touches these lists.
+    PresetDirectory* userDirectory = nullptr;
+    std::vector<PresetDirectory*> directories;  // owned
+    std::vector<Preset*> presets;               // owned; "DEFAULT" first
+
+    // The browser's filter, written by the editor.
+    std::vector<juce::String> selectedCategories;
+    juce::String searchText;
+    PresetDirectory* selectedDirectory = nullptr;  // null: "ALL"
+
+    Preset* currentPreset = nullptr;
+    Preset* requestedPreset = nullptr;
+
+    int mode = archiveMode;
+
+protected:
+    void importArchive();
+    void addArchivePreset(int entryIndex, PresetDirectory* folder, const juce::String& name);
+    void scanPackFolders();
+    void addPackFilePreset(const juce::File& file, PresetDirectory* directory);
+    void addDefaultPresetAndSort();
+    void refreshUserPresets();
+    void addUserPreset(const juce::File& file, const juce::String& name);
+    void startCategoryScan();
+    void scanCategories();
+
+    PresetManagerDelegate* delegate = nullptr;
+
+private:
+    juce::File getPresetsFolder() const;
+    juce::File getLegacyFolder() const;
+    void deleteLegacyPresetFiles(const juce::String& name) const;
+    std::set<juce::String> favouriteLines() const;
+    std::set<juce::String> userPresetFileNames() const;
+    void setCurrentAndRequested(Preset* current, Preset* requested);
+    void sortPresets();
+
+    // Guards the `presets` vector against the scan's look-ups, every preset's categories,
+    // and currentPreset for getCurrentPresetName. Only the message thread changes them.
+    mutable std::recursive_mutex listLock;
+
+    std::unique_ptr<PresetParser> parser;
+    std::atomic<bool> keepScanning { true };
+    std::mutex scanWaitLock;
+    std::condition_variable scanWake;
+
+    juce::ValueTree defaultState;
+    std::string extension;
+    std::string defaultPresetName;
+    const void* archiveData = nullptr;
+    std::size_t archiveSize = 0;
+    std::unique_ptr<juce::MemoryInputStream> archiveStream;
+    std::unique_ptr<juce::ZipFile> archive;
+
+    // Favourite lines as they stood after the last sync with the stored text.
+    std::set<juce::String> favouritesBaseline;
+    int favouritesLoads = 0;
+    juce::String lastFavouritesText;
+
+    std::vector<std::future<void>> tasks;
 };

@@ -1,0 +1,83 @@
+#include "engine/processor/HostStateBlob.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+constexpr juce::uint32 magic = 0x21324356;
+}
+
+std::unique_ptr<juce::XmlElement> HostStateBlob::read(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt(data) != magic)
+        return nullptr;
+
+    const auto length = static_cast<int>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
+    if (length <= 0)
+        return nullptr;
+
+    const auto byteCount = juce::jmin(sizeInBytes - 8, length);
+    if (byteCount > maxTextBytes)
+        return nullptr;
+
+    const auto text = juce::String::fromUTF8(static_cast<const char*>(data) + 8, byteCount);
+    if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY") || ! hasAcceptableNesting(text))
+        return nullptr;
+
+    return juce::parseXML(text);
+}
+
+void HostStateBlob::write(const juce::XmlElement& root, juce::MemoryBlock& destination)
+{
+    juce::AudioProcessor::copyXmlToBinary(root, destination);
+}
+
+bool HostStateBlob::readFlag(const juce::String& text)
+{
+    const auto first = text.trimStart()[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+bool HostStateBlob::hasAcceptableNesting(const juce::String& text)
+{
+    // Declarations, comments and processing instructions do not nest; markup inside a
+    // comment counts as an open tag, which only errs towards refusing.
+    int depth = 0;
+    juce::juce_wchar previous = 0;
+    juce::juce_wchar quote = 0;
+    bool inTag = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (inTag)
+        {
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                if (previous == '/')
+                    depth = juce::jmax(0, depth - 1);
+                inTag = false;
+            }
+        }
+        else if (c == '<')
+        {
+            const auto next = *p;
+            if (next == '/')
+                depth = juce::jmax(0, depth - 1);
+            else if (next != '?' && next != '!')
+            {
+                if (++depth > maxDepth)
+                    return false;
+                inTag = true;
+            }
+        }
+        previous = c;
+    }
+    return true;
+}

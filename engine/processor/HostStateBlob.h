@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The host state blob: JUCE's binary XML wrapper ("VC2!", a 32-bit little-endian text
+// length, the XML text on one line, a zero byte). Reading refuses what a state never
+// holds before the recursive XML reader sees it: texts above maxTextBytes, DTDs and
+// entity declarations, and nesting deeper than maxDepth.
+class HostStateBlob
+{
+public:
+    static constexpr int maxTextBytes = 1 << 20;
+    static constexpr int maxDepth = 64;
+
+    // The document element, or null when the blob is short, has another magic, a length
+    // of 0 or below, or a text that is refused or does not parse. A length beyond the data
+    // is cut to the data.
+    static std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes);
+
+    static void write(const juce::XmlElement& root, juce::MemoryBlock& destination);
+
+    // A stored flag: true when its first character after leading blanks is 1, t, T, y or Y.
+    static bool readFlag(const juce::String& text);
+
+    // Whether no element of the text is nested deeper than maxDepth; quoted attribute
+    // values are skipped, so "/>" inside one does not count as a close.
+    static bool hasAcceptableNesting(const juce::String& text);
+};

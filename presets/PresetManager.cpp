@@ -1,0 +1,639 @@
+#include "presets/PresetManager.h"
+
+#include "engine/processor/PresetManagerDelegate.h"
+#include "presets/PresetFolders.h"
+#include "presets/PresetOrder.h"
+#include "presets/PresetDocument.h"
+#include "presets/UserDirectoryArtwork.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+const juce::String presetsSubFolder { "Presets" };
+constexpr auto scanPause = std::chrono::milliseconds(4);
+
+// The part after the first "/", or all of it when there is none.
+juce::String afterFirstSlash(const juce::String& text)
+{
+    return text.containsChar('/') ? text.fromFirstOccurrenceOf("/", false, false) : text;
+}
+
+std::vector<juce::String> readCategoriesOf(const juce::File& file)
+{
+    return readCategories(PresetDocument::fromFile(file).get());
+}
+
+bool isFolder(const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).isDirectory();
+}
+
+juce::String favouriteLine(const Preset& preset)
+{
+    return preset.directory->name + "/" + preset.name + "\n";
+}
+} // namespace
+
+PresetManager::PresetManager(std::string fileExtension, const void* data, std::size_t size, std::string defaultPreset,
+                             PresetParser* presetParser)
+    : parser(presetParser), extension(std::move(fileExtension)), defaultPresetName(std::move(defaultPreset)),
+      archiveData(data), archiveSize(size)
+{
+    userDirectory = new PresetDirectory(DirectoryKind::user, "USER");
+    directories.push_back(new PresetDirectory(DirectoryKind::all, "ALL"));
+    directories.push_back(new PresetDirectory(DirectoryKind::favourites, "FAVOURITES"));
+    directories.push_back(userDirectory);
+}
+
+PresetManager::~PresetManager()
+{
+    keepScanning = false;
+    scanWake.notify_all();
+    tasks.clear();  // waits for the scan
+
+    for (auto* preset : presets)
+        delete preset;
+    presets.clear();
+    for (auto* directory : directories)
+        delete directory;
+    directories.clear();
+    parser.reset();
+    archive.reset();
+    archiveStream.reset();
+}
+
+void PresetManager::initialise(PresetManagerDelegate* processor, DSPKernel* kernel, juce::ValueTree defaultParameterState)
+{
+    delegate = processor;
+    defaultState = defaultParameterState;
+    attachKernel(kernel);
+
+    if (mode == archiveMode)
+    {
+        if (archiveData != nullptr && archiveSize > 0)
+        {
+            archiveStream = std::make_unique<juce::MemoryInputStream>(archiveData, archiveSize, false);
+            archive = std::make_unique<juce::ZipFile>(archiveStream.get(), false);
+            importArchive();
+        }
+    }
+    else if (mode == packFolderMode)
+    {
+        scanPackFolders();
+    }
+
+    addDefaultPresetAndSort();
+    refreshUserPresets();
+    extensionStep1();
+    extensionStep2();
+
+    userDirectory->packInfo.name = "User Presets";
+    userDirectory->packInfo.description = "Your own amazing presets!";
+    userDirectory->packImage = UserDirectoryArtwork::load();
+
+    if (! defaultPresetName.empty())
+        selectPresetByName(juce::String(defaultPresetName), true);
+
+    startCategoryScan();
+}
+
+void PresetManager::importArchive()
+{
+    PresetDirectory* folder = nullptr;
+    const auto extensionText = juce::String(extension);
+    for (int i = 0; i < archive->getNumEntries(); ++i)
+    {
+        const auto* entry = archive->getEntry(i);
+        if (entry == nullptr)
+            continue;
+        const auto& entryName = entry->filename;
+
+        if (entryName == "Presets/")
+            continue;
+
+        if (entryName.endsWithChar('/'))
+        {
+            const auto name = afterFirstSlash(entryName.dropLastCharacters(1).toUpperCase());
+            folder = new PresetDirectory(DirectoryKind::pack, name);
+            folder->delegate = this;
+            directories.push_back(folder);
+            continue;
+        }
+
+        // Entries before the first folder entry have nowhere to go.
+        if (folder == nullptr)
+            continue;
+
+        if (extension.empty() || entryName.contains(extensionText))
+        {
+            auto name = entryName.dropLastCharacters(static_cast<int>(extension.size()) + 1);
+            name = afterFirstSlash(afterFirstSlash(name)).toUpperCase();
+            addArchivePreset(i, folder, name);
+        }
+        else if (entryName.contains("packInfo.plist"))
+        {
+            folder->packInfo = parser->readPackInfo(PresetDocument::fromZipEntry(*archive, i).get());
+        }
+        else if (entryName.contains("packImage.png"))
+        {
+            std::unique_ptr<juce::InputStream> stream(archive->createStreamForEntry(i));
+            folder->packImage = stream != nullptr ? juce::ImageFileFormat::loadFrom(*stream) : juce::Image();
+        }
+    }
+}
+
+void PresetManager::addArchivePreset(int entryIndex, PresetDirectory* folder, const juce::String& name)
+{
+    auto categories = readCategories(PresetDocument::fromZipEntry(*archive, entryIndex).get());
+    auto* preset = new Preset(name, folder, { folder->name }, std::move(categories));
+    preset->kind = PresetKind::archive;
+    preset->zipEntryIndex = entryIndex;
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    presets.push_back(preset);
+}
+
+void PresetManager::scanPackFolders()
+{
+    const auto rootPath = getCommonPresetFolder(presetsSubFolder);
+    if (! isFolder(rootPath))
+        return;
+
+    for (const auto& packFolder : juce::File(rootPath).findChildFiles(juce::File::findDirectories, false))
+    {
+        auto* directory = new PresetDirectory(packFolder);
+        directory->delegate = this;
+        directories.push_back(directory);
+
+        for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
+            addPackFilePreset(file, directory);
+        for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packInfo.plist"))
+            directory->packInfo = parser->readPackInfo(PresetDocument::fromFile(file).get());
+        for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packImage.png"))
+            directory->packImage = juce::ImageFileFormat::loadFrom(file);
+    }
+}
+
+void PresetManager::addPackFilePreset(const juce::File& file, PresetDirectory* directory)
+{
+    // Categories come later, from the scan.
+    auto* preset = new Preset(file, file.getFileNameWithoutExtension().toUpperCase(), directory, { directory->name }, {});
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    presets.push_back(preset);
+}
+
+void PresetManager::addDefaultPresetAndSort()
+{
+    std::sort(directories.begin(), directories.end(), compareDirectories);
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    std::sort(presets.begin(), presets.end(), comparePresets);
+    presets.insert(presets.begin(), Preset::createDefaultEntry(directories.front()));
+}
+
+void PresetManager::sortPresets()
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    std::sort(presets.begin(), presets.end(), comparePresets);
+}
+
+juce::File PresetManager::getPresetsFolder() const
+{
+    const auto path = getUserDataFolder(presetsSubFolder);
+    return isFolder(path) ? juce::File(path) : juce::File();
+}
+
+juce::File PresetManager::getLegacyFolder() const
+{
+    const auto path = getUserDataFolder({});
+    return isFolder(path) ? juce::File(path) : juce::File();
+}
+
+void PresetManager::refreshUserPresets()
+{
+    // Read the folder first; the list changes only afterwards, in one step.
+    struct Found
+    {
+        juce::File file;
+        juce::String name;
+        std::vector<juce::String> categories;
+    };
+    std::vector<Found> found;
+    const auto wildcard = "*." + juce::String(extension);
+    const auto folder = getPresetsFolder();
+    if (folder != juce::File())
+    {
+        juce::StringArray names;
+        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, wildcard))
+        {
+            const auto name = file.getFileNameWithoutExtension().toUpperCase();
+            names.add(name);
+            found.push_back({ file, name, readCategoriesOf(file) });
+        }
+        const auto legacy = getLegacyFolder();
+        if (legacy != juce::File())
+            for (const auto& file : legacy.findChildFiles(juce::File::findFiles, false, wildcard))
+            {
+                const auto name = file.getFileNameWithoutExtension().toUpperCase();
+                if (! names.contains(name))
+                    found.push_back({ file, name, readCategoriesOf(file) });
+            }
+    }
+
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        // The current and requested presets are found again by path: the old objects go.
+        const auto pathOf = [](const Preset* p) {
+            return p != nullptr && p->kind == PresetKind::user ? p->filePath : juce::String();
+        };
+        const auto currentPath = pathOf(currentPreset);
+        const auto requestedPath = pathOf(requestedPreset);
+        const bool currentIsUser = currentPath.isNotEmpty();
+        const bool requestedIsUser = requestedPath.isNotEmpty();
+
+        std::vector<Preset*> kept;
+        kept.reserve(presets.size() + found.size());
+        for (auto* preset : presets)
+        {
+            if (preset->kind == PresetKind::user)
+                delete preset;
+            else
+                kept.push_back(preset);
+        }
+        presets.swap(kept);
+
+        for (auto& entry : found)
+            presets.push_back(createUserPreset(entry.file, entry.name, userDirectory, std::move(entry.categories)));
+        std::sort(presets.begin(), presets.end(), comparePresets);
+
+        const auto findByPath = [this](const juce::String& path) -> Preset* {
+            for (auto* preset : presets)
+                if (preset->kind == PresetKind::user && preset->filePath == path)
+                    return preset;
+            return nullptr;
+        };
+        if (currentIsUser)
+            currentPreset = findByPath(currentPath);
+        if (requestedIsUser)
+            requestedPreset = findByPath(requestedPath);
+    }
+
+    presetListChanged = true;
+    if (delegate != nullptr && folder != juce::File())
+        delegate->recallFavourites();
+}
+
+void PresetManager::addUserPreset(const juce::File& file, const juce::String& name)
+{
+    auto* preset = createUserPreset(file, name, userDirectory, readCategoriesOf(file));
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    presets.push_back(preset);
+}
+
+void PresetManager::attachKernel(DSPKernel*) {}
+void PresetManager::presetLoaded(Preset*, PresetState) {}
+void PresetManager::extensionStep1() {}
+void PresetManager::extensionStep2() {}
+
+bool PresetManager::loadPreset(Preset* preset)
+{
+    if (preset == nullptr)
+        return false;
+    requestedPreset = preset;
+    if (preset == currentPreset)
+        return false;
+
+    auto* parameterList = delegate != nullptr ? delegate->getParameterList() : nullptr;
+    PresetState state;
+    switch (preset->kind)
+    {
+        case PresetKind::user:
+        case PresetKind::packFile:
+            state = parser->readPreset(defaultState, PresetDocument::fromFile(juce::File(preset->filePath)).get(),
+                                       parameterList);
+            break;
+        case PresetKind::archive:
+        {
+            auto document = archive != nullptr ? PresetDocument::fromZipEntry(*archive, preset->zipEntryIndex)
+                                               : PresetDocument::fromText({});
+            state = parser->readPreset(defaultState, document.get(), parameterList);
+            break;
+        }
+        default:
+            state.tree = defaultState.createCopy();
+            break;
+    }
+
+    if (delegate != nullptr)
+        delegate->replaceState(state.tree);
+    // After the replacement: the parameter listener raised `modified` while taking it over.
+    modified = false;
+    presetChanged = true;
+    presetLoaded(requestedPreset, state);
+    setCurrentAndRequested(requestedPreset, requestedPreset);
+    return true;
+}
+
+void PresetManager::setCurrentAndRequested(Preset* current, Preset* requested)
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    currentPreset = current;
+    requestedPreset = requested;
+}
+
+bool PresetManager::selectPresetByName(juce::String name, bool load)
+{
+    const auto wanted = name.toUpperCase();
+    const auto found = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return p->name == wanted; });
+    if (found == presets.end())
+        return false;
+    if (load)
+        loadPreset(*found);
+    else
+        setCurrentAndRequested(*found, *found);
+    return true;
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return currentPreset != nullptr ? currentPreset->name : juce::String();
+}
+
+std::vector<juce::String> PresetManager::getCategories(const Preset* preset) const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return preset != nullptr ? preset->categories : std::vector<juce::String>();
+}
+
+std::vector<Preset*> PresetManager::getVisiblePresets() const
+{
+    const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String("ALL");
+    const auto search = searchText.toLowerCase();
+
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    std::vector<Preset*> visible;
+    for (auto* preset : presets)
+    {
+        if (std::find(preset->tags.begin(), preset->tags.end(), directoryName) == preset->tags.end())
+            continue;
+        if (! selectedCategories.empty())
+        {
+            const auto shared = std::find_first_of(selectedCategories.begin(), selectedCategories.end(),
+                                                   preset->categories.begin(), preset->categories.end());
+            if (shared == selectedCategories.end())
+                continue;
+        }
+        if (search.isNotEmpty() && ! preset->name.toLowerCase().contains(search))
+            continue;
+        visible.push_back(preset);
+    }
+    return visible;
+}
+
+bool PresetManager::isValidPresetName(const juce::String& name)
+{
+    if (name.trim().isEmpty() || name.contains(".."))
+        return false;
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c < 0x20 || c == 0x7f || juce::String("<>:\"/\\|?*").containsChar(c))
+            return false;
+    }
+    return true;
+}
+
+bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> categories)
+{
+    if (delegate == nullptr || ! isValidPresetName(name))
+        return false;
+    const auto folder = getPresetsFolder();
+    if (folder == juce::File())
+        return false;
+
+    // Overwrite the file a user preset of this name was read from, whatever its case.
+    auto target = folder.getChildFile(name + "." + juce::String(extension));
+    {
+        const auto wanted = name.toUpperCase();
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        for (const auto* preset : presets)
+            if (preset->kind == PresetKind::user && preset->name == wanted
+                && juce::File(preset->filePath).getParentDirectory() == folder)
+            {
+                target = juce::File(preset->filePath);
+                break;
+            }
+    }
+    if (target.getParentDirectory() != folder || target.isDirectory())
+        return false;
+
+    const std::unique_ptr<juce::XmlElement> document(
+        parser->writePreset(delegate->copyState(), delegate->getParameterList(), std::move(categories)));
+    // Written beside the target and moved over it: a failed write leaves the old file.
+    if (document == nullptr || ! PresetParser::writeToFile(*document, target))
+        return false;
+
+    deleteLegacyPresetFiles(name);
+    refreshUserPresets();
+    return true;
+}
+
+void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const
+{
+    const auto legacy = getLegacyFolder();
+    if (legacy == juce::File())
+        return;
+    const auto wanted = name.toUpperCase();
+    for (const auto& file : legacy.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
+        if (file.getFileNameWithoutExtension().toUpperCase() == wanted && file.getParentDirectory() == legacy)
+            file.deleteFile();
+}
+
+bool PresetManager::deletePreset(Preset* preset)
+{
+    if (preset == nullptr || preset->kind != PresetKind::user || preset->filePath.isEmpty()
+        || std::find(presets.begin(), presets.end(), preset) == presets.end())
+        return false;
+
+    const juce::File file(preset->filePath);
+    const auto folder = getPresetsFolder();
+    const auto legacy = getLegacyFolder();
+    const auto parent = file.getParentDirectory();
+    const bool inPresetsFolder = folder != juce::File() && parent == folder;
+    const bool inLegacyFolder = legacy != juce::File() && parent == legacy;
+    if ((! inPresetsFolder && ! inLegacyFolder) || ! file.existsAsFile())
+        return false;
+
+    if (! file.deleteFile() || file.exists())
+        return false;
+    // The older copy would otherwise take the deleted preset's place in the list.
+    if (inPresetsFolder)
+        deleteLegacyPresetFiles(preset->name);
+
+    refreshUserPresets();
+    setCurrentAndRequested(nullptr, nullptr);
+    saveFavourites();
+    return true;
+}
+
+std::set<juce::String> PresetManager::favouriteLines() const
+{
+    std::set<juce::String> lines;
+    for (const auto* preset : presets)
+        if (preset->favourite)
+            lines.insert(favouriteLine(*preset));
+    return lines;
+}
+
+std::set<juce::String> PresetManager::userPresetFileNames() const
+{
+    std::set<juce::String> names;
+    for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
+        if (folder != juce::File())
+            for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
+                names.insert(file.getFileNameWithoutExtension().toUpperCase());
+    return names;
+}
+
+void PresetManager::saveFavourites()
+{
+    if (delegate == nullptr)
+        return;
+
+    // This instance's own changes since the last sync...
+    const auto mine = favouriteLines();
+    std::set<juce::String> added, removed;
+    std::set_difference(mine.begin(), mine.end(), favouritesBaseline.begin(), favouritesBaseline.end(),
+                        std::inserter(added, added.end()));
+    std::set_difference(favouritesBaseline.begin(), favouritesBaseline.end(), mine.begin(), mine.end(),
+                        std::inserter(removed, removed.end()));
+
+    // ...applied to what is stored now, which another instance may have written meanwhile.
+    const auto loadsBefore = favouritesLoads;
+    delegate->recallFavourites();
+    const auto stored = favouritesLoads != loadsBefore ? lastFavouritesText : juce::String();
+    if (favouritesLoads == loadsBefore)
+        loadFavourites({});
+
+    for (auto* preset : presets)
+    {
+        const auto line = favouriteLine(*preset);
+        if (added.count(line) != 0 && ! preset->favourite)
+            preset->setFavourite(true);
+        else if (removed.count(line) != 0 && preset->favourite)
+            preset->setFavourite(false);
+    }
+
+    juce::String text;
+    for (const auto* preset : presets)
+        if (preset->favourite)
+            text << favouriteLine(*preset);
+
+    // Lines for user presets that another instance saved and this one has not listed yet.
+    const auto known = [this](const juce::String& line) {
+        return std::any_of(presets.begin(), presets.end(), [&](const Preset* p) { return favouriteLine(*p) == line; });
+    };
+    juce::StringArray storedLines;
+    storedLines.addTokens(stored, "\n", "\"");
+    std::set<juce::String> userFiles;
+    bool userFilesRead = false;
+    for (const auto& storedLine : storedLines)
+    {
+        const auto line = storedLine + "\n";
+        if (storedLine.isEmpty() || ! storedLine.startsWith("USER/") || known(line) || removed.count(line) != 0
+            || text.contains(line))
+            continue;
+        if (! userFilesRead)
+        {
+            userFiles = userPresetFileNames();
+            userFilesRead = true;
+        }
+        if (userFiles.count(storedLine.fromFirstOccurrenceOf("/", false, false)) != 0)
+            text << line;
+    }
+
+    favouritesBaseline = favouriteLines();
+    delegate->storeFavourites(text);
+}
+
+void PresetManager::loadFavourites(juce::String text)
+{
+    ++favouritesLoads;
+    lastFavouritesText = text;
+
+    std::vector<std::pair<juce::String, juce::String>> pairs;
+    juce::StringArray lines;
+    lines.addTokens(text, "\n", "\"");
+    if (text.isEmpty())
+        lines.clear();
+    for (const auto& line : lines)
+    {
+        juce::StringArray parts;
+        parts.addTokens(line, "/", "\"");
+        if (line.isNotEmpty() && parts.size() == 2)
+            pairs.emplace_back(parts[0], parts[1]);
+    }
+
+    for (auto* preset : presets)
+    {
+        preset->setFavourite(false);
+        for (const auto& [directoryName, presetNameInLine] : pairs)
+            if (presetNameInLine == preset->name && directoryName == preset->directory->name)
+            {
+                preset->setFavourite(true);
+                break;
+            }
+    }
+    favouritesBaseline = favouriteLines();
+}
+
+void PresetManager::directoryUpdated(PresetDirectory*)
+{
+    packsChanged = true;
+}
+
+bool PresetManager::handOverPresetList()
+{
+    // Cleared first so that a directory update arriving meanwhile is not lost.
+    if (! packsChanged.exchange(false))
+        return false;
+    sortPresets();
+    if (delegate != nullptr)
+        delegate->recallFavourites();
+    presetListChanged = true;
+    return true;
+}
+
+void PresetManager::startCategoryScan()
+{
+    tasks.push_back(std::async(std::launch::async, [this] { scanCategories(); }));
+}
+
+void PresetManager::scanCategories()
+{
+    // Paths, not presets: the message thread may replace the user presets meanwhile.
+    std::vector<juce::String> paths;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        paths.reserve(presets.size());
+        for (const auto* preset : presets)
+            paths.push_back(preset->kind != PresetKind::archive ? preset->filePath : juce::String());
+    }
+
+    for (const auto& path : paths)
+    {
+        if (path.isNotEmpty())
+        {
+            auto categories = readCategoriesOf(juce::File(path));
+            const std::lock_guard<std::recursive_mutex> guard(listLock);
+            for (auto* preset : presets)
+                if (preset->kind != PresetKind::archive && preset->filePath == path)
+                    preset->categories = categories;
+        }
+
+        std::unique_lock<std::mutex> wait(scanWaitLock);
+        if (scanWake.wait_for(wait, scanPause, [this] { return ! keepScanning.load(); }))
+            return;
+    }
+}

@@ -1,0 +1,6 @@
+#include "presets/UserDirectoryArtwork.h"
+
+juce::Image UserDirectoryArtwork::load()
+{
+    return {};
+}
