@@ -149,8 +149,9 @@ PluginProcessor::PluginProcessor(DSPKernel* kernelToOwn, std::string productIden
         kernel->setParameter(parameter->id, parameter->defaultValue, kernel->minimumRampLength.load());
     }
 
-    // The preset manager is initialised here with copyState(), now that every kernel
-    // parameter holds its default; it loads its default preset through replaceState.
+    // Every kernel parameter holds its default now: that state becomes the preset
+    // manager's default state, and it loads its default preset through replaceState.
+    initialisePresetManager();
 
     // The update check starts here (productId is set); the destructor waits for it.
 }
@@ -161,6 +162,7 @@ PluginProcessor::~PluginProcessor()
 
     // Update-check tasks are waited for here, before anything they write to goes.
     // Favourites are saved here, while the preset manager and the settings file exist.
+    saveFavouritesOnClose();
 
     for (auto* parameter : kernel->parameterList->parameters)
         valueTreeState.removeParameterListener(slotNames[static_cast<std::size_t>(parameter->id)], this);
@@ -193,7 +195,7 @@ void PluginProcessor::parameterChanged(const juce::String& parameterId, float ne
         if (slotNames[static_cast<std::size_t>(parameter->id)] == parameterId)
             kernel->setParameter(parameter->id, newValue, kernel->minimumRampLength.load());
 
-    // The current preset is marked as modified here.
+    markPresetModified();
 }
 
 bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
@@ -210,6 +212,8 @@ bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
 
 void PluginProcessor::timerCallback()
 {
+    handOverPresetList();
+
     pendingParameterChanges.drain(
         [this](int index, float value)
         {

@@ -130,6 +130,13 @@ protected:
     // High-resolution milliseconds × 10 at construction; MIDI time values count from it.
     const double startTime;
 
+    // The link to the preset manager; each does nothing without one.
+    void initialisePresetManager();
+    void markPresetModified() noexcept;
+    // Message thread: takes over a changed preset list (re-sort, favourites).
+    void handOverPresetList();
+    void saveFavouritesOnClose();
+
 private:
     void runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group);
     void reportLatency();
