@@ -1,33 +1,34 @@
+#include "engine/processor/ParameterStateSanitiser.h"
 #include "engine/processor/PluginProcessor.h"
 
-#include <cmath>
-
-namespace
+void PluginProcessor::initialisePresetManager()
 {
-// A stored value that is not a number would become a NaN parameter and NaN audio:
-// drop it, so that the parameter takes its default instead.
-juce::ValueTree withoutNonFiniteValues(const juce::ValueTree& state)
-{
-    static const juce::Identifier valueId { "value" };
-    juce::ValueTree result;
-
-    for (int i = 0; i < state.getNumChildren(); ++i)
-    {
-        const auto child = state.getChild(i);
-        const auto* value = child.getPropertyPointer(valueId);
-
-        if (value == nullptr || std::isfinite(static_cast<double>(*value)))
-            continue;
-
-        if (! result.isValid())
-            result = state.createCopy();
-
-        result.getChild(i).removeProperty(valueId, nullptr);
-    }
-
-    return result.isValid() ? result : state;
+    if (presetManager != nullptr)
+        presetManager->initialise(this, kernel.get(), valueTreeState.copyState());
 }
-} // namespace
+
+void PluginProcessor::markPresetModified() noexcept
+{
+    if (presetManager != nullptr)
+    {
+        presetManager->modified.store(true);
+        presetManager->presetChanged.store(true);
+    }
+}
+
+void PluginProcessor::handOverPresetList()
+{
+    // Here on the message thread rather than at the start of a block: it re-sorts the list
+    // and reads the settings file.
+    if (presetManager != nullptr)
+        presetManager->handOverPresetList();
+}
+
+void PluginProcessor::saveFavouritesOnClose()
+{
+    if (presetManager != nullptr)
+        presetManager->saveFavourites();
+}
 
 void PluginProcessor::replaceState(const juce::ValueTree& newState)
 {
@@ -36,7 +37,8 @@ void PluginProcessor::replaceState(const juce::ValueTree& newState)
         || ! newState.getType().toString().equalsIgnoreCase(valueTreeState.state.getType().toString()))
         return;
 
-    auto state = withoutNonFiniteValues(newState);
+    // Values from outside become finite and in range, or fall back to the default.
+    auto state = ParameterStateSanitiser::sanitise(newState, valueTreeState);
 
     // Keep the root's spelling, so that later saves write what restores expect.
     if (state.getType() != valueTreeState.state.getType())
