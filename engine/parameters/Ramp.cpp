@@ -42,6 +42,9 @@ void Ramp::rampTo(float v, std::uint64_t n, bool roundToInteger) noexcept
 {
     if (roundToInteger)
         v = roundedTarget(v);
+    const float from = n == 0 ? v : currentValue();
+    spanLow = std::min(from, v);
+    spanHigh = std::max(from, v);
     if (n == 0)
     {
         constantRendered = false;
@@ -58,6 +61,7 @@ void Ramp::rampTo(float v, std::uint64_t n, bool roundToInteger) noexcept
 
 void Ramp::restOnTarget() noexcept
 {
+    spanLow = spanHigh = target;
     step = 0.0f;
     remaining = 0;
     constantRendered = false;
@@ -72,11 +76,9 @@ bool Ramp::render(std::size_t numSamples) noexcept
         const float start = currentValue();
         const std::size_t rampPart = remaining < n ? static_cast<std::size_t>(remaining) : n;
         VectorOps::slope(out, start, -step, rampPart);
-        // Never overshoot between start and target, whatever the rounding of the slope.
-        const float lo = std::min(start, target);
-        const float hi = std::max(start, target);
-        VectorOps::thresholdBelow(out, lo, out, rampPart);
-        VectorOps::thresholdAbove(out, hi, out, rampPart);
+        // Never overshoot, whatever the rounding of the slope.
+        VectorOps::thresholdBelow(out, std::max(std::min(start, target), spanLow), out, rampPart);
+        VectorOps::thresholdAbove(out, std::min(std::max(start, target), spanHigh), out, rampPart);
         // From the ramp's end on the row holds the target exactly.
         if (rampPart < n)
             VectorOps::fill(out + rampPart, target, n - rampPart);

@@ -52,6 +52,11 @@ public:
     alignas(64) std::array<float, kMaxRowLength> buffer {};
 
 private:
+    // The span between where the current ramp started and its target: rows stay inside
+    // it even where the float slope would round a hair past either end.
+    float spanLow = 0.0f;
+    float spanHigh = 0.0f;
+
     // Packed pending target: float bits << 32 | samples << 1 | 1. Zero means nothing pending.
     std::atomic<std::uint64_t> pending { 0 };
 };
