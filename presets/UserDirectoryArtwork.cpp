@@ -1,6 +1,9 @@
 #include "presets/UserDirectoryArtwork.h"
 
+#include <BinaryData.h>
+
 juce::Image UserDirectoryArtwork::load()
 {
-    return {};
+    return juce::ImageFileFormat::loadFrom(BinaryData::UserPresetsImage_png,
+                                           static_cast<size_t>(BinaryData::UserPresetsImage_pngSize));
 }
