@@ -13,8 +13,9 @@ void BiquadFilter::prepare(std::int32_t channelCount, double rate)
     if (rate != static_cast<double>(coefficients.sampleRate))
         dirty = true;
     coefficients.sampleRate = static_cast<float>(rate);
+    preparedChannels = static_cast<std::size_t>(std::max(channelCount, 0));
     preparedStages = static_cast<std::size_t>(std::max(stages, 0));
-    states.assign(static_cast<std::size_t>(std::max(channelCount, 0)) * preparedStages, BiquadState {});
+    states.assign(preparedChannels * preparedStages, BiquadState {});
 }
 
 void BiquadFilter::updateDesign(float frequency, float resonance, float gain) noexcept
@@ -32,7 +33,7 @@ void BiquadFilter::updateDesign(float frequency, float resonance, float gain) no
 
 BiquadState* BiquadFilter::sectionsOf(std::size_t channel)
 {
-    if (channel >= static_cast<std::size_t>(std::max(channels, 0)) || (channel + 1) * preparedStages > states.size())
+    if (channel >= preparedChannels)
         throw std::out_of_range("invalid vector subscript");
     BiquadState* sections = states.data() + channel * preparedStages;
     for (std::size_t s = 0; s < preparedStages; ++s)

@@ -44,6 +44,7 @@ public:
 
 private:
     std::vector<BiquadState> states; // channel c's sections at c * stages .. c * stages + stages - 1
+    std::size_t preparedChannels = 0; // 0 until prepare
     std::size_t preparedStages = 0;
     float lastFrequency = 0.0f;
     float lastResonance = 0.0f;

@@ -22,8 +22,9 @@ void PeakMeter::process(float* data, std::size_t numSamples, std::size_t channel
     for (std::size_t start = 0; start < numSamples; start += window)
     {
         const std::size_t count = std::min(window, numSamples - start);
-        std::memmove(h + count, h, (window - count) * sizeof(float));
-        VectorOps::copy(data + start, h, count);
+        // Oldest first: drop the count oldest samples, append the chunk.
+        std::memmove(h, h + count, (window - count) * sizeof(float));
+        VectorOps::copy(data + start, h + window - count, count);
 
         const float peak = std::max(VectorOps::maximumOf(h, window), -VectorOps::minimumOf(h, window));
         float level = 20.0f * std::log10(std::max(peak, kLevelFloor));

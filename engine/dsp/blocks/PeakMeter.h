@@ -22,7 +22,7 @@ public:
     const std::size_t window = 1024;
 
 private:
-    std::array<std::vector<float>, maxChannels> history; // newest sample first
+    std::array<std::vector<float>, maxChannels> history; // the last `window` samples, oldest first
     std::array<float, maxChannels> levels { -120.0f, -120.0f };
     bool offsetScale;
 };

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/dsp/blocks/DryWet.h"
+#include "engine/dsp/blocks/Gain.h"
+#include "engine/dsp/blocks/PeakAnalyser.h"
+#include "engine/dsp/blocks/PeakMeter.h"
+#include "engine/dsp/blocks/SimpleDelay.h"
+#include "tests/dsp/blocks/SignalTestHelpers.h"
+
+using namespace signaltest;
+
+TEST(Gain, ConstantGainInDecibels)
+{
+    Gain gain;
+    auto x = noise(256);
+    auto y = x;
+    gain.process(y.data(), 256, { constant(0.0f) });
+    EXPECT_EQ(x, y); // bit-exact at unity
+
+    gain.process(y.data(), 256, { constant(-6.0206f) });
+    for (std::size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(y[i], 0.5f * x[i], 1e-6f);
+}
+
+TEST(Gain, PerSampleGainFollowsTheRow)
+{
+    Gain gain;
+    std::vector<float> db { -20.0f, -6.0206f, 0.0f, 6.0206f, 20.0f };
+    std::vector<float> x(db.size(), 0.5f);
+    gain.process(x.data(), 5, { { 0.0f, db.data(), true } });
+    for (std::size_t i = 0; i < db.size(); ++i)
+        EXPECT_NEAR(x[i], 0.5 * fromDb(db[i]), 1e-5) << i;
+}
+
+TEST(PeakMeter, PeakOfTheLastWindowWhateverTheCallLength)
+{
+    PeakMeter meter(false);
+    std::vector<float> loud(1024, 0.5f), silence(512, 0.0f);
+    meter.process(loud.data(), loud.size(), 0, {});
+    meter.process(silence.data(), silence.size(), 0, {});
+    EXPECT_NEAR(meter.level(0), -6.0206f, 1e-3f); // half the window still holds 0.5
+    meter.process(silence.data(), silence.size(), 0, {});
+    EXPECT_FLOAT_EQ(meter.level(0), -120.0f);
+    EXPECT_FLOAT_EQ(meter.level(1), -120.0f); // channels are independent
+
+    // A peak older than 1024 samples no longer counts, for any split of the calls.
+    std::vector<float> x(3000, -0.3f);
+    x[1500] = 0.9f;
+    for (std::size_t chunk : { std::size_t { 3000 }, std::size_t { 700 }, std::size_t { 1 } })
+    {
+        PeakMeter m(false);
+        for (std::size_t start = 0; start < x.size(); start += chunk)
+            m.process(x.data() + start, std::min(chunk, x.size() - start), 1, {});
+        EXPECT_NEAR(m.level(1), toDb(0.3), 1e-4) << chunk;
+    }
+}
+
+TEST(PeakMeter, OffsetScale)
+{
+    PeakMeter meter(true);
+    std::vector<float> silence(1024, 0.0f), full(1024, -1.0f);
+    meter.process(silence.data(), silence.size(), 0, {});
+    EXPECT_FLOAT_EQ(meter.level(0), 0.0f);
+    meter.process(full.data(), full.size(), 0, {});
+    EXPECT_FLOAT_EQ(meter.level(0), 100.0f);
+}
+
+TEST(PeakAnalyser, LinksChannelsByTheLargerLevel)
+{
+    PeakAnalyser analyser;
+    analyser.prepare(2, 48000.0);
+    std::vector<float> left { 1.0f, 0.0f, 0.1f, 0.0f }, right { 0.25f, 0.0f, -0.5f, 2.0f };
+    float* rows[] = { left.data(), right.data() };
+    std::vector<float> out(4);
+    analyser.analyse(rows, 4, out.data());
+    EXPECT_NEAR(out[0], 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(out[1], -120.0f); // floor for silence
+    EXPECT_NEAR(out[2], toDb(0.5), 1e-4);
+    EXPECT_NEAR(out[3], toDb(2.0), 1e-4);
+}
+
+TEST(SimpleDelay, DelaysAcrossCalls)
+{
+    SimpleDelay delay;
+    delay.prepare(1, 48000.0);
+    std::vector<float> a { 1, 2, 3, 4, 5 }, b { 6, 7 };
+    delay.process(a.data(), a.size(), 0, { 3 });
+    EXPECT_EQ(a, (std::vector<float> { 0, 0, 0, 1, 2 }));
+    delay.process(b.data(), b.size(), 0, { 3 });
+    EXPECT_EQ(b, (std::vector<float> { 3, 4 }));
+
+    delay.reset();
+    std::vector<float> c { 8, 9, 10, 11 };
+    delay.process(c.data(), c.size(), 0, { 3 });
+    EXPECT_EQ(c, (std::vector<float> { 0, 0, 0, 8 }));
+}
+
+TEST(SimpleDelay, CallsOfAnyLengthGiveTheSameDelayedSignal)
+{
+    const std::size_t total = 12000;
+    const auto x = noise(total);
+    for (std::int32_t d : { 0, 1, 239, 1919 })
+    {
+        SimpleDelay delay;
+        delay.setLineLength(1920 + 4096 + 1);
+        delay.prepare(2, 384000.0);
+        auto y = x;
+        const std::size_t sizes[] = { 4096, 1, 333, 4096, 2000, 17 };
+        std::size_t start = 0;
+        for (std::size_t k = 0; start < total; ++k)
+        {
+            const std::size_t n = std::min(sizes[k % 6], total - start);
+            delay.process(y.data() + start, n, 1, { d });
+            start += n;
+        }
+        for (std::size_t i = 0; i < total; ++i)
+            ASSERT_EQ(y[i], i < static_cast<std::size_t>(d) ? 0.0f : x[i - static_cast<std::size_t>(d)]) << d << " " << i;
+    }
+}
+
+TEST(DryWet, MixesByPercent)
+{
+    struct Case
+    {
+        bool equalGain;
+        float mixPercent;
+        float dryWeight;
+        float wetWeight;
+    };
+    const Case cases[] = {
+        { false, 0.0f, 1.0f, 0.0f },   { false, 25.0f, 0.75f, 0.25f }, { false, 100.0f, 0.0f, 1.0f },
+        { false, 150.0f, 0.0f, 1.0f }, { false, -10.0f, 1.0f, 0.0f },  { true, 50.0f, 1.0f, 1.0f },
+        { true, 25.0f, 1.0f, 0.5f },   { true, 75.0f, 0.5f, 1.0f },
+    };
+    const auto dry = noise(64, 1);
+    const auto wet = noise(64, 2);
+    for (const auto& c : cases)
+    {
+        VantorDSP::DryWet mixer;
+        mixer.equalGainMode = c.equalGain;
+        std::vector<float> mix(64, c.mixPercent), out(64);
+        mixer.mixInto(dry.data(), wet.data(), out.data(), 64, mix.data());
+        for (std::size_t i = 0; i < 64; ++i)
+            ASSERT_NEAR(out[i], c.dryWeight * dry[i] + c.wetWeight * wet[i], 1e-6f) << c.mixPercent;
+    }
+    // The ends are exact.
+    VantorDSP::DryWet mixer;
+    mixer.equalGainMode = false;
+    std::vector<float> mix(64, 0.0f), out(64);
+    mixer.mixInto(dry.data(), wet.data(), out.data(), 64, mix.data());
+    EXPECT_EQ(out, dry);
+    std::fill(mix.begin(), mix.end(), 100.0f);
+    mixer.mixInto(dry.data(), wet.data(), out.data(), 64, mix.data());
+    EXPECT_EQ(out, wet);
+}

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/dsp/blocks/BiquadFilter.h"
+#include "engine/dsp/blocks/ThreeBandsEqualizer.h"
+#include "tests/dsp/blocks/SignalTestHelpers.h"
+
+using namespace signaltest;
+
+namespace
+{
+ThreeBandsEqualizerParameters crossoverAt(float low, float high)
+{
+    return { constant(low), constant(high), constant(0.0f), constant(0.0f), constant(0.0f) };
+}
+
+struct Responses
+{
+    double low, mid, high, sum; // dB
+};
+
+// Steady-state response to a sine, measured over the last 9600 samples of a second.
+Responses measure(double frequency, double rate = 48000.0)
+{
+    ThreeBandsEqualizer crossover;
+    crossover.prepare(1, rate);
+    const std::size_t total = 48000;
+    auto x = sine(frequency, rate, total);
+    std::vector<float> bands[3];
+    for (auto& b : bands)
+        b.resize(total);
+    for (std::size_t start = 0; start < total; start += 4096)
+    {
+        const std::size_t n = std::min<std::size_t>(4096, total - start);
+        crossover.process(x.data() + start, n, 0, crossoverAt(250.0f, 2500.0f));
+        for (std::size_t b = 0; b < 3; ++b)
+            std::copy(crossover.band(b), crossover.band(b) + n, bands[b].data() + start);
+    }
+    const auto level = [&](const std::vector<float>& y) { return toDb(amplitudeAt(y, frequency, rate, total - 9600, 9600)); };
+    return { level(bands[0]), level(bands[1]), level(bands[2]), level(x) };
+}
+} // namespace
+
+TEST(ThreeBandsEqualizer, BandsAndTheirSumAtTheCrossovers)
+{
+    // Four sections of Q 10^(-1.8/20) per split: -7.2 dB at each corner, and a sum that is
+    // deliberately not flat.
+    const auto at250 = measure(250.0);
+    const auto at1000 = measure(1000.0);
+    const auto at2500 = measure(2500.0);
+    EXPECT_NEAR(at250.low, -7.2, 0.05);
+    EXPECT_NEAR(at2500.high, -7.2, 0.05);
+    EXPECT_NEAR(at250.mid, -7.2, 0.1); // plus the far low-pass's slight lift
+    EXPECT_NEAR(at2500.mid, -7.2, 0.1);
+    EXPECT_NEAR(at250.sum, -1.40, 0.05);
+    EXPECT_NEAR(at2500.sum, -1.40, 0.05);
+    EXPECT_NEAR(at1000.sum, 1.39, 0.05);
+
+    // Far below the low crossover only the low band passes: four sections' slight lift.
+    const double w = std::tan(pi * 20.0 / 48000.0) / std::tan(pi * 250.0 / 48000.0);
+    const double q = std::pow(10.0, -1.8 / 20.0);
+    const double lift = -4.0 * 10.0 * std::log10((1.0 - w * w) * (1.0 - w * w) + (w / q) * (w / q));
+    const auto at20 = measure(20.0);
+    EXPECT_NEAR(at20.low, lift, 0.005);
+    EXPECT_NEAR(at20.sum, lift, 0.01);
+}
+
+TEST(ThreeBandsEqualizer, SideBySideSectionsMatchTheFiltersRunOneByOne)
+{
+    const double rate = 44100.0;
+    ThreeBandsEqualizer crossover;
+    crossover.sumBands = false;
+    crossover.prepare(2, rate);
+    BiquadFilter lowPassA(biquadLowPass, 4), highPassA(biquadHighPass, 4), lowPassB(biquadLowPass, 4),
+        highPassB(biquadHighPass, 4);
+    for (auto* f : { &lowPassA, &highPassA, &lowPassB, &highPassB })
+        f->prepare(2, rate);
+
+    const auto x = noise(8192, 21);
+    std::size_t start = 0;
+    for (std::size_t n : { 5, 4096, 3, 1000, 3088 })
+    {
+        const float low = start == 0 ? 180.0f : 300.0f; // a change between calls
+        auto data = std::vector<float>(x.begin() + long(start), x.begin() + long(start + n));
+        const auto untouched = data;
+        crossover.process(data.data(), n, 1, crossoverAt(low, 4000.0f));
+        EXPECT_EQ(data, untouched); // sumBands clear
+
+        const BiquadFilterParameters lowSplit { constant(low), constant(-1.8f), constant(0) };
+        const BiquadFilterParameters highSplit { constant(4000.0f), constant(-1.8f), constant(0) };
+        auto lowBand = untouched, midBand = untouched, highBand = untouched;
+        lowPassA.process(lowBand.data(), n, 1, lowSplit);
+        highPassA.process(midBand.data(), n, 1, lowSplit);
+        lowPassB.process(midBand.data(), n, 1, highSplit);
+        highPassB.process(highBand.data(), n, 1, highSplit);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            ASSERT_NEAR(crossover.band(0)[i], lowBand[i], 1e-6f);
+            ASSERT_NEAR(crossover.band(1)[i], midBand[i], 1e-6f);
+            ASSERT_NEAR(crossover.band(2)[i], highBand[i], 1e-6f);
+        }
+        start += n;
+    }
+}
+
+TEST(ThreeBandsEqualizer, SplitRowsGiveTheSameOutputAndBandGainsApply)
+{
+    const auto x = noise(4096, 4);
+    ThreeBandsEqualizer whole, split;
+    whole.prepare(2, 48000.0);
+    split.prepare(2, 48000.0);
+    auto params = crossoverAt(400.0f, 6000.0f);
+    params.midGain = constant(-6.0206f);
+    auto expected = x;
+    whole.process(expected.data(), 4096, 0, params);
+    auto y = x;
+    std::size_t start = 0;
+    for (std::size_t n : { 1, 7, 100, 1000, 2988 })
+    {
+        split.process(y.data() + start, n, 0, params);
+        start += n;
+    }
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_NEAR(y[i], expected[i], 1e-6f) << i;
+
+    // A mid gain of -6 dB halves the mid band alone.
+    ThreeBandsEqualizer plain;
+    plain.prepare(2, 48000.0);
+    auto z = x;
+    plain.process(z.data(), 4096, 0, crossoverAt(400.0f, 6000.0f));
+    for (std::size_t i = 0; i < 4096; ++i)
+        ASSERT_NEAR(whole.band(1)[i], 0.5f * plain.band(1)[i], 1e-6f);
+}
+
+TEST(ThreeBandsEqualizer, CrossoverAboveNyquistStaysStableAndBadSamplesPass)
+{
+    // At 22.05 kHz a 20 kHz crossover lies above Nyquist; it is held at rate / 2.1.
+    ThreeBandsEqualizer crossover;
+    crossover.prepare(1, 22050.0);
+    auto x = noise(4096, 8);
+    for (int block = 0; block < 20; ++block)
+    {
+        crossover.process(x.data(), 4096, 0, crossoverAt(20000.0f, 20000.0f));
+        ASSERT_TRUE(allFinite(x.data(), x.size())) << block;
+        for (float v : x)
+            ASSERT_LT(std::fabs(v), 10.0f);
+        x = noise(4096, unsigned(block + 30));
+    }
+
+    // A NaN sample poisons its own block only.
+    x[50] = std::nanf("");
+    crossover.process(x.data(), 4096, 0, crossoverAt(250.0f, 2500.0f));
+    x = noise(4096, 9);
+    crossover.process(x.data(), 4096, 0, crossoverAt(250.0f, 2500.0f));
+    EXPECT_TRUE(allFinite(x.data(), x.size()));
+    for (std::size_t b = 0; b < 3; ++b)
+        EXPECT_TRUE(allFinite(crossover.band(b), 4096));
+}
