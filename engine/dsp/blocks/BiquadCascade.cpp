@@ -66,11 +66,12 @@ inline float laneValue(__m128 y) noexcept
     return _mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
 }
 
-// Same operation order as the scalar section: y = b0 x + s1; s1 = b1 x - a1 y + s2; s2 = b2 x - a2 y.
+// y = b0 x + s1; s1 = (b1 x + s2) - a1 y; s2 = b2 x - a2 y. Adding s2 before subtracting
+// a1 y keeps it off the sample-to-sample dependency chain (three operations instead of four).
 inline void step(Lanes& g, __m128 x) noexcept
 {
     const __m128 y = _mm_add_ps(_mm_mul_ps(g.b0, x), g.s1);
-    g.s1 = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(g.b1, x), _mm_mul_ps(g.a1, y)), g.s2);
+    g.s1 = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(g.b1, x), g.s2), _mm_mul_ps(g.a1, y));
     g.s2 = _mm_sub_ps(_mm_mul_ps(g.b2, x), _mm_mul_ps(g.a2, y));
     g.y = y;
 }

@@ -6,8 +6,8 @@
 
 // Runs biquad sections in series with one SSE2 lane per section: four consecutive sections
 // advance together, each one sample behind the one before it, so a series of four costs
-// about what one section costs alone. Results are bit-identical to running the sections
-// one after another (same operations in the same order, no fused multiply-add).
+// about what one section costs alone. Results equal running the sections one after another
+// up to float rounding (one addition is reassociated for speed).
 class BiquadCascade
 {
 public:
