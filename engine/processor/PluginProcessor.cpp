@@ -1,6 +1,7 @@
 #include "engine/processor/PluginProcessor.h"
 
 #include "engine/parameters/IndexErrors.h"
+#include "engine/processor/SettingsFile.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -139,7 +140,8 @@ PluginProcessor::PluginProcessor(DSPKernel* kernelToOwn, std::string productIden
         }
     }
 
-    // The settings file opens here, before anything can store favourites in it.
+    // Before anything can store favourites in it.
+    settingsFile = openSettingsFile();
 
     startTimer(kTimerIntervalMs);
 
@@ -167,7 +169,8 @@ PluginProcessor::~PluginProcessor()
     for (auto* parameter : kernel->parameterList->parameters)
         valueTreeState.removeParameterListener(slotNames[static_cast<std::size_t>(parameter->id)], this);
 
-    // The settings file is closed here.
+    // Writes what is still pending.
+    settingsFile.reset();
 
     // The preset manager may still be reading the parameter list in the background:
     // it goes before the kernel (a member, deleted after the value tree state).

@@ -122,6 +122,9 @@ public:
     // The eight-letter product identifier; the update check sends it.
     std::string productId;
 
+    // The per-user settings file (favourites); message thread.
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
+
 protected:
     // Message thread, while the state is replaced: nothing is queued for the host.
     std::atomic<bool> hostChangesEnabled { true };
