@@ -1,5 +1,6 @@
 #include "engine/processor/ParameterStateSanitiser.h"
 #include "engine/processor/PluginProcessor.h"
+#include "engine/processor/SettingsFile.h"
 
 void PluginProcessor::initialisePresetManager()
 {
@@ -54,14 +55,24 @@ void PluginProcessor::replaceState(const juce::ValueTree& newState)
     hostChangesEnabled.store(wasEnabled);
 }
 
-void PluginProcessor::storeFavourites(const juce::String&)
+void PluginProcessor::storeFavourites(const juce::String& text)
 {
-    // Kept in the settings file once it exists.
+    if (settingsFile == nullptr)
+        return;
+    settingsFile->setValue(favouritesKey(), text);
+    // At once, not after the file's save delay: another instance may read it next.
+    settingsFile->saveIfNeeded();
 }
 
 void PluginProcessor::recallFavourites()
 {
-    // Read back from the settings file and handed to the preset manager once both exist.
+    if (settingsFile == nullptr)
+        return;
+    // Another instance may have written the file since this one last read it.
+    settingsFile->reload();
+    const auto text = settingsFile->getValue(favouritesKey());
+    if (text.isNotEmpty() && presetManager != nullptr)
+        presetManager->loadFavourites(text);
 }
 
 ParameterList* PluginProcessor::getParameterList()
