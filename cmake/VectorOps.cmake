@@ -1,10 +1,11 @@
 # Compile flags for the vector routines, confined to their own files: the rest of the
-# DSP keeps errno-free-but-strict maths and baseline instruction sets.
+# DSP keeps the default strict maths and the baseline instruction set.
 #
 # - Both files: -fopenmp-simd (only the "omp simd" loop pragmas, no OpenMP runtime).
 # - The transcendental file on x86-64 glibc: -fno-math-errno plus the SIMD declarations
 #   in the file itself, so its loops call glibc's libmvec; libmvec is linked here.
-# The AVX2 copies come from target_clones attributes in the sources, chosen at load time.
+# The AVX2 and AVX-512 copies come from target_clones attributes in the sources, chosen
+# at load time; no -march flag anywhere.
 
 set(_vector_dir ${CMAKE_CURRENT_LIST_DIR}/../engine/dsp/vector)
 get_filename_component(_vector_dir ${_vector_dir} ABSOLUTE)
@@ -29,7 +30,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux"
         COMPILE_OPTIONS "${_vector_simd_flags};-fno-math-errno"
         COMPILE_DEFINITIONS "VANTOR_OPENMP_SIMD=1;VANTOR_USE_LIBMVEC=1")
     target_link_libraries(vantor_dsp PUBLIC mvec m)
-    message(STATUS "Vector maths: libmvec through target_clones (avx2, default)")
+    message(STATUS "Vector maths: libmvec through target_clones (avx512f, avx2, default)")
 else()
     set_source_files_properties(${_vector_dir}/VectorOpsTranscendental.cpp
         PROPERTIES COMPILE_OPTIONS "${_vector_simd_flags}")

@@ -234,10 +234,22 @@ TEST_P(VectorOpsAgainstReference, MatchesOverLengthsOffsetsAndSpecialValues)
         }
 }
 
-TEST_P(VectorOpsAgainstReference, InPlaceMatchesOutOfPlace)
+// Operations whose destination can also be a source row.
+std::vector<OpCase> inPlaceCases()
+{
+    std::vector<OpCase> cases;
+    for (const OpCase& c : opCases())
+        if (c.shape != Shape::generator && c.shape != Shape::reduction) cases.push_back(c);
+    return cases;
+}
+
+class VectorOpsInPlace : public ::testing::TestWithParam<OpCase>
+{
+};
+
+TEST_P(VectorOpsInPlace, MatchesOutOfPlaceReference)
 {
     const OpCase& c = GetParam();
-    if (c.shape == Shape::generator || c.shape == Shape::reduction) GTEST_SKIP() << "no destination that is also a source";
 
     for (const RowLayout layout : kLayouts)
     {
@@ -263,8 +275,13 @@ TEST_P(VectorOpsAgainstReference, InPlaceMatchesOutOfPlace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllOperations, VectorOpsAgainstReference, ::testing::ValuesIn(opCases()),
-                         [](const ::testing::TestParamInfo<OpCase>& param) { return std::string(param.param.name); });
+std::string caseName(const ::testing::TestParamInfo<OpCase>& param)
+{
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOperations, VectorOpsAgainstReference, ::testing::ValuesIn(opCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(AllOperations, VectorOpsInPlace, ::testing::ValuesIn(inPlaceCases()), caseName);
 
 // Results that hold by definition, checked on both implementations. The inputs sit
 // among 19 ordinary values so that they go through the vector body of a 20-long row.

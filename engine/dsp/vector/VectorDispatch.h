@@ -8,6 +8,11 @@
 // baseline (SSE2) copy of a routine, and glibc's ifunc resolver picks one when the
 // library is loaded, so no -march flag is needed anywhere.
 //
+// VANTOR_VECTOR_MATH_CLONES: the same with an AVX-512 copy as well, for the loops that
+// call libmvec (16 lanes measured 20-65% faster than 8 there). The plain arithmetic
+// keeps to AVX2: it is bound by loads and stores, and 512-bit code can lower the clock of
+// older CPUs for everything else running on that core.
+//
 // VANTOR_VECTOR_LOOP: a loop whose iterations are independent. It also tells the
 // compiler that dst may equal a source (the only overlap the routines allow; the
 // element written at i is never read at a later i), so in-place calls do not fall back
@@ -16,8 +21,10 @@
 
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__GLIBC__)
     #define VANTOR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+    #define VANTOR_VECTOR_MATH_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
     #define VANTOR_VECTOR_CLONES
+    #define VANTOR_VECTOR_MATH_CLONES
 #endif
 
 #if defined(VANTOR_OPENMP_SIMD)

@@ -3,9 +3,9 @@
 // With VANTOR_USE_LIBMVEC (x86-64 glibc, set by cmake/VectorOps.cmake) the loops below
 // call glibc's libmvec: the declarations that follow tell the compiler that a SIMD copy
 // of each function exists, and -fno-math-errno (this file only) lets it call them. The
-// SSE2 clone calls the 4-wide copies, the AVX2 clone the 8-wide ones. glibc declares
-// these only under -ffast-math, which this file avoids: it would also drop the NaN and
-// infinity handling the rest of the engine relies on.
+// SSE2 clone calls the 4-wide copies, the AVX2 clone the 8-wide ones and the AVX-512
+// clone the 16-wide ones. glibc declares these only under -ffast-math, which this file
+// avoids: it would also drop the NaN and infinity handling the engine relies on.
 //
 // libmvec keeps IEEE special cases (log of 0 is -inf, e^x overflows to +inf, NaN in gives
 // NaN out, denormal input is handled) and is accurate to a few ulp where the scalar
@@ -43,63 +43,63 @@ extern "C"
 }
 #endif
 
-VANTOR_VECTOR_CLONES
+VANTOR_VECTOR_MATH_CLONES
 void VectorOps::exp(const float* src, float* dst, std::size_t n) noexcept
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::exp(src[i]);
 }
 
-VANTOR_VECTOR_CLONES
+VANTOR_VECTOR_MATH_CLONES
 void VectorOps::ln(const float* src, float* dst, std::size_t n) noexcept
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::log(src[i]);
 }
 
-VANTOR_VECTOR_CLONES
+VANTOR_VECTOR_MATH_CLONES
 void VectorOps::log10(const float* src, float* dst, std::size_t n) noexcept
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::log10(src[i]);
 }
 
-VANTOR_VECTOR_CLONES
+VANTOR_VECTOR_MATH_CLONES
 void VectorOps::power(const float* base, const float* exponent, float* dst, std::size_t n) noexcept
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::pow(base[i], exponent[i]);
 }
 
-VANTOR_VECTOR_CLONES
+VANTOR_VECTOR_MATH_CLONES
 void VectorOps::powerConstant(const float* src, float exponent, float* dst, std::size_t n) noexcept
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::pow(src[i], exponent);
 }
 
-VANTOR_VECTOR_CLONES
+VANTOR_VECTOR_MATH_CLONES
 void VectorOps::tanh(const float* src, float* dst, std::size_t n) noexcept
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::tanh(src[i]);
 }
 
-VANTOR_VECTOR_CLONES
+VANTOR_VECTOR_MATH_CLONES
 void VectorOps::sin(const float* src, float* dst, std::size_t n) noexcept
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::sin(src[i]);
 }
 
-VANTOR_VECTOR_CLONES
+VANTOR_VECTOR_MATH_CLONES
 void VectorOps::cos(const float* src, float* dst, std::size_t n) noexcept
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::cos(src[i]);
 }
 
-VANTOR_VECTOR_CLONES
+VANTOR_VECTOR_MATH_CLONES
 void VectorOps::atan(const float* src, float* dst, std::size_t n) noexcept
 {
     VANTOR_VECTOR_LOOP
