@@ -1,0 +1,110 @@
+// Replaces the global allocation functions of this test program to count the allocations
+// made by the current thread while a counter is armed. Nothing else changes: the memory
+// still comes from malloc.
+#include "engine/parameters/MultibandCompressorParameterList.h"
+#include "tests/support/KernelTestProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool countingArmed = false;
+thread_local long allocationCount = 0;
+
+void* countedAllocation(std::size_t size, std::size_t alignment)
+{
+    if (countingArmed)
+        ++allocationCount;
+    if (size == 0)
+        size = 1;
+    void* p = alignment <= alignof(std::max_align_t)
+                  ? std::malloc(size)
+                  : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    return p;
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* p = countedAllocation(size, 0))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size, 0); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size, 0); }
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (void* p = countedAllocation(size, static_cast<std::size_t>(alignment)))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace
+{
+using Index = MultibandCompressorParameterIndex;
+
+TEST(KernelAllocation, ProcessingAllocatesNothingAfterWarmUp)
+{
+    // The counter itself works.
+    countingArmed = true;
+    allocationCount = 0;
+    auto probe = std::make_unique<std::vector<float>>(16);
+    countingArmed = false;
+    ASSERT_EQ(allocationCount, 2);
+
+    for (const int block : { 32, 512, 4096 })
+    {
+        KernelTestProcessor p;
+        // Everything switched on, so every block of the kernel runs.
+        p.set(Index::lookAhead, 2);
+        p.set(Index::limiterOnOff, 1);
+        p.set(Index::sidechainMode, 2);
+        p.set(Index::sidechainHighPassState, 1);
+        p.set(Index::sidechainLowPassState, 1);
+        p.set(Index::dryWet, 60);
+        p.set(Index::attackFactor, 20);
+        p.set(Index::midBandBase + Index::aboveRatioOffset, 4);
+        p.prepare(48000, block);
+
+        juce::AudioBuffer<float> buffer(4, block);
+        juce::MidiBuffer midi;
+        const auto fill = [&buffer](int offset) {
+            for (int c = 0; c < 4; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample(c, i, 0.5f * std::sin(0.01f * static_cast<float>(i + offset + 7 * c)));
+        };
+        fill(0);
+        p.processBlock(buffer, midi);  // warm-up
+
+        countingArmed = true;
+        allocationCount = 0;
+        for (int round = 0; round < 50; ++round)
+        {
+            fill(round * block);
+            if (round == 20)
+            {
+                // Switch and ramp changes arriving between blocks.
+                p.set(Index::lookAhead, 1);
+                p.set(Index::midBandBase + Index::soloOffset, 1);
+                p.set(Index::inputGain, 3);
+            }
+            p.processBlock(buffer, midi);
+        }
+        countingArmed = false;
+        EXPECT_EQ(allocationCount, 0) << "block " << block;
+    }
+}
+} // namespace
