@@ -1,0 +1,150 @@
+// Host parameters as a VST3 host sees them, and the latency the module reports.
+
+#include "HostFixture.h"
+
+#include <cmath>
+#include <set>
+
+using namespace vantor;
+using namespace vantor::hosttest;
+
+TEST(HostParameters, EveryParameterHasNameRangeAndStableTexts)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_FALSE(instance->getParameters().isEmpty());
+
+    std::set<juce::String> ids;
+    for (auto* p : instance->getParameters())
+    {
+        const auto name = p->getName(128);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(name.isNotEmpty());
+        EXPECT_TRUE(ids.insert(dynamic_cast<juce::HostedAudioProcessorParameter*>(p)->getParameterID()).second) << "duplicate id";
+
+        const auto def = p->getDefaultValue();
+        EXPECT_GE(def, 0.0f);
+        EXPECT_LE(def, 1.0f);
+        EXPECT_FLOAT_EQ(p->getValue(), def) << "a fresh instance starts at the defaults";
+
+        // A value's text parses back to a value with the same text.
+        for (const float v : { 0.0f, def, 0.37f, 1.0f })
+        {
+            const auto text = p->getText(v, 64);
+            EXPECT_TRUE(text.isNotEmpty()) << "value " << v;
+            EXPECT_EQ(p->getText(p->getValueForText(text), 64), text) << "value " << v;
+        }
+    }
+}
+
+TEST(HostParameters, ExactlyOneBypassAndItStartsOff)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE(bypass, nullptr) << "VST3 hosts expect a bypass parameter";
+    EXPECT_EQ(bypass->getValue(), 0.0f);
+    EXPECT_EQ(instance->getParameters().size(), static_cast<int>(regularParameters(*instance).size()) + 1);
+}
+
+//==============================================================================
+// Product catalogue: plain range and default of parameters with linear mapping, and the
+// text of one plain value. Rows whose parameter the module lacks are skipped.
+struct CatalogueRow
+{
+    const char* id;
+    float min, max, def;
+    float plain;
+    const char* text;
+};
+
+class ProductParameter : public ::testing::TestWithParam<CatalogueRow>
+{
+};
+
+TEST_P(ProductParameter, RangeDefaultAndText)
+{
+    const auto row = GetParam();
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    auto* p = host::findParameter(*instance, row.id);
+    if (p == nullptr)
+        GTEST_SKIP() << "the module has no " << row.id << " yet";
+
+    auto normalised = [&](float plain) { return (plain - row.min) / (row.max - row.min); };
+    EXPECT_NEAR(p->getDefaultValue(), normalised(row.def), 1.0e-4);
+    EXPECT_EQ(p->getText(normalised(row.plain), 64), row.text);
+    EXPECT_NEAR(p->getValueForText(juce::String(row.plain)), normalised(row.plain), 1.0e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, ProductParameter,
+                         ::testing::Values(CatalogueRow { "DryWet", 0, 100, 100, 100, "100%" },
+                                           CatalogueRow { "Knee", 0.01f, 12, 4, 4, "4dB" },
+                                           CatalogueRow { "LookAhead", 0, 2, 0, 2, "2" },
+                                           CatalogueRow { "LimiterOnOff", 0, 1, 0, 1, "On" },
+                                           CatalogueRow { "BandSelector", 0, 2, 0, 1, "Mid" },
+                                           CatalogueRow { "SidechainMode", 0, 2, 0, 2, "External" }),
+                         [](const auto& testInfo) { return std::string(testInfo.param.id); });
+
+TEST(ProductParameters, FiftyEightPlusBypass)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    if (host::findParameter(*instance, "LookAhead") == nullptr)
+        GTEST_SKIP() << "not the product processor yet";
+    EXPECT_EQ(regularParameters(*instance).size(), 58u);
+    EXPECT_NE(instance->getBypassParameter(), nullptr);
+}
+
+//==============================================================================
+TEST(Latency, ReportedAfterPrepareAndStableWithoutChanges)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    instance->prepareToPlay(48000.0, 512);
+    const auto prepared = instance->getLatencySamples();
+    EXPECT_GE(prepared, 0);
+
+    processThrough(*instance, host::pinkNoise(4096), 512);
+    pumpMessages();
+    EXPECT_EQ(instance->getLatencySamples(), prepared);
+}
+
+struct LatencyRow
+{
+    const char* name;
+    const char* parameter;
+    float normalised;
+    double sampleRate;
+    int samples;
+};
+
+class LatencyTable : public ::testing::TestWithParam<LatencyRow>
+{
+};
+
+TEST_P(LatencyTable, FollowsParameter)
+{
+    const auto row = GetParam();
+    auto instance = load(row.sampleRate);
+    ASSERT_NE(instance, nullptr);
+    auto* p = host::findParameter(*instance, row.parameter);
+    if (p == nullptr)
+        GTEST_SKIP() << "the module has no " << row.parameter;
+
+    instance->prepareToPlay(row.sampleRate, 512);
+    p->setValue(row.normalised);
+    processThrough(*instance, host::pinkNoise(2048), 512);
+    pumpMessages();
+    EXPECT_EQ(instance->getLatencySamples(), row.samples);
+}
+
+// LookAhead 0/2/5 ms, truncated to whole samples; the test kernel's whole-sample delay.
+INSTANTIATE_TEST_SUITE_P(Rows, LatencyTable,
+                         ::testing::Values(LatencyRow { "LookAhead0At44k", "LookAhead", 0.0f, 44100.0, 0 },
+                                           LatencyRow { "LookAhead2msAt44k", "LookAhead", 0.5f, 44100.0, 88 },
+                                           LatencyRow { "LookAhead5msAt44k", "LookAhead", 1.0f, 44100.0, 220 },
+                                           LatencyRow { "LookAhead2msAt48k", "LookAhead", 0.5f, 48000.0, 96 },
+                                           LatencyRow { "LookAhead5msAt48k", "LookAhead", 1.0f, 48000.0, 239 },
+                                           LatencyRow { "TestKernelDelay32", "Delay", 0.5f, 48000.0, 32 }),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });

@@ -1,0 +1,225 @@
+// Component state through IComponent::getState/setState: round trips between instances,
+// and damaged states, which must neither crash the module nor leave it in a bad state.
+
+#include "HostFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+using namespace vantor;
+using namespace vantor::hosttest;
+
+namespace
+{
+void setDistinctValues(juce::AudioPluginInstance& instance, unsigned seed, bool bypassed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0.05f, 0.95f);
+    // Through the value's text, so that stepped parameters hold values they can represent.
+    for (auto* p : regularParameters(instance))
+        p->setValue(p->getValueForText(p->getText(unit(random), 64)));
+    if (auto* bypass = instance.getBypassParameter())
+        bypass->setValue(bypassed ? 1.0f : 0.0f);
+    pumpMessages(20);
+}
+
+juce::AudioBuffer<float> renderOneSecond(juce::AudioPluginInstance& instance)
+{
+    instance.prepareToPlay(48000.0, 512);
+    auto out = processThrough(instance, host::pinkNoise(48000, 11), 512);
+    instance.releaseResources();
+    return out;
+}
+} // namespace
+
+TEST(StateRoundTrip, BypassSurvives)
+{
+    auto source = load();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->getBypassParameter(), nullptr);
+    source->getBypassParameter()->setValue(1.0f);
+    pumpMessages(10);
+
+    auto target = load();
+    ASSERT_NE(target, nullptr);
+    setComponentState(*target, componentState(*source));
+    EXPECT_EQ(target->getBypassParameter()->getValue(), 1.0f);
+}
+
+TEST(StateRoundTrip, ParametersAndOutputMatchInFreshInstance)
+{
+    auto source = load();
+    ASSERT_NE(source, nullptr);
+    setDistinctValues(*source, 1, false);
+    const auto state = componentState(*source);
+    const auto tail = WrapperTail::of(state);
+    if (tail.present && tail.processorBytes == 0)
+        GTEST_SKIP() << "the processor stores no state of its own yet";
+
+    auto target = load();
+    ASSERT_NE(target, nullptr);
+    setComponentState(*target, state);
+
+    const auto expected = parameterValues(*source);
+    const auto actual = parameterValues(*target);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1.0e-6f) << source->getParameters()[static_cast<int>(i)]->getName(64);
+
+    const auto a = renderOneSecond(*source);
+    const auto b = renderOneSecond(*target);
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ(a.getSample(ch, i), b.getSample(ch, i)) << "channel " << ch << " sample " << i;
+}
+
+//==============================================================================
+enum class Outcome
+{
+    Unchanged, // nothing in it can be trusted: every value stays as it was
+    Sane       // the processor's own bytes may still be intact: values may change, but stay valid
+};
+
+struct DamageRow
+{
+    const char* name;
+    Outcome outcome;
+    bool needsProcessorBytes; // meaningless while the processor stores nothing of its own
+    std::function<juce::MemoryBlock(const juce::MemoryBlock&)> damage;
+};
+
+namespace
+{
+juce::MemoryBlock withPrivateSize(const juce::MemoryBlock& valid, std::uint64_t value)
+{
+    auto bytes = valid;
+    const auto tail = WrapperTail::of(bytes);
+    if (tail.sizeFieldOffset > 0)
+        bytes.copyFrom(&value, static_cast<int>(tail.sizeFieldOffset), sizeof(value));
+    return bytes;
+}
+
+juce::MemoryBlock flipped(const juce::MemoryBlock& valid, std::size_t offset, std::size_t count)
+{
+    auto bytes = valid;
+    for (std::size_t i = offset; i < std::min(offset + count, bytes.getSize()); ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+    return bytes;
+}
+
+std::size_t processorBytes(const juce::MemoryBlock& valid)
+{
+    const auto tail = WrapperTail::of(valid);
+    return tail.present ? tail.processorBytes : valid.getSize();
+}
+
+// Runs in a fresh process: restores the damaged state into an instance with its own
+// values and reports what went wrong, or nothing.
+juce::String restoreDamaged(const DamageRow& row)
+{
+    auto source = load();
+    auto target = load();
+    if (source == nullptr || target == nullptr)
+        return "cannot load the module";
+    setDistinctValues(*source, 1, true);
+    setDistinctValues(*target, 2, false);
+
+    const auto valid = componentState(*source);
+    if (!WrapperTail::of(valid).present)
+        return "the saved state carries no wrapper tail; the damage cases do not apply";
+
+    const auto before = parameterValues(*target);
+    setComponentState(*target, row.damage(valid));
+    const auto after = parameterValues(*target);
+
+    juce::String problems;
+    for (std::size_t i = 0; i < after.size(); ++i)
+    {
+        const auto name = target->getParameters()[static_cast<int>(i)]->getName(64);
+        if (!std::isfinite(after[i]) || after[i] < 0.0f || after[i] > 1.0f)
+            problems << name << " became " << after[i] << "\n";
+        else if (row.outcome == Outcome::Unchanged && after[i] != before[i])
+            problems << name << " changed from " << before[i] << " to " << after[i] << "\n";
+    }
+
+    const auto out = renderOneSecond(*target);
+    if (host::inspect(out).nonFinite > 0)
+        problems << "non-finite output after the restore\n";
+    return problems;
+}
+} // namespace
+
+void PrintTo(const DamageRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class DamagedState : public ::testing::TestWithParam<DamageRow>
+{
+};
+
+// Each case runs in its own process so that a crash fails this case only.
+TEST_P(DamagedState, CorruptedStateDoesNotCrash)
+{
+    const auto& row = GetParam();
+    if (row.needsProcessorBytes)
+    {
+        auto probe = load();
+        ASSERT_NE(probe, nullptr);
+        if (processorBytes(componentState(*probe)) == 0)
+            GTEST_SKIP() << "the processor stores no state of its own yet";
+    }
+    EXPECT_EXIT(
+        {
+            const auto problems = restoreDamaged(row);
+            std::fputs(problems.toRawUTF8(), stderr);
+            std::fflush(stderr);
+            std::_Exit(problems.isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedState,
+    ::testing::Values(
+        DamageRow { "Empty", Outcome::Unchanged, false, [](const auto&) { return juce::MemoryBlock(); } },
+        DamageRow { "RandomBytes", Outcome::Unchanged, false,
+                    [](const auto&)
+                    {
+                        juce::MemoryBlock bytes(4096);
+                        std::mt19937 random(3);
+                        for (std::size_t i = 0; i < bytes.getSize(); ++i)
+                            bytes[i] = static_cast<char>(random());
+                        return bytes;
+                    } },
+        DamageRow { "TruncatedInsideProcessorData", Outcome::Unchanged, true,
+                    [](const auto& valid)
+                    {
+                        const auto keep = std::max<std::size_t>(1, processorBytes(valid) / 2);
+                        return juce::MemoryBlock(valid.getData(), std::min(keep, valid.getSize()));
+                    } },
+        DamageRow { "TruncatedByOneByte", Outcome::Sane, false,
+                    [](const auto& valid) { return juce::MemoryBlock(valid.getData(), valid.getSize() - 1); } },
+        DamageRow { "BrokenProcessorHeader", Outcome::Unchanged, true, [](const auto& valid) { return flipped(valid, 0, 4); } },
+        DamageRow { "FlippedProcessorPayload", Outcome::Sane, true,
+                    [](const auto& valid) { return flipped(valid, processorBytes(valid) / 2, 8); } },
+        DamageRow { "MagicOnly", Outcome::Unchanged, false,
+                    [](const auto&)
+                    {
+                        juce::MemoryBlock bytes;
+                        const std::uint64_t size = 0x4040404040404040ULL;
+                        bytes.append(&size, sizeof(size));
+                        bytes.append(WrapperTail::magic, WrapperTail::magicLength);
+                        return bytes;
+                    } },
+        // The wrapper's private-data size field, which its setState trusts.
+        DamageRow { "PrivateSizeZero", Outcome::Sane, false, [](const auto& valid) { return withPrivateSize(valid, 0); } },
+        DamageRow { "PrivateSizeOneTooLarge", Outcome::Sane, false,
+                    [](const auto& valid) { return withPrivateSize(valid, WrapperTail::of(valid).privateSize + 1); } },
+        DamageRow { "PrivateSizeBeyondState", Outcome::Sane, false,
+                    [](const auto& valid) { return withPrivateSize(valid, valid.getSize() + 4096); } },
+        DamageRow { "PrivateSizeHuge", Outcome::Sane, false, [](const auto& valid) { return withPrivateSize(valid, 0x7fffffffffffffffULL); } },
+        DamageRow { "PrivateSizeAllOnes", Outcome::Sane, false, [](const auto& valid) { return withPrivateSize(valid, ~0ULL); } }),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
