@@ -88,6 +88,11 @@ void MidiProcessor::collectMidiOutput(juce::MidiBuffer& midiOut)
     for (const auto packed : midiKernel->outputMidiQueue)
     {
         const auto status = static_cast<std::uint8_t>(packed & 0xff);
+
+        // A data byte where the status belongs is not a message.
+        if (status < 0x80)
+            continue;
+
         const int length = juce::MidiMessage::getMessageLengthFromFirstByte(status);
 
         if (length != 2 && length != 3)
