@@ -179,6 +179,19 @@ TEST_F(PresetReaderTest, ReadsAnyTagNamesAndTheLaterOfTwoKeys)
     EXPECT_TRUE(beforeAnyKey.tree.isEquivalentTo(defaults));
 }
 
+TEST_F(PresetReaderTest, RefusesMalformedUtf8)
+{
+    // A lead byte that announces more bytes than the text has, at its very end.
+    const char bytes[] = "<plist><dict><key>DryWet</key><real>5</real></dict\xf8";
+    PresetParser parser;
+    auto document = PresetDocument::fromBytes(bytes, sizeof(bytes) - 1);
+    EXPECT_TRUE(parser.readPreset(defaults, document.get(), nullptr).tree.isEquivalentTo(defaults));
+
+    const char good[] = "\xef\xbb\xbf<plist><dict><key>DryWet</key><real>5</real></dict></plist>";
+    document = PresetDocument::fromBytes(good, sizeof(good) - 1);
+    EXPECT_EQ(valueOf(parser.readPreset(defaults, document.get(), nullptr).tree, "DryWet"), juce::var("5"));
+}
+
 TEST_F(PresetReaderTest, RefusesDeeplyNestedDocuments)
 {
     juce::String deep;
