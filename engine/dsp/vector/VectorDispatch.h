@@ -19,7 +19,9 @@
 // to the scalar loop through a run-time overlap test. cmake/VectorOps.cmake compiles the
 // files that use it with -fopenmp-simd and defines VANTOR_OPENMP_SIMD.
 
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__GLIBC__)
+// ThreadSanitizer instruments the ifunc resolvers, which run before its runtime is up
+// and crash at load time, so sanitizer builds take the baseline code only.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__GLIBC__) && ! defined(__SANITIZE_THREAD__)
     #define VANTOR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
     #define VANTOR_VECTOR_MATH_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
