@@ -1,3 +1,4 @@
+#include "engine/processor/SettingsFile.h"
 #include "tests/plugin/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -295,5 +296,95 @@ TEST_F(PresetManagerTest, PresetListHandOverSortsAndRaisesListFlag)
     EXPECT_FALSE(manager().packsChanged.load());
     EXPECT_TRUE(manager().presetListChanged.load());
     EXPECT_EQ(manager().presets[1]->name, "BASS BOOST");
+}
+} // namespace
+
+namespace
+{
+juce::String storedFavourites()
+{
+    juce::PropertiesFile file(settingsFileLocation(), settingsFileOptions());
+    return file.getValue(favouritesKey());
+}
+
+juce::StringArray favouriteNames(PresetTestProcessor& processor)
+{
+    juce::StringArray names;
+    for (const auto* preset : processor.presets().presets)
+        if (preset->favourite)
+            names.add(preset->name);
+    return names;
+}
+
+TEST_F(PresetManagerTest, FavouritesAreStoredAsLinesAndSurviveRestart)
+{
+    ASSERT_TRUE(manager().savePresetAs("My Bass", {}));
+    processor->find("MY BASS")->setFavourite(true);
+    processor->find("BASS BOOST")->setFavourite(true);
+    manager().saveFavourites();
+    EXPECT_EQ(storedFavourites(), "FACTORY/BASS BOOST\nUSER/MY BASS\n");
+
+    processor.reset();
+    processor = std::make_unique<PresetTestProcessor>(archive);
+    EXPECT_EQ(favouriteNames(*processor), juce::StringArray({ "BASS BOOST", "MY BASS" }));
+}
+
+TEST_F(PresetManagerTest, LoadFavouritesMarksOnlyExactTwoPartLines)
+{
+    struct Case
+    {
+        juce::String text;
+        juce::StringArray marked;
+    };
+    const std::vector<Case> cases {
+        { "FACTORY/BASS BOOST\nUSER/GONE\n", { "BASS BOOST" } },
+        { "FACTORY/BASS BOOST/X\nBASS BOOST\n", {} },
+        { "FACTORY/BASS BOOST\r\nFACTORY/HARD KNOCK", { "HARD KNOCK" } },
+        { "ALL/DEFAULT\n\nFACTORY/SOFT \n", { "DEFAULT", "SOFT " } },
+        { "", {} },
+    };
+    for (const auto& c : cases)
+    {
+        manager().loadFavourites(c.text);
+        EXPECT_EQ(favouriteNames(*processor), c.marked) << c.text;
+    }
+}
+
+TEST_F(PresetManagerTest, SavingFavouritesDropsLinesOfMissingPresets)
+{
+    processor->storeFavourites("FACTORY/BASS BOOST\nUSER/GONE\n");
+    processor->recallFavourites();
+    manager().saveFavourites();
+    EXPECT_EQ(storedFavourites(), "FACTORY/BASS BOOST\n");
+}
+
+TEST_F(PresetManagerTest, FavouritesOfOneInstanceSurviveAnotherInstancesClose)
+{
+    ASSERT_TRUE(manager().savePresetAs("Shared", {}));
+    auto other = std::make_unique<PresetTestProcessor>(archive);
+
+    // Set in the first instance while the second is open, then the second closes.
+    processor->find("HARD KNOCK")->setFavourite(true);
+    processor->find("SHARED")->setFavourite(true);
+    manager().saveFavourites();
+    other.reset();
+    EXPECT_EQ(storedFavourites(), "FACTORY/HARD KNOCK\nUSER/SHARED\n");
+
+    // A user preset the second instance has not listed yet keeps its mark too.
+    other = std::make_unique<PresetTestProcessor>(archive);
+    ASSERT_TRUE(manager().savePresetAs("Newer", {}));
+    processor->find("NEWER")->setFavourite(true);
+    processor->find("HARD KNOCK")->setFavourite(false);
+    manager().saveFavourites();
+    other->find("SOFT ")->setFavourite(true);
+    other->presets().saveFavourites();
+    EXPECT_EQ(storedFavourites(), "USER/SHARED\nFACTORY/SOFT \nUSER/NEWER\n");
+    EXPECT_EQ(favouriteNames(*other), juce::StringArray({ "SHARED", "SOFT " }));
+
+    // The first instance sees the second one's mark at its next list hand-over.
+    other.reset();
+    manager().directoryUpdated(nullptr);
+    processor->timerCallback();
+    EXPECT_EQ(favouriteNames(*processor), juce::StringArray({ "NEWER", "SHARED", "SOFT " }));
 }
 } // namespace

@@ -48,12 +48,13 @@ public:
     juce::File productFolder() const { return documents().getChildFile("Vantor/Vantor Multiband Compressor"); }
     juce::File presetsFolder() const { return productFolder().getChildFile("Presets"); }
 
-    // Every file below the root, as paths relative to it.
+    // Every file below the root except the settings file, as paths relative to the root.
     juce::StringArray allFiles() const
     {
         juce::StringArray paths;
         for (const auto& file : root.findChildFiles(juce::File::findFiles, true, "*"))
-            paths.add(file.getRelativePathFrom(root));
+            if (! file.isAChildOf(config()))
+                paths.add(file.getRelativePathFrom(root));
         paths.sort(false);
         return paths;
     }
