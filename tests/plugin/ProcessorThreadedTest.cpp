@@ -16,6 +16,7 @@ TEST(ProcessorThreaded, ParameterChangesAudioAndTimerRunTogether)
     processor.prepareToPlay(48000.0, 256);
     auto& state = processor.valueTreeState;
 
+    std::atomic<int> hostsRunning { 3 };
     std::atomic<bool> audioDone { false };
     std::atomic<int> blocks { 0 };
     std::atomic<bool> outputFinite { true };
@@ -25,7 +26,8 @@ TEST(ProcessorThreaded, ParameterChangesAudioAndTimerRunTogether)
         {
             juce::AudioBuffer<float> buffer(4, 256);
             juce::MidiBuffer midi;
-            for (int b = 0; b < 1500; ++b)
+            // Keeps processing for as long as any host thread still changes parameters.
+            for (int b = 0; b < 200 || hostsRunning.load() > 0; ++b)
             {
                 for (int c = 0; c < 4; ++c)
                     for (int i = 0; i < 256; ++i)
@@ -51,7 +53,7 @@ TEST(ProcessorThreaded, ParameterChangesAudioAndTimerRunTogether)
                 std::mt19937 random(static_cast<unsigned>(t + 1));
                 std::uniform_real_distribution<float> unit(0.0f, 1.0f);
                 const char* ids[] = { "Gain", "Invert", "Delay" };
-                for (int i = 0; i < 3000 && ! audioDone; ++i)
+                for (int i = 0; i < 3000; ++i)
                 {
                     auto* parameter = state.getParameter(ids[(i + t) % 3]);
                     parameter->beginChangeGesture();
@@ -59,6 +61,7 @@ TEST(ProcessorThreaded, ParameterChangesAudioAndTimerRunTogether)
                     parameter->endChangeGesture();
                     processor.queueHostChange((i + t) % 3, static_cast<float>(i % 3), (i % 2 == 0) ? -1 : 2);
                 }
+                --hostsRunning;
             });
     }
 
@@ -76,7 +79,7 @@ TEST(ProcessorThreaded, ParameterChangesAudioAndTimerRunTogether)
         host.join();
     processor.timerCallback();
 
-    EXPECT_EQ(blocks.load(), 1500);
+    EXPECT_GE(blocks.load(), 200);
     EXPECT_GT(ticks, 0);
     EXPECT_TRUE(outputFinite.load());
 
