@@ -3,6 +3,15 @@
 #include "engine/processor/WebEndpoints.h"
 #include "engine/processor/WebRequestSupport.h"
 
+UpdateCheck::Options UpdateCheck::defaultOptions(const juce::PropertiesFile* settings)
+{
+    const auto base = WebEndpoints::updateBase(settings);
+    Options options;
+    options.versionAddress = WebEndpoints::versionAddress(base);
+    options.helpAddress = WebEndpoints::helpAddress(base);
+    return options;
+}
+
 UpdateCheck::UpdateCheck(juce::String productIdentifier, Options requestOptions)
     : productId(std::move(productIdentifier)), options(std::move(requestOptions))
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <condition_variable>
 #include <future>
@@ -23,6 +23,9 @@ public:
         int timeoutMs = 4000;       // connect, and the longest stall while reading
         int maxBodyBytes = 4096;    // a longer answer is no answer
     };
+
+    // The product's endpoints (WebEndpoints), redirected by the settings file or environment.
+    static Options defaultOptions(const juce::PropertiesFile* settings);
 
     UpdateCheck(juce::String productIdentifier, Options requestOptions);
     // Cancels a request in flight and waits for the task, at most about one time-out.

@@ -32,19 +32,25 @@ juce::String WebEndpoints::updateBase(const juce::PropertiesFile* settings)
             return withTrailingSlash(fromSettings);
     }
     juce::String fromEnvironment;
-    if (environmentValue(updateBaseVariable, fromEnvironment) && isSafeWebAddress(fromEnvironment))
-        return withTrailingSlash(fromEnvironment);
+    if (environmentValue(updateBaseVariable, fromEnvironment))
+    {
+        // Set but empty: no update check at all (test runs, offline setups).
+        if (fromEnvironment.isEmpty())
+            return {};
+        if (isSafeWebAddress(fromEnvironment))
+            return withTrailingSlash(fromEnvironment);
+    }
     return defaultUpdateBase;
 }
 
 juce::String WebEndpoints::versionAddress(const juce::String& base)
 {
-    return withTrailingSlash(base) + "latest-version";
+    return base.isEmpty() ? juce::String() : withTrailingSlash(base) + "latest-version";
 }
 
 juce::String WebEndpoints::helpAddress(const juce::String& base)
 {
-    return withTrailingSlash(base) + "help-address";
+    return base.isEmpty() ? juce::String() : withTrailingSlash(base) + "help-address";
 }
 
 juce::String WebEndpoints::updateParameterName()

@@ -16,7 +16,9 @@ public:
 
     static juce::String updateBaseSettingsKey();
     // Settings file first, then the environment, then the built-in address; ends in "/".
+    // Empty when the environment variable is set to the empty text: no update requests.
     static juce::String updateBase(const juce::PropertiesFile* settings);
+    // Empty for an empty base.
     static juce::String versionAddress(const juce::String& base);
     static juce::String helpAddress(const juce::String& base);
     // The name of the update check's one query parameter.

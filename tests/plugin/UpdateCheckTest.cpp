@@ -155,13 +155,22 @@ TEST(UpdateCheck, ThreadedAnswersAreReadWhileTheTaskWrites)
 TEST(UpdateEndpoints, SettingsAndEnvironmentRedirectTheBase)
 {
     juce::PropertiesFile settings(juce::File::createTempFile("settings"), settingsFileOptions());
-    EXPECT_EQ(WebEndpoints::updateBase(nullptr).startsWith("https://www.vantor-audio.com/")
-                  || std::getenv(WebEndpoints::updateBaseVariable) != nullptr,
-              true);
     settings.setValue(WebEndpoints::updateBaseSettingsKey(), "http://127.0.0.1:1234/api");
     EXPECT_EQ(WebEndpoints::updateBase(&settings), "http://127.0.0.1:1234/api/");
     settings.setValue(WebEndpoints::updateBaseSettingsKey(), "not a url");
     EXPECT_FALSE(WebEndpoints::updateBase(&settings).startsWith("not"));
+
+    const char* previous = std::getenv(WebEndpoints::updateBaseVariable);
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv(WebEndpoints::updateBaseVariable, "", 1);
+    const auto off = UpdateCheck::defaultOptions(nullptr);
+    EXPECT_TRUE(off.versionAddress.isEmpty() && off.helpAddress.isEmpty()) << "an empty variable turns the check off";
+    ::setenv(WebEndpoints::updateBaseVariable, "http://127.0.0.1:9/x", 1);
+    EXPECT_EQ(UpdateCheck::defaultOptions(nullptr).versionAddress, "http://127.0.0.1:9/x/latest-version");
+    if (previous != nullptr)
+        ::setenv(WebEndpoints::updateBaseVariable, saved.c_str(), 1);
+    else
+        ::unsetenv(WebEndpoints::updateBaseVariable);
 }
 
 class SettingsFileTest : public ::testing::Test
