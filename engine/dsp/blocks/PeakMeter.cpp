@@ -3,35 +3,92 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
-#include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/Decibels.h"
-#include "engine/dsp/vector/VectorOps.h"
 
-PeakMeter::PeakMeter(bool useOffsetScale) : offsetScale(useOffsetScale)
+namespace
 {
-    for (auto& h : history)
-        h.assign(kMaxRowLength, 0.0f);
+// Largest magnitude of a chunk, NaNs skipped. Magnitudes carry no sign of zero and skipped
+// NaNs do not depend on order, so the lanes give exactly the plain loop's value.
+#if defined(__GNUC__)
+typedef float FourFloats __attribute__((vector_size(16)));
+typedef int FourInts __attribute__((vector_size(16)));
+
+template <std::size_t length>
+float chunkPeak(const float* x) noexcept
+{
+    static_assert(length % 16 == 0);
+    const FourInts noSign = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    FourFloats m[4] {};
+    for (std::size_t i = 0; i < length; i += 16)
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            FourFloats v;
+            std::memcpy(&v, x + i + 4 * k, sizeof v);
+            const FourFloats a = reinterpret_cast<FourFloats>(reinterpret_cast<FourInts>(v) & noSign);
+            m[k] = a > m[k] ? a : m[k];
+        }
+    m[0] = m[1] > m[0] ? m[1] : m[0];
+    m[2] = m[3] > m[2] ? m[3] : m[2];
+    m[0] = m[2] > m[0] ? m[2] : m[0];
+    return std::max(std::max(m[0][0], m[0][1]), std::max(m[0][2], m[0][3]));
 }
+#else
+template <std::size_t length>
+float chunkPeak(const float* x) noexcept
+{
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const float a = std::fabs(x[i]);
+        peak = a > peak ? a : peak;
+    }
+    return peak;
+}
+#endif
+} // namespace
+
+PeakMeter::PeakMeter(bool useOffsetScale) : offsetScale(useOffsetScale) {}
 
 void PeakMeter::process(float* data, std::size_t numSamples, std::size_t channel, ProcessBlockParameters)
 {
-    if (channel >= maxChannels)
+    if (channel >= maxChannels || numSamples == 0)
         return;
-    float* h = history[channel].data();
-    for (std::size_t start = 0; start < numSamples; start += window)
-    {
-        const std::size_t count = std::min(window, numSamples - start);
-        // Oldest first: drop the count oldest samples, append the chunk.
-        std::memmove(h, h + count, (window - count) * sizeof(float));
-        VectorOps::copy(data + start, h + window - count, count);
+    History& h = history[channel];
 
-        const float peak = std::max(VectorOps::maximumOf(h, window), -VectorOps::minimumOf(h, window));
-        float level = 20.0f * std::log10(std::max(peak, kLevelFloor));
-        if (std::isnan(level)) // a NaN in the window reads as full scale until it leaves the window
-            level = 0.0f;
-        if (offsetScale)
-            level = static_cast<float>(std::max(static_cast<double>(level) + 100.0, 0.0));
-        levels[channel] = level;
+    // Only the last `window` samples reach the level.
+    const float* src = data;
+    std::size_t remaining = numSamples;
+    if (remaining > window)
+    {
+        src += remaining - window;
+        remaining = window;
     }
+    std::size_t pos = h.next;
+    while (remaining > 0)
+    {
+        const std::size_t count = std::min(remaining, window - pos);
+        std::copy_n(src, count, h.ring.data() + pos);
+        for (std::size_t c = pos / chunkLength; c <= (pos + count - 1) / chunkLength; ++c)
+            h.chunkPeaks[c] = chunkPeak<chunkLength>(h.ring.data() + c * chunkLength);
+        src += count;
+        remaining -= count;
+        pos = (pos + count) % window;
+    }
+    h.next = pos;
+
+    float peak = 0.0f;
+    for (const float p : h.chunkPeaks)
+        peak = std::max(peak, p);
+    // As a scan seeded with the oldest sample: a NaN there sticks, later NaNs are skipped.
+    if (std::isnan(h.ring[pos]))
+        peak = std::numeric_limits<float>::quiet_NaN();
+
+    float level = 20.0f * std::log10(std::max(peak, kLevelFloor));
+    if (std::isnan(level)) // reads as full scale
+        level = 0.0f;
+    if (offsetScale)
+        level = static_cast<float>(std::max(static_cast<double>(level) + 100.0, 0.0));
+    levels[channel] = level;
 }

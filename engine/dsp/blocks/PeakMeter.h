@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <vector>
+#include <cstddef>
 
 #include "engine/dsp/blocks/MultiChannelProcessBlock.h"
 
@@ -10,6 +10,7 @@ class PeakMeter : public MultiChannelProcessBlock<ProcessBlockParameters>
 {
 public:
     static constexpr std::size_t maxChannels = 2;
+    static constexpr std::size_t window = 1024;
 
     // offsetScale: report max(dB + 100, 0) instead of dB.
     explicit PeakMeter(bool offsetScale);
@@ -19,10 +20,20 @@ public:
     // Last level of a channel: dB (floor -120), or the offset scale. Survives reset.
     float level(std::size_t channel) const noexcept { return levels[channel]; }
 
-    const std::size_t window = 1024;
-
 private:
-    std::array<std::vector<float>, maxChannels> history; // the last `window` samples, oldest first
+    // Per-chunk peaks keep a call's cost proportional to its length rather than the window's.
+    static constexpr std::size_t chunkLength = 64;
+    static constexpr std::size_t chunkCount = window / chunkLength;
+    static_assert(window % chunkLength == 0);
+
+    struct History
+    {
+        std::array<float, window> ring {}; // the last `window` samples; `next` is the oldest
+        std::array<float, chunkCount> chunkPeaks {}; // largest magnitude per chunk, NaNs skipped
+        std::size_t next = 0;
+    };
+
+    std::array<History, maxChannels> history;
     std::array<float, maxChannels> levels { -120.0f, -120.0f };
     bool offsetScale;
 };

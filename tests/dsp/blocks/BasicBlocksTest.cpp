@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/dsp/blocks/DryWet.h"
@@ -7,6 +10,7 @@
 #include "engine/dsp/blocks/PeakAnalyser.h"
 #include "engine/dsp/blocks/PeakMeter.h"
 #include "engine/dsp/blocks/SimpleDelay.h"
+#include "engine/dsp/vector/VectorOps.h"
 #include "tests/dsp/blocks/SignalTestHelpers.h"
 
 using namespace signaltest;
@@ -65,6 +69,72 @@ TEST(PeakMeter, OffsetScale)
     EXPECT_FLOAT_EQ(meter.level(0), 0.0f);
     meter.process(full.data(), full.size(), 0, {});
     EXPECT_FLOAT_EQ(meter.level(0), 100.0f);
+}
+
+namespace
+{
+// Brute force: scan the last 1024 samples (zeros before the first), oldest first, so a NaN
+// counts only as the oldest sample.
+float meterReference(const std::vector<float>& x, std::size_t total, bool offsetScale)
+{
+    std::vector<float> w(PeakMeter::window, 0.0f);
+    const std::size_t k = std::min(total, w.size());
+    std::copy(x.begin() + static_cast<std::ptrdiff_t>(total - k), x.begin() + static_cast<std::ptrdiff_t>(total),
+              w.end() - static_cast<std::ptrdiff_t>(k));
+    const float peak = std::max(ScalarVectorOps::maximumOf(w.data(), w.size()),
+                                -ScalarVectorOps::minimumOf(w.data(), w.size()));
+    float level = 20.0f * std::log10(std::max(peak, 0.000001f));
+    if (std::isnan(level))
+        level = 0.0f;
+    return offsetScale ? static_cast<float>(std::max(static_cast<double>(level) + 100.0, 0.0)) : level;
+}
+} // namespace
+
+TEST(PeakMeter, MatchesABruteForceScanAfterEveryCall)
+{
+    // Loud spikes that age out, a fade towards silence, NaNs and an infinity.
+    const auto signal = [](unsigned seed)
+    {
+        auto x = noise(6000, seed);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] *= i < 3500 ? 1.0f - static_cast<float>(i) / 3600.0f : 1e-7f;
+        for (const std::size_t i : { 10, 700, 1100, 2047, 2050, 3000 })
+            x[i] = (i % 2 == 0 ? 1.0f : -1.0f) * (0.6f + static_cast<float>(i) * 1e-4f);
+        for (const std::size_t i : { 1300, 4200 })
+            x[i] = std::numeric_limits<float>::quiet_NaN();
+        x[5200] = -std::numeric_limits<float>::infinity();
+        return x;
+    };
+    const std::vector<float> inputs[] = { signal(1), signal(2) };
+
+    struct Case
+    {
+        std::vector<std::size_t> sizes; // call lengths, repeated
+        bool offsetScale;
+    };
+    const Case cases[] = {
+        { { 1 }, false },   { { 63 }, true },   { { 64 }, false },   { { 65 }, true },
+        { { 1000 }, false }, { { 1500 }, true }, { { 1, 63, 64, 65, 1000, 1500 }, false },
+    };
+    for (const Case& c : cases)
+    {
+        PeakMeter meter(c.offsetScale);
+        std::size_t total = 0;
+        for (std::size_t call = 0; total < inputs[0].size(); ++call)
+        {
+            const std::size_t n = std::min(c.sizes[call % c.sizes.size()], inputs[0].size() - total);
+            for (std::size_t ch = 0; ch < 2; ++ch)
+            {
+                std::vector<float> block(inputs[ch].begin() + static_cast<std::ptrdiff_t>(total),
+                                         inputs[ch].begin() + static_cast<std::ptrdiff_t>(total + n));
+                meter.process(block.data(), n, ch, {});
+            }
+            total += n;
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                ASSERT_EQ(meter.level(ch), meterReference(inputs[ch], total, c.offsetScale))
+                    << "sizes from " << c.sizes[0] << ", channel " << ch << ", after " << total;
+        }
+    }
 }
 
 TEST(PeakAnalyser, LinksChannelsByTheLargerLevel)
