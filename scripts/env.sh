@@ -20,3 +20,5 @@ configure_and_build() { # dir, cmake args..., then -- targets...
     cmake --build "$dir" -j "$JOBS"
   fi
 }
+# The scripts never contact the maker's update server; tests start their own on 127.0.0.1.
+export VANTOR_UPDATE_BASE_URL=""
