@@ -1,0 +1,71 @@
+#include "tests/plugin/PresetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// The category scan walks its snapshot of files while the message thread saves, deletes
+// and toggles favourites and a host thread moves a parameter and reads the state.
+TEST(PresetManagerThreaded, ScanRunsAlongsideSavesDeletesFavouritesAndHostChanges)
+{
+    TemporaryRoots roots;
+    roots.presetsFolder().createDirectory();
+    for (int i = 0; i < 40; ++i)
+        roots.presetsFolder()
+            .getChildFile("User " + juce::String(i) + ".qpzset")
+            .replaceWithText(presetFileText({ i % 2 == 0 ? "mix" : "hard" }, { { "Gain", juce::String(-i) } }));
+
+    const auto archive = buildArchive(smallFactorySet());
+    PresetTestProcessor processor(archive);
+    auto& manager = processor.presets();
+
+    std::atomic<bool> running { true };
+    std::thread host([&] {
+        juce::MemoryBlock state;
+        for (int i = 0; running.load(); ++i)
+        {
+            processor.set("Gain", static_cast<float>(i % 60) - 50.0f);
+            if (i % 16 == 0)
+                processor.getStateInformation(state);
+            std::this_thread::yield();
+        }
+    });
+
+    for (int round = 0; round < 12; ++round)
+    {
+        const auto name = "Round " + juce::String(round);
+        ASSERT_TRUE(manager.savePresetAs(name, { "utils" }));
+        ASSERT_TRUE(manager.selectPresetByName(name, false));
+
+        if (auto* victim = processor.find("USER " + juce::String(round)))
+        {
+            EXPECT_TRUE(manager.deletePreset(victim));
+        }
+
+        if (auto* preset = processor.find("USER " + juce::String(39 - round)))
+        {
+            preset->setFavourite(! preset->favourite);
+            manager.saveFavourites();
+        }
+
+        manager.selectedCategories = { "hard" };
+        for (auto* preset : manager.getVisiblePresets())
+        {
+            EXPECT_FALSE(manager.getCategories(preset).empty());
+        }
+        manager.selectedCategories.clear();
+
+        manager.directoryUpdated(nullptr);
+        processor.timerCallback();
+        EXPECT_TRUE(manager.modified.load());
+    }
+
+    running = false;
+    host.join();
+    EXPECT_EQ(processor.find("USER 0"), nullptr);
+    EXPECT_NE(processor.find("ROUND 11"), nullptr);
+}
+} // namespace
