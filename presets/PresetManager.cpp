@@ -610,6 +610,13 @@ void PresetManager::startCategoryScan()
     tasks.push_back(std::async(std::launch::async, [this] { scanCategories(); }));
 }
 
+void PresetManager::waitForCategoryScan()
+{
+    for (auto& task : tasks)
+        if (task.valid())
+            task.wait();
+}
+
 void PresetManager::scanCategories()
 {
     // Paths, not presets: the message thread may replace the user presets meanwhile.

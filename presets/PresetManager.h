@@ -81,6 +81,9 @@ public:
     // recalls the favourites and raises presetListChanged. Returns whether it ran.
     bool handOverPresetList();
 
+    // Message thread: blocks until the background category scan has ended.
+    void waitForCategoryScan();
+
     // Any thread.
     juce::String getCurrentPresetName() const;
     std::vector<juce::String> getCategories(const Preset* preset) const;

@@ -274,6 +274,7 @@ TEST_F(PresetManagerTest, DeleteRefusesPresetWhoseFileLiesOutsideTheUserFolders)
     const auto outside = roots.root.getChildFile("outside.qpzset");
     outside.replaceWithText(presetFileText({}, {}));
     // Owned by the manager from here on, like every listed preset.
+    manager().waitForCategoryScan();
     auto* stray = createUserPreset(outside, "OUTSIDE", manager().userDirectory, {});
     manager().presets.push_back(stray);
 
@@ -290,6 +291,7 @@ TEST_F(PresetManagerTest, PresetListHandOverSortsAndRaisesListFlag)
     manager().presetListChanged = false;
     manager().directoryUpdated(manager().directories.back());
     EXPECT_TRUE(manager().packsChanged.load());
+    manager().waitForCategoryScan();
     std::swap(manager().presets[1], manager().presets[2]);
 
     processor->timerCallback();
