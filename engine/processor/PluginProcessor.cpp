@@ -53,13 +53,25 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
 
     if (p.unitType == kUnitWhole)
     {
-        auto attributes = juce::AudioParameterIntAttributes().withStringFromValueFunction(
-            [&p](int value, int) -> juce::String
-            {
-                if (p.textFunction)
-                    return toJuceString(p.textFunction(value));
-                return safeText(p, static_cast<float>(value));
-            });
+        auto textOf = [&p](int value) -> juce::String
+        {
+            if (p.textFunction)
+                return toJuceString(p.textFunction(value));
+            return safeText(p, static_cast<float>(value));
+        };
+        // Hosts parse what they showed: a named step ("Mid") reads back as its own value.
+        auto attributes = juce::AudioParameterIntAttributes()
+                              .withStringFromValueFunction([textOf](int value, int) { return textOf(value); })
+                              .withValueFromStringFunction(
+                                  [textOf, low = static_cast<int>(p.minValue), high = static_cast<int>(p.maxValue)](
+                                      const juce::String& text)
+                                  {
+                                      const auto trimmed = text.trim();
+                                      for (int v = low; v <= high; ++v)
+                                          if (textOf(v).equalsIgnoreCase(trimmed))
+                                              return v;
+                                      return trimmed.getIntValue();
+                                  });
         return std::make_unique<juce::AudioParameterInt>(id, name, static_cast<int>(p.minValue),
                                                          static_cast<int>(p.maxValue),
                                                          static_cast<int>(p.defaultValue), attributes);
@@ -105,8 +117,23 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
         range = Range(p.minValue, p.maxValue, 0.0f, 1.0f, false);
     }
 
-    auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction(
-        [&p](float value, int) { return safeText(p, value); });
+    // A text may carry a scaled unit ("1.0s" for a time in milliseconds): of the number
+    // and its thousandfold and thousandth, the one whose own text matches is meant.
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withStringFromValueFunction([&p](float value, int) { return safeText(p, value); })
+                          .withValueFromStringFunction(
+                              [&p](const juce::String& text)
+                              {
+                                  const auto trimmed = text.trim();
+                                  const auto number = trimmed.getFloatValue();
+                                  for (const float candidate : { number, number * 1000.0f, number * 0.001f })
+                                  {
+                                      const auto inRange = juce::jlimit(p.minValue, p.maxValue, candidate);
+                                      if (safeText(p, inRange).equalsIgnoreCase(trimmed))
+                                          return inRange;
+                                  }
+                                  return number;
+                              });
     return std::make_unique<juce::AudioParameterFloat>(id, name, range, p.defaultValue, attributes);
 }
 } // namespace
