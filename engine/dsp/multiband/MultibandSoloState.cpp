@@ -33,6 +33,10 @@ void MultibandSoloState::handleSoloSwitch(int band, bool on) noexcept
     if (band < 0 || band >= bandCount)
         return;
     const auto b = static_cast<std::size_t>(band);
+    // An off for a band that is not soloed changes nothing: the exclusive-solo rule sends
+    // one to every other band, and hosts may repeat values; it must not end a solo.
+    if (! on && ! solo[b])
+        return;
     if (soloActive && ! soloMarker[b])
     {
         markAllSolo();
