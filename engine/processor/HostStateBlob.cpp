@@ -16,7 +16,12 @@ std::unique_ptr<juce::XmlElement> HostStateBlob::read(const void* data, int size
     if (length <= 0)
         return nullptr;
 
-    const auto byteCount = juce::jmin(sizeInBytes - 8, length);
+    // A text that ends before its declared length is a truncated state: what is left may
+    // still parse and would silently set the missing parameters to their defaults.
+    if (length > sizeInBytes - 8)
+        return nullptr;
+
+    const auto byteCount = length;
     if (byteCount > maxTextBytes)
         return nullptr;
 

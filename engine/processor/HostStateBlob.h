@@ -15,8 +15,8 @@ public:
     static constexpr int maxDepth = 64;
 
     // The document element, or null when the blob is short, has another magic, a length
-    // of 0 or below, or a text that is refused or does not parse. A length beyond the data
-    // is cut to the data.
+    // of 0 or below or beyond the data (a truncated state), or a text that is refused or
+    // does not parse.
     static std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes);
 
     static void write(const juce::XmlElement& root, juce::MemoryBlock& destination);
