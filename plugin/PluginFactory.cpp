@@ -1,6 +1,6 @@
-#include "plugin/TestGainProcessor.h"
+#include "engine/processor/MultibandCompressorProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new TestGainProcessor();
+    return new MultibandCompressorProcessor();
 }

@@ -1,0 +1,92 @@
+#include "engine/dsp/LatencyMatchedBypass.h"
+
+#include <algorithm>
+#include <cmath>
+
+void LatencyMatchedBypass::prepare(double sampleRate, int maxBlockSize)
+{
+    const double rate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
+    latencyCapacity = static_cast<int>(std::ceil(rate * maxLatencySeconds));
+    blockCapacity = std::max(1, maxBlockSize);
+    // One spare sample keeps the newest write from landing on the oldest read.
+    lineLength = static_cast<std::size_t>(latencyCapacity + blockCapacity + 1);
+
+    for (auto& line : lines)
+        line.assign(lineLength, 0.0f);
+
+    step = 1.0f / static_cast<float>(std::max(1.0, std::round(rate * fadeSeconds)));
+    reset();
+}
+
+void LatencyMatchedBypass::reset()
+{
+    for (auto& line : lines)
+        std::fill(line.begin(), line.end(), 0.0f);
+    writePosition = 0;
+    blockStart = 0;
+    capturedSamples = 0;
+    position = target;
+}
+
+void LatencyMatchedBypass::capture(const float* const* input, std::size_t numChannels, int numSamples) noexcept
+{
+    const int n = std::clamp(numSamples, 0, blockCapacity);
+    blockStart = writePosition;
+    capturedSamples = n;
+    if (lineLength == 0)
+        return;
+
+    for (std::size_t c = 0; c < maxChannels; ++c)
+    {
+        auto* line = lines[c].data();
+        const float* source = c < numChannels ? input[c] : nullptr;
+        auto w = blockStart;
+        for (int i = 0; i < n; ++i)
+        {
+            line[w] = source != nullptr ? source[i] : 0.0f;
+            if (++w == lineLength)
+                w = 0;
+        }
+    }
+
+    writePosition = (blockStart + static_cast<std::size_t>(n)) % lineLength;
+}
+
+void LatencyMatchedBypass::mix(float* const* output, std::size_t numChannels, int numSamples, int latencySamples,
+                               bool bypassed) noexcept
+{
+    target = bypassed ? 1.0f : 0.0f;
+    const int n = std::clamp(numSamples, 0, capturedSamples);
+
+    // Processed sound only: nothing to blend.
+    if (position == 0.0f && target == 0.0f)
+        return;
+    if (lineLength == 0)
+        return;
+
+    const auto latency = static_cast<std::size_t>(std::clamp(latencySamples, 0, latencyCapacity));
+    const auto readStart = (blockStart + lineLength - latency) % lineLength;
+    const float startPosition = position;
+    float endPosition = position;
+
+    for (std::size_t c = 0; c < std::min(numChannels, maxChannels); ++c)
+    {
+        float* out = output[c];
+        if (out == nullptr)
+            continue;
+
+        const auto* line = lines[c].data();
+        auto r = readStart;
+        float g = startPosition;
+        for (int i = 0; i < n; ++i)
+        {
+            g = target > g ? std::min(target, g + step) : std::max(target, g - step);
+            out[i] += g * (line[r] - out[i]);
+            if (++r == lineLength)
+                r = 0;
+        }
+        endPosition = g;
+    }
+
+    position = n > 0 ? endPosition : position;
+}

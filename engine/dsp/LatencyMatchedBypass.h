@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+// The dry path of a bypass: the main input delayed by the processor's latency, so that
+// switching between processed and dry sound keeps the timing, and a linear crossfade
+// between the two on every toggle so that switching does not click.
+//
+// Use per block: capture() the input before the processed signal overwrites it, then
+// mix() into the processed output. Everything is sized in prepare(); capture and mix
+// never allocate. Audio thread only (prepare while no audio runs).
+class LatencyMatchedBypass
+{
+public:
+    static constexpr std::size_t maxChannels = 2;
+    static constexpr double maxLatencySeconds = 0.005;
+    static constexpr double fadeSeconds = 0.005;
+
+    // Room for maxLatencySeconds at the rate plus blocks of up to maxBlockSize samples.
+    void prepare(double sampleRate, int maxBlockSize);
+    // Clears the delay line and lands the crossfade on its target.
+    void reset();
+
+    // The longest block capture() takes; larger host blocks have to be cut into pieces.
+    int maxBlockSize() const noexcept { return blockCapacity; }
+    int maxLatency() const noexcept { return latencyCapacity; }
+
+    // Stores numSamples input samples per channel (null channels count as silence).
+    void capture(const float* const* input, std::size_t numChannels, int numSamples) noexcept;
+
+    // Blends the dry signal of the samples captured last, delayed by latencySamples
+    // (clamped to maxLatency), into output according to the crossfade towards
+    // `bypassed`. Output channels beyond the captured ones are left alone.
+    void mix(float* const* output, std::size_t numChannels, int numSamples, int latencySamples, bool bypassed) noexcept;
+
+    // 0 = processed only, 1 = dry only.
+    float dryAmount() const noexcept { return position; }
+    bool isFading() const noexcept { return position != target; }
+
+private:
+    std::array<std::vector<float>, maxChannels> lines;
+    std::size_t lineLength = 0;
+    std::size_t writePosition = 0;  // where the next captured block starts
+    std::size_t blockStart = 0;     // where the last captured block starts
+    int capturedSamples = 0;
+    int blockCapacity = 0;
+    int latencyCapacity = 0;
+
+    float position = 0.0f;
+    float target = 0.0f;
+    float step = 1.0f;
+};

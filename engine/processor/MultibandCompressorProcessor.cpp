@@ -1,0 +1,241 @@
+#include "engine/processor/MultibandCompressorProcessor.h"
+
+#include "engine/dsp/multiband/MultibandCompressorDSPKernel.h"
+#include "engine/parameters/MultibandCompressorParameterList.h"
+#include "engine/processor/HostStateBlob.h"
+#include "engine/processor/ParameterStateSanitiser.h"
+#include "presets/PresetParser.h"
+
+#include <BinaryData.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+using Index = MultibandCompressorParameterIndex;
+
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+PresetManager* createPresetManager()
+{
+    return new PresetManager("qpzset", BinaryData::FactoryPresets_zip,
+                             static_cast<std::size_t>(BinaryData::FactoryPresets_zipSize), "INIT", new PresetParser());
+}
+
+constexpr int soloIndex(int band) { return Index::bandBase(band) + Index::soloOffset; }
+constexpr int aboveIndex(int band) { return Index::bandBase(band) + Index::aboveThresholdOffset; }
+constexpr int belowIndex(int band) { return Index::bandBase(band) + Index::belowThresholdOffset; }
+} // namespace
+
+juce::AudioProcessor::BusesProperties MultibandCompressorProcessor::productBuses()
+{
+    return BusesProperties()
+        .withInput("Input", juce::AudioChannelSet::stereo(), true)
+        .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)
+        .withOutput("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+MultibandCompressorProcessor::MultibandCompressorProcessor()
+    : EffectProcessor(new MultibandCompressorDSPKernel(), "qtzwplug", createPresetManager(), productBuses()),
+      soloParameterIndices { soloIndex(0), soloIndex(1), soloIndex(2) },
+      thresholdPairs { std::pair { belowIndex(0), aboveIndex(0) }, std::pair { belowIndex(1), aboveIndex(1) },
+                       std::pair { belowIndex(2), aboveIndex(2) } }
+{
+    // A bypass of its own: without one, the VST3 wrapper keeps the bypass in a private
+    // tail of the state whose size field it trusts on restore, and a damaged field crashes
+    // it. Not part of the value tree state, so presets neither store nor change it.
+    bypass = new juce::AudioParameterBool(juce::ParameterID { bypassParameterId, 1 }, "Bypass", false);
+    addParameter(bypass);
+
+    // Usable before the host prepares; prepareToPlay sizes it for the real rate and block.
+    dryPath.prepare(44100.0, kMaxSubBlockSamples);
+
+    // The first timer tick tells the host which band is selected.
+    if (hostChangesEnabled.load())
+        pendingParameterChanges.queue(Index::bandSelector, getParameterValue(Index::bandSelector), -1);
+}
+
+MultibandCompressorProcessor::~MultibandCompressorProcessor() = default;
+
+juce::AudioProcessorEditor* MultibandCompressorProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+//==============================================================================
+void MultibandCompressorProcessor::parameterChanged(const juce::String& parameterId, float newValue)
+{
+    EffectProcessor::parameterChanged(parameterId, newValue);
+    applyRules(parameterId, newValue);
+}
+
+void MultibandCompressorProcessor::applyRules(const juce::String& id, float v)
+{
+    // Comparisons read the host parameters' live values: the value tree's copy lags behind
+    // until its own timer runs, and automation on other threads would slip past it.
+    for (int band = 0; band < 3; ++band)
+    {
+        const auto [below, above] = thresholdPairs[static_cast<std::size_t>(band)];
+        if (isParameterId(id, below) || isParameterId(id, above))
+        {
+            queueHostChange(Index::bandSelector, static_cast<float>(band), -1);
+            break;
+        }
+    }
+
+    // The guards stop a correction that the timer is sending from bouncing back.
+    if (isParameterId(id, Index::highBandFrequency))
+    {
+        if (v < getParameterValue(Index::lowBandFrequency))
+            queueHostChange(Index::lowBandFrequency, v, Index::highBandFrequency);
+    }
+    else if (isParameterId(id, Index::lowBandFrequency))
+    {
+        if (v > getParameterValue(Index::highBandFrequency))
+            queueHostChange(Index::highBandFrequency, v, Index::lowBandFrequency);
+    }
+
+    for (std::size_t band = 0; band < 3; ++band)
+    {
+        const auto [below, above] = thresholdPairs[band];
+        const int solo = soloParameterIndices[band];
+
+        if (isParameterId(id, above))
+        {
+            if (v < getParameterValue(below))
+                queueHostChange(below, v, above);
+            return;
+        }
+        if (isParameterId(id, below))
+        {
+            if (v > getParameterValue(above))
+                queueHostChange(above, v, below);
+            return;
+        }
+        if (isParameterId(id, solo))
+        {
+            if (std::round(v) != 0.0f)
+            {
+                for (std::size_t other = 0; other < 3; ++other)
+                {
+                    if (other == band)
+                        continue;
+                    soloFlags[other].store(false);
+                    queueHostChange(soloParameterIndices[other], 0.0f, -1);
+                }
+                soloFlags[band].store(true);
+            }
+            else
+            {
+                soloFlags[band].store(false);
+            }
+            return;
+        }
+    }
+}
+
+//==============================================================================
+void MultibandCompressorProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
+{
+    EffectProcessor::prepareToPlay(sampleRate, maximumBlockSize);
+    dryPath.prepare(sampleRate, std::clamp(maximumBlockSize, 1, kMaxSubBlockSamples));
+}
+
+void MultibandCompressorProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processWithBypass(buffer, midi, bypass->get());
+}
+
+void MultibandCompressorProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processWithBypass(buffer, midi, true);
+}
+
+void MultibandCompressorProcessor::processWithBypass(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                                     bool bypassed)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int total = buffer.getNumSamples();
+    const int piece = dryPath.maxBlockSize();
+    if (total <= piece)
+    {
+        processPiece(buffer, midi, bypassed);
+        return;
+    }
+
+    // A host block beyond the prepared size goes through in pieces the dry path can hold;
+    // the views refer to the host's channels without allocating.
+    for (int start = 0; start < total; start += piece)
+    {
+        juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                      std::min(piece, total - start));
+        processPiece(view, midi, bypassed);
+    }
+}
+
+void MultibandCompressorProcessor::processPiece(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                                bool bypassed)
+{
+    const int n = buffer.getNumSamples();
+    const auto inputs = static_cast<std::size_t>(std::clamp(std::min(getMainBusNumInputChannels(), buffer.getNumChannels()), 0, 2));
+    const auto outputs = static_cast<std::size_t>(std::clamp(std::min(getMainBusNumOutputChannels(), buffer.getNumChannels()), 0, 2));
+
+    // The kernel keeps running while bypassed, so that switching back finds its filters,
+    // envelopes and look-ahead line filled with the current signal.
+    dryPath.capture(buffer.getArrayOfReadPointers(), inputs, n);
+    PluginProcessor::processBlock(buffer, midi);
+    dryPath.mix(buffer.getArrayOfWritePointers(), outputs, n, getLatencySamples(), bypassed);
+}
+
+//==============================================================================
+void MultibandCompressorProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    PluginProcessor::getStateInformation(destination);
+
+    // Hosts expect their bypass back with the project: it rides along as one more entry.
+    auto xml = HostStateBlob::read(destination.getData(), static_cast<int>(destination.getSize()));
+    if (xml == nullptr)
+        return;
+
+    auto* entry = xml->createNewChildElement(paramType.toString());
+    entry->setAttribute(idProperty, bypassParameterId);
+    entry->setAttribute(valueProperty, bypass->get() ? 1.0 : 0.0);
+    HostStateBlob::write(*xml, destination);
+}
+
+void MultibandCompressorProcessor::replaceState(const juce::ValueTree& newState)
+{
+    if (! newState.isValid()
+        || ! newState.getType().toString().equalsIgnoreCase(valueTreeState.state.getType().toString()))
+        return;
+
+    auto state = newState.createCopy();
+    std::optional<double> storedBypass;
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        const auto child = state.getChild(i);
+        if (child.getProperty(idProperty).toString() != bypassParameterId)
+            continue;
+        if (! storedBypass.has_value())
+            storedBypass = ParameterStateSanitiser::finiteNumber(child.getProperty(valueProperty));
+        // Kept out of the value tree state, which would otherwise write it into presets.
+        state.removeChild(i, nullptr);
+    }
+
+    EffectProcessor::replaceState(state);
+
+    // A correction queued before the replacement (the band selector's first report, a rule
+    // answering an earlier edit) would overwrite the restored value when the timer sends
+    // it: it sends the restored value instead.
+    for (std::size_t index = 0; index < pendingParameterChanges.size(); ++index)
+        if (pendingParameterChanges.isPending(static_cast<int>(index)))
+            pendingParameterChanges.queue(static_cast<int>(index), getParameterValue(static_cast<int>(index)), -1);
+
+    if (storedBypass.has_value())
+        bypass->setValueNotifyingHost(*storedBypass >= 0.5 ? 1.0f : 0.0f);
+}
