@@ -15,16 +15,17 @@ void LatencyMatchedBypass::prepare(double sampleRate, int maxBlockSize)
         line.assign(lineLength, 0.0f);
 
     step = 1.0f / static_cast<float>(std::max(1.0, std::round(rate * fadeSeconds)));
-    reset();
+    reset(target != 0.0f);
 }
 
-void LatencyMatchedBypass::reset()
+void LatencyMatchedBypass::reset(bool bypassed)
 {
     for (auto& line : lines)
         std::fill(line.begin(), line.end(), 0.0f);
     writePosition = 0;
     blockStart = 0;
     capturedSamples = 0;
+    target = bypassed ? 1.0f : 0.0f;
     position = target;
 }
 
@@ -81,7 +82,8 @@ void LatencyMatchedBypass::mix(float* const* output, std::size_t numChannels, in
         for (int i = 0; i < n; ++i)
         {
             g = target > g ? std::min(target, g + step) : std::max(target, g - step);
-            out[i] += g * (line[r] - out[i]);
+            // Exact at both ends: dry only gives the input bit for bit.
+            out[i] = line[r] * g + out[i] * (1.0f - g);
             if (++r == lineLength)
                 r = 0;
         }

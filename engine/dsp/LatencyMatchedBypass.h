@@ -20,8 +20,8 @@ public:
 
     // Room for maxLatencySeconds at the rate plus blocks of up to maxBlockSize samples.
     void prepare(double sampleRate, int maxBlockSize);
-    // Clears the delay line and lands the crossfade on its target.
-    void reset();
+    // Clears the delay line and starts without a crossfade, bypassed or not.
+    void reset(bool bypassed);
 
     // The longest block capture() takes; larger host blocks have to be cut into pieces.
     int maxBlockSize() const noexcept { return blockCapacity; }

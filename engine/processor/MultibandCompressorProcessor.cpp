@@ -143,6 +143,8 @@ void MultibandCompressorProcessor::prepareToPlay(double sampleRate, int maximumB
 {
     EffectProcessor::prepareToPlay(sampleRate, maximumBlockSize);
     dryPath.prepare(sampleRate, std::clamp(maximumBlockSize, 1, kMaxSubBlockSamples));
+    // Playback starts in the state the bypass is in, without a fade.
+    dryPath.reset(bypass->get());
 }
 
 void MultibandCompressorProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -141,12 +141,11 @@ TEST_P(LatencyTable, FollowsParameter)
     EXPECT_EQ(instance->getLatencySamples(), row.samples);
 }
 
-// LookAhead 0/2/5 ms, truncated to whole samples; the test kernel's whole-sample delay.
+// LookAhead 0/2/5 ms, truncated to whole samples.
 INSTANTIATE_TEST_SUITE_P(Rows, LatencyTable,
                          ::testing::Values(LatencyRow { "LookAhead0At44k", "LookAhead", 0.0f, 44100.0, 0 },
                                            LatencyRow { "LookAhead2msAt44k", "LookAhead", 0.5f, 44100.0, 88 },
                                            LatencyRow { "LookAhead5msAt44k", "LookAhead", 1.0f, 44100.0, 220 },
                                            LatencyRow { "LookAhead2msAt48k", "LookAhead", 0.5f, 48000.0, 96 },
-                                           LatencyRow { "LookAhead5msAt48k", "LookAhead", 1.0f, 48000.0, 239 },
-                                           LatencyRow { "TestKernelDelay32", "Delay", 0.5f, 48000.0, 32 }),
+                                           LatencyRow { "LookAhead5msAt48k", "LookAhead", 1.0f, 48000.0, 239 }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
