@@ -6,8 +6,8 @@
 
 // The host state blob: JUCE's binary XML wrapper ("VC2!", a 32-bit little-endian text
 // length, the XML text on one line, a zero byte). Reading refuses what a state never
-// holds before the recursive XML reader sees it: texts above maxTextBytes, DTDs and
-// entity declarations, and nesting deeper than maxDepth.
+// holds before the recursive XML reader sees it: texts above maxTextBytes, malformed
+// UTF-8, DTDs and entity declarations, and nesting deeper than maxDepth.
 class HostStateBlob
 {
 public:

@@ -143,6 +143,9 @@ TEST_F(HostStateTest, BadBlobsChangeNothing)
     auto negativeLength = good;
     negativeLength[7] = static_cast<char>(0x80);
     blobs.push_back(negativeLength);
+    auto malformedText = blobOf("<Parameters PresetName=\"AB\"/>");
+    malformedText[8 + 25] = static_cast<char>(0x80);  // a stray continuation byte inside the quotes
+    blobs.push_back(malformedText);
     auto otherMagic = good;
     otherMagic[0] = 'X';
     blobs.push_back(otherMagic);
