@@ -182,7 +182,9 @@ PluginProcessor::PluginProcessor(DSPKernel* kernelToOwn, std::string productIden
     // manager's default state, and it loads its default preset through replaceState.
     initialisePresetManager();
 
-    // The update check starts here (productId is set); the destructor waits for it.
+    // productId is set: the update check can ask for this product.
+    updateCheck = std::make_unique<UpdateCheck>(toJuceString(productId), UpdateCheck::defaultOptions(settingsFile.get()));
+    updateCheck->start();
 }
 
 PluginProcessor::~PluginProcessor()
@@ -190,6 +192,7 @@ PluginProcessor::~PluginProcessor()
     stopTimer();
 
     // Update-check tasks are waited for here, before anything they write to goes.
+    updateCheck.reset();
     // Favourites are saved here, while the preset manager and the settings file exist.
     saveFavouritesOnClose();
 
@@ -288,6 +291,16 @@ float PluginProcessor::getParameterValue(int index) const
 
     const auto* value = hostValues[static_cast<std::size_t>(index)];
     return value != nullptr ? value->load() : 0.0f;
+}
+
+juce::String PluginProcessor::latestVersionText() const
+{
+    return updateCheck != nullptr ? updateCheck->getLatestVersionText() : juce::String();
+}
+
+juce::String PluginProcessor::helpAddress() const
+{
+    return updateCheck != nullptr ? updateCheck->getHelpAddress() : juce::String();
 }
 
 bool PluginProcessor::isParameterId(const juce::String& parameterId, int index) const

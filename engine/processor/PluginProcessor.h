@@ -3,6 +3,7 @@
 #include "engine/dsp/DSPKernel.h"
 #include "engine/processor/HostChangeQueue.h"
 #include "engine/processor/PresetManagerDelegate.h"
+#include "engine/processor/UpdateCheck.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -122,6 +123,11 @@ public:
     // The eight-letter product identifier; the update check sends it.
     std::string productId;
 
+    // The update check's answers for the editor's header: empty until it has answered,
+    // otherwise complete. Any thread.
+    juce::String latestVersionText() const;
+    juce::String helpAddress() const;
+
     // The per-user settings file (favourites); message thread.
     std::unique_ptr<juce::PropertiesFile> settingsFile;
 
@@ -151,6 +157,8 @@ private:
     std::vector<std::atomic<float>*> hostValues;
     // Output MIDI of the current block; swapped into the host's buffer.
     juce::MidiBuffer midiOutput;
+    // Started at construction; its destructor cancels and waits for the request.
+    std::unique_ptr<UpdateCheck> updateCheck;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };
