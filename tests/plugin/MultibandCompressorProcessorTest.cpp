@@ -1,6 +1,7 @@
 #include "engine/parameters/MultibandCompressorParameterList.h"
 #include "engine/processor/MultibandCompressorProcessor.h"
 #include "tests/plugin/PresetTestSupport.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -282,4 +283,21 @@ TEST_F(ProductProcessor, TruncatedStateChangesNothing)
     target.setStateInformation(state.getData(), 8 + cut);
     EXPECT_EQ(target.getParameterValue(Index::knee), before);
     EXPECT_FALSE(target.presetManager->modified.load());
+}
+
+TEST_F(ProductProcessor, UpdateAnswersReachTheProcessor)
+{
+    LocalHttpServer server;
+    server.setRoute("/latest-version", { 200, "1.2.0\n" });
+    server.setRoute("/help-address", { 200, "https://www.vantor-audio.com/help\n" });
+    setenv("VANTOR_UPDATE_BASE_URL", server.baseUrl().c_str(), 1);
+    MultibandCompressorProcessor asking;
+    setenv("VANTOR_UPDATE_BASE_URL", "", 1);
+
+    for (int i = 0; i < 500 && asking.helpAddress().isEmpty(); ++i)
+        juce::Thread::sleep(10);
+    EXPECT_EQ(asking.latestVersionText(), "1.2.0");
+    EXPECT_EQ(asking.helpAddress(), "https://www.vantor-audio.com/help");
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string> { "/latest-version?product=qtzwplug", "/help-address?product=qtzwplug" }));
 }
