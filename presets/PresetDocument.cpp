@@ -4,26 +4,6 @@
 
 namespace
 {
-// Upper bound of the element nesting: every "<name" opens, every "</" or "/>" closes.
-// Markup inside comments or CDATA counts too, which only errs towards refusing.
-int estimatedDepth(const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    auto p = text.getCharPointer();
-    juce::juce_wchar previous = 0;
-    while (! p.isEmpty())
-    {
-        const auto c = p.getAndAdvance();
-        const auto next = *p;
-        if (c == '<' && next != '/' && next != '?' && next != '!')
-            deepest = std::max(deepest, ++depth);
-        else if ((c == '<' && next == '/') || (c == '>' && previous == '/'))
-            depth = std::max(0, depth - 1);
-        previous = c;
-    }
-    return deepest;
-}
-
 std::unique_ptr<juce::XmlDocument> emptyDocument()
 {
     return std::make_unique<juce::XmlDocument>(juce::String());
@@ -36,9 +16,58 @@ bool PresetDocument::isAcceptable(const juce::String& text)
     const auto length = std::strlen(raw);
     if (length > static_cast<size_t>(maxBytes) || ! juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(length)))
         return false;
-    if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY"))
-        return false;
-    return estimatedDepth(text) <= maxDepth;
+    return isAcceptableMarkup(text);
+}
+
+bool PresetDocument::isAcceptableMarkup(const juce::String& text)
+{
+    return ! text.containsIgnoreCase("<!DOCTYPE") && ! text.containsIgnoreCase("<!ENTITY")
+        && hasAcceptableNesting(text);
+}
+
+bool PresetDocument::hasAcceptableNesting(const juce::String& text)
+{
+    // Declarations, comments and processing instructions do not nest; markup inside a
+    // comment counts as an open tag, which only errs towards refusing. Quoted attribute
+    // values are skipped, so a "/>" inside one cannot hide an open element.
+    int depth = 0;
+    juce::juce_wchar previous = 0;
+    juce::juce_wchar quote = 0;
+    bool inTag = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (inTag)
+        {
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                if (previous == '/')
+                    depth = juce::jmax(0, depth - 1);
+                inTag = false;
+            }
+        }
+        else if (c == '<')
+        {
+            const auto next = *p;
+            if (next == '/')
+                depth = juce::jmax(0, depth - 1);
+            else if (next != '?' && next != '!')
+            {
+                if (++depth > maxDepth)
+                    return false;
+                inTag = true;
+            }
+        }
+        previous = c;
+    }
+    return true;
 }
 
 std::unique_ptr<juce::XmlDocument> PresetDocument::fromText(const juce::String& text)

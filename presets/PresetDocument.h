@@ -24,4 +24,9 @@ public:
     static std::unique_ptr<juce::XmlDocument> fromZipEntry(juce::ZipFile& archive, int entryIndex);
 
     static bool isAcceptable(const juce::String& text);
+
+    // The markup rules alone (no DTD or entity declarations, nesting at most maxDepth),
+    // for other readers of outside XML text such as the host state.
+    static bool isAcceptableMarkup(const juce::String& text);
+    static bool hasAcceptableNesting(const juce::String& text);
 };

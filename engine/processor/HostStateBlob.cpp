@@ -1,5 +1,7 @@
 #include "engine/processor/HostStateBlob.h"
 
+#include "presets/PresetDocument.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
@@ -37,7 +39,7 @@ std::unique_ptr<juce::XmlElement> HostStateBlob::read(const void* data, int size
         return nullptr;
 
     const auto text = juce::String::fromUTF8(bytes, textBytes);
-    if (text.containsIgnoreCase("<!DOCTYPE") || text.containsIgnoreCase("<!ENTITY") || ! hasAcceptableNesting(text))
+    if (! PresetDocument::isAcceptableMarkup(text))
         return nullptr;
 
     return juce::parseXML(text);
@@ -54,46 +56,3 @@ bool HostStateBlob::readFlag(const juce::String& text)
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
-bool HostStateBlob::hasAcceptableNesting(const juce::String& text)
-{
-    // Declarations, comments and processing instructions do not nest; markup inside a
-    // comment counts as an open tag, which only errs towards refusing.
-    int depth = 0;
-    juce::juce_wchar previous = 0;
-    juce::juce_wchar quote = 0;
-    bool inTag = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (inTag)
-        {
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-            {
-                if (previous == '/')
-                    depth = juce::jmax(0, depth - 1);
-                inTag = false;
-            }
-        }
-        else if (c == '<')
-        {
-            const auto next = *p;
-            if (next == '/')
-                depth = juce::jmax(0, depth - 1);
-            else if (next != '?' && next != '!')
-            {
-                if (++depth > maxDepth)
-                    return false;
-                inTag = true;
-            }
-        }
-        previous = c;
-    }
-    return true;
-}

@@ -7,12 +7,12 @@
 // The host state blob: JUCE's binary XML wrapper ("VC2!", a 32-bit little-endian text
 // length, the XML text on one line, a zero byte). Reading refuses what a state never
 // holds before the recursive XML reader sees it: texts above maxTextBytes, malformed
-// UTF-8, DTDs and entity declarations, and nesting deeper than maxDepth.
+// UTF-8, and the markup that preset documents refuse too (DTDs, entity declarations,
+// deep nesting).
 class HostStateBlob
 {
 public:
     static constexpr int maxTextBytes = 1 << 20;
-    static constexpr int maxDepth = 64;
 
     // The document element, or null when the blob is short, has another magic, a length
     // of 0 or below or beyond the data (a truncated state), or a text that is refused or
@@ -23,8 +23,4 @@ public:
 
     // A stored flag: true when its first character after leading blanks is 1, t, T, y or Y.
     static bool readFlag(const juce::String& text);
-
-    // Whether no element of the text is nested deeper than maxDepth; quoted attribute
-    // values are skipped, so "/>" inside one does not count as a close.
-    static bool hasAcceptableNesting(const juce::String& text);
 };

@@ -198,6 +198,13 @@ TEST_F(PresetReaderTest, RefusesDeeplyNestedDocuments)
     for (int i = 0; i < 5000; ++i)
         deep << "<a>";
     EXPECT_TRUE(read(deep, defaults).tree.isEquivalentTo(defaults));
+
+    // A "/>" inside an attribute value closes nothing.
+    juce::String disguised;
+    for (int i = 0; i < 5000; ++i)
+        disguised << "<a b=\"/>\">";
+    EXPECT_FALSE(PresetDocument::isAcceptable(disguised));
+    EXPECT_TRUE(PresetDocument::isAcceptable("<plist a=\"<x>\"><dict/></plist>"));
 }
 
 TEST(PresetStringValues, FollowLinksAndDisplayTexts)
