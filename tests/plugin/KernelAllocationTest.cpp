@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitizers bring their own allocation functions; this count runs in the plain build.
+#if ! defined(VANTOR_SANITIZER_BUILD)
 namespace
 {
 thread_local bool countingArmed = false;
@@ -51,6 +53,13 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#else
+namespace
+{
+thread_local bool countingArmed = false;
+thread_local long allocationCount = 0;
+} // namespace
+#endif
 
 namespace
 {
@@ -58,6 +67,9 @@ using Index = MultibandCompressorParameterIndex;
 
 TEST(KernelAllocation, ProcessingAllocatesNothingAfterWarmUp)
 {
+#if defined(VANTOR_SANITIZER_BUILD)
+    GTEST_SKIP() << "allocation counting needs the plain build's allocation functions";
+#endif
     // The counter itself works.
     countingArmed = true;
     allocationCount = 0;
