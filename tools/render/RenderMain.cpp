@@ -106,18 +106,6 @@ juce::String dbText(double db)
     return db <= -199.0 ? juce::String("-inf") : juce::String(db, 2);
 }
 
-// Lets a latency change that the plug-in reports from processBlock arrive, then puts
-// the plug-in back into its just-prepared state.
-void settleLatency(juce::AudioPluginInstance& instance, int blockSize)
-{
-    juce::AudioBuffer<float> silence(std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
-    silence.clear();
-    juce::MidiBuffer midi;
-    instance.processBlock(silence, midi);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    instance.reset();
-}
-
 int run(const Options& o)
 {
     const auto rate = o.bench ? 48000.0 : o.rate;
@@ -162,7 +150,7 @@ int run(const Options& o)
     }
 
     instance->prepareToPlay(inputRate, block);
-    settleLatency(*instance, block);
+    vantor::host::settleLatency(*instance, block);
 
     const auto description = instance->getPluginDescription();
     std::cout << "plug-in:    " << description.name << " " << description.version << " (" << description.manufacturerName << ")\n"

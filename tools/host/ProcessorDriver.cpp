@@ -1,0 +1,227 @@
+#include "host/ProcessorDriver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace vantor::host
+{
+juce::String vst3IdFor(const juce::String& parameterId)
+{
+    // Mirrors the plug-in wrapper's default (Studio One compatible) id scheme.
+    auto id = static_cast<std::uint32_t>(parameterId.hashCode());
+    id &= 0x7fffffffu;
+    return juce::String(id);
+}
+
+juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, const juce::String& key)
+{
+    const auto hashed = vst3IdFor(key);
+    auto idOf = [](juce::AudioProcessorParameter* p) -> juce::String
+    {
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p))
+            return hosted->getParameterID();
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(p))
+            return withId->getParameterID();
+        return {};
+    };
+
+    for (auto* p : processor.getParameters())
+        if (idOf(p) == hashed)
+            return p;
+    for (auto* p : processor.getParameters())
+        if (idOf(p) == key)
+            return p;
+    for (auto* p : processor.getParameters())
+        if (p->getName(1024).equalsIgnoreCase(key))
+            return p;
+    return nullptr;
+}
+
+juce::String applyAssignment(juce::AudioProcessor& processor, const juce::String& assignment)
+{
+    const auto eq = assignment.indexOfChar('=');
+    if (eq <= 0)
+        return "expected Id=value, got '" + assignment + "'";
+
+    const auto key = assignment.substring(0, eq).trim();
+    const auto text = assignment.substring(eq + 1).trim();
+    if (key.isEmpty() || text.isEmpty())
+        return "expected Id=value, got '" + assignment + "'";
+
+    auto* parameter = findParameter(processor, key);
+    if (parameter == nullptr)
+        return "the plug-in has no parameter '" + key + "'";
+
+    float normalised = 0.0f;
+    if (text.startsWithChar('@'))
+    {
+        const auto number = text.substring(1).trim();
+        if (!number.containsOnly("0123456789.-+eE") || number.isEmpty())
+            return "'" + text + "' is not a normalised value for " + key;
+        normalised = number.getFloatValue();
+    }
+    else
+    {
+        normalised = parameter->getValueForText(text);
+    }
+
+    if (!std::isfinite(normalised) || normalised < 0.0f || normalised > 1.0f)
+        return "'" + text + "' gives no valid value for " + key;
+
+    // An in-process parameter tells its listeners itself, as the VST3 wrapper does for the module's.
+    if (dynamic_cast<juce::AudioPluginInstance*>(&processor) != nullptr)
+        parameter->setValue(normalised);
+    else
+        parameter->setValueNotifyingHost(normalised);
+    return {};
+}
+
+int sidechainBusIndex(const juce::AudioProcessor& processor)
+{
+    return processor.getBusCount(true) > 1 ? 1 : -1;
+}
+
+bool setSidechainEnabled(juce::AudioProcessor& processor, bool enabled)
+{
+    const auto index = sidechainBusIndex(processor);
+    if (index < 0)
+        return false;
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference(index) =
+        enabled ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+    return processor.setBusesLayout(layout);
+}
+
+//==============================================================================
+PinkNoise::PinkNoise(std::uint64_t seed) noexcept
+    : state(seed == 0 ? 0x9e3779b97f4a7c15ULL : seed)
+{
+}
+
+float PinkNoise::white() noexcept
+{
+    // splitmix64: cheap, deterministic, good enough for test material
+    state += 0x9e3779b97f4a7c15ULL;
+    auto z = state;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    z ^= z >> 31;
+    return static_cast<float>(static_cast<double>(z >> 11) * (2.0 / 9007199254740992.0) - 1.0);
+}
+
+float PinkNoise::next() noexcept
+{
+    const auto w = white();
+    b0 = 0.99886f * b0 + w * 0.0555179f;
+    b1 = 0.99332f * b1 + w * 0.0750759f;
+    b2 = 0.96900f * b2 + w * 0.1538520f;
+    b3 = 0.86650f * b3 + w * 0.3104856f;
+    b4 = 0.55000f * b4 + w * 0.5329522f;
+    b5 = -0.7616f * b5 - w * 0.0168980f;
+    const auto pink = b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362f;
+    b6 = w * 0.115926f;
+    return pink;
+}
+
+juce::AudioBuffer<float> pinkNoise(int numSamples, std::uint64_t seed)
+{
+    juce::AudioBuffer<float> buffer(2, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        PinkNoise noise(seed + static_cast<std::uint64_t>(ch) * 0x1000193ULL);
+        auto* data = buffer.getWritePointer(ch);
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = noise.next();
+    }
+
+    double sum = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            sum += static_cast<double>(buffer.getSample(ch, i)) * buffer.getSample(ch, i);
+    const auto rms = std::sqrt(sum / std::max(1, 2 * numSamples));
+    if (rms > 0.0)
+        buffer.applyGain(static_cast<float>(std::pow(10.0, -18.0 / 20.0) / rms));
+    return buffer;
+}
+
+void copyIntoBus(juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, int bus,
+                 const juce::AudioBuffer<float>* source, int sourceStart, int numSamples)
+{
+    const auto* b = processor.getBus(true, bus);
+    if (b == nullptr || !b->isEnabled())
+        return;
+    for (int ch = 0; ch < b->getNumberOfChannels(); ++ch)
+    {
+        const auto index = processor.getChannelIndexInProcessBlockBuffer(true, bus, ch);
+        if (index >= block.getNumChannels())
+            continue;
+        block.clear(index, 0, numSamples);
+        if (source == nullptr || source->getNumChannels() == 0)
+            continue;
+        const auto srcChannel = std::min(ch, source->getNumChannels() - 1);
+        const auto available = std::clamp(source->getNumSamples() - sourceStart, 0, numSamples);
+        if (available > 0)
+            block.copyFrom(index, 0, *source, srcChannel, sourceStart, available);
+    }
+}
+
+void settleLatency(juce::AudioProcessor& processor, int blockSize)
+{
+    juce::AudioBuffer<float> silence(std::max(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock(silence, midi);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    // A hosted module reports its latency through the message loop.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+#endif
+    processor.reset();
+}
+
+std::vector<double> benchmark(juce::AudioProcessor& instance,
+                              const juce::AudioBuffer<float>& signal,
+                              int blockSize,
+                              double seconds,
+                              int runs)
+{
+    juce::ScopedNoDenormals noDenormals;
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport();
+
+    const auto blockChannels = std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    const auto sidechain = sidechainBusIndex(instance);
+    juce::AudioBuffer<float> block(blockChannels, blockSize);
+    juce::MidiBuffer midi;
+    const auto signalLength = signal.getNumSamples() - signal.getNumSamples() % blockSize;
+
+    auto pass = [&](std::int64_t frames) -> double
+    {
+        std::chrono::nanoseconds spent { 0 };
+        int pos = 0;
+        for (std::int64_t done = 0; done < frames; done += blockSize)
+        {
+            copyIntoBus(instance, block, 0, &signal, pos, blockSize);
+            if (sidechain > 0)
+                copyIntoBus(instance, block, sidechain, &signal, pos, blockSize);
+            midi.clear();
+            const auto t0 = std::chrono::steady_clock::now();
+            instance.processBlock(block, midi);
+            spent += std::chrono::steady_clock::now() - t0;
+            pos += blockSize;
+            if (pos >= signalLength)
+                pos = 0;
+        }
+        return static_cast<double>(spent.count()) / static_cast<double>(frames);
+    };
+
+    const auto sampleRate = instance.getSampleRate();
+    const auto frames = static_cast<std::int64_t>(seconds * sampleRate) / blockSize * blockSize;
+    pass(static_cast<std::int64_t>(sampleRate) / blockSize * blockSize); // warm caches and ramps
+
+    std::vector<double> results;
+    for (int r = 0; r < runs; ++r)
+        results.push_back(pass(frames));
+    return results;
+}
+
+} // namespace vantor::host
