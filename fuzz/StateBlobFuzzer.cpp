@@ -2,7 +2,7 @@
 // checks that whatever it accepted left every parameter finite and inside its range.
 #include "engine/processor/EffectProcessor.h"
 #include "engine/processor/HostStateBlob.h"
-#include "plugin/TestGainKernel.h"
+#include "tests/support/TestGainKernel.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetParser.h"

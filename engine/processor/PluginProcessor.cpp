@@ -224,11 +224,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
 
 void PluginProcessor::parameterChanged(const juce::String& parameterId, float newValue)
 {
+    bool changed = true;
     for (const auto* parameter : kernel->parameterList->parameters)
         if (slotNames[static_cast<std::size_t>(parameter->id)] == parameterId)
+        {
+            // JUCE calls the listener once even for a value that did not change (the first
+            // notification of every parameter, e.g. the band selector's first report to the
+            // host); that must not mark a freshly loaded preset as modified.
+            changed = kernel->getParameterValue(parameter->id) != newValue;
             kernel->setParameter(parameter->id, newValue, kernel->minimumRampLength.load());
+        }
 
-    markPresetModified();
+    if (changed)
+        markPresetModified();
 }
 
 bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)

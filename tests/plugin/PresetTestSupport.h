@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/processor/EffectProcessor.h"
-#include "plugin/TestGainKernel.h"
+#include "tests/support/TestGainKernel.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetParser.h"

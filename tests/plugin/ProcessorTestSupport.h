@@ -3,7 +3,7 @@
 #include "engine/dsp/FilterDSPKernel.h"
 #include "engine/parameters/ParameterCurves.h"
 #include "engine/processor/EffectProcessor.h"
-#include "plugin/TestGainProcessor.h"
+#include "tests/support/TestGainProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/TestGainKernel.h"
+#include "tests/support/TestGainKernel.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/processor/EffectProcessor.h"
-#include "plugin/TestGainKernel.h"
+#include "tests/support/TestGainKernel.h"
 
 // The processor base driving the small test kernel, with the product's buses.
 class TestGainProcessor : public EffectProcessor
