@@ -1,5 +1,6 @@
 // Feeds outside bytes to the host-state restore of a processor with a preset manager, and
 // checks that whatever it accepted left every parameter finite and inside its range.
+#include "engine/processor/MultibandCompressorProcessor.h"
 #include "engine/processor/EffectProcessor.h"
 #include "engine/processor/HostStateBlob.h"
 #include "tests/support/TestGainKernel.h"
@@ -22,13 +23,8 @@ class FuzzedProcessor : public EffectProcessor
 public:
     FuzzedProcessor()
         : EffectProcessor(new TestGainKernel(), "qtzwplug",
-                          new PresetManager("qpzset", BinaryData::FactoryPresets_zip,
-                                            static_cast<std::size_t>(BinaryData::FactoryPresets_zipSize), "INIT",
-                                            new PresetParser()),
-                          BusesProperties()
-                              .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                              .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)
-                              .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+                          MultibandCompressorProcessor::createFactoryPresetManager(),
+                          MultibandCompressorProcessor::productBuses())
     {
     }
 

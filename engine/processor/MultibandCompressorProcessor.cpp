@@ -20,16 +20,16 @@ const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
-PresetManager* createPresetManager()
-{
-    return new PresetManager("qpzset", BinaryData::FactoryPresets_zip,
-                             static_cast<std::size_t>(BinaryData::FactoryPresets_zipSize), "INIT", new PresetParser());
-}
-
 constexpr int soloIndex(int band) { return Index::bandBase(band) + Index::soloOffset; }
 constexpr int aboveIndex(int band) { return Index::bandBase(band) + Index::aboveThresholdOffset; }
 constexpr int belowIndex(int band) { return Index::bandBase(band) + Index::belowThresholdOffset; }
 } // namespace
+
+PresetManager* MultibandCompressorProcessor::createFactoryPresetManager()
+{
+    return new PresetManager("qpzset", BinaryData::FactoryPresets_zip,
+                             static_cast<std::size_t>(BinaryData::FactoryPresets_zipSize), "INIT", new PresetParser());
+}
 
 juce::AudioProcessor::BusesProperties MultibandCompressorProcessor::productBuses()
 {
@@ -40,7 +40,7 @@ juce::AudioProcessor::BusesProperties MultibandCompressorProcessor::productBuses
 }
 
 MultibandCompressorProcessor::MultibandCompressorProcessor()
-    : EffectProcessor(new MultibandCompressorDSPKernel(), "qtzwplug", createPresetManager(), productBuses()),
+    : EffectProcessor(new MultibandCompressorDSPKernel(), "qtzwplug", createFactoryPresetManager(), productBuses()),
       soloParameterIndices { soloIndex(0), soloIndex(1), soloIndex(2) },
       thresholdPairs { std::pair { belowIndex(0), aboveIndex(0) }, std::pair { belowIndex(1), aboveIndex(1) },
                        std::pair { belowIndex(2), aboveIndex(2) } }

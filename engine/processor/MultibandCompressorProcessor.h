@@ -50,8 +50,12 @@ public:
     // Per band: (below threshold, above threshold).
     const std::array<std::pair<int, int>, 3> thresholdPairs;
 
-private:
+    // The product's buses and its preset manager over the factory archive; test
+    // processors with other kernels are built from the same pieces.
     static BusesProperties productBuses();
+    static PresetManager* createFactoryPresetManager();
+
+private:
     void applyRules(const juce::String& parameterId, float value);
     void processWithBypass(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
     void processPiece(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);

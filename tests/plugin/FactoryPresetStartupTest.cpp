@@ -1,3 +1,4 @@
+#include "engine/processor/MultibandCompressorProcessor.h"
 #include "engine/dsp/multiband/MultibandCompressorDSPKernel.h"
 #include "tests/plugin/PresetTestSupport.h"
 
@@ -12,13 +13,8 @@ class FactoryProcessor : public EffectProcessor
 public:
     FactoryProcessor()
         : EffectProcessor(new MultibandCompressorDSPKernel(), "qtzwplug",
-                          new PresetManager("qpzset", BinaryData::FactoryPresets_zip,
-                                            static_cast<std::size_t>(BinaryData::FactoryPresets_zipSize), "INIT",
-                                            new PresetParser()),
-                          BusesProperties()
-                              .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                              .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)
-                              .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+                          MultibandCompressorProcessor::createFactoryPresetManager(),
+                          MultibandCompressorProcessor::productBuses())
     {
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/processor/MultibandCompressorProcessor.h"
 #include "engine/processor/EffectProcessor.h"
 #include "tests/support/TestGainKernel.h"
 #include "presets/PresetFolders.h"
@@ -134,10 +135,7 @@ public:
         : EffectProcessor(new TestGainKernel(), "qtzwplug",
                           new PresetManager("qpzset", archive.getData(), archive.getSize(), std::move(defaultPreset),
                                             new PresetParser()),
-                          BusesProperties()
-                              .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                              .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)
-                              .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+                          MultibandCompressorProcessor::productBuses())
     {
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/processor/MultibandCompressorProcessor.h"
 #include "engine/dsp/FilterDSPKernel.h"
 #include "engine/parameters/ParameterCurves.h"
 #include "engine/processor/EffectProcessor.h"
@@ -108,10 +109,7 @@ class KernelProcessor : public EffectProcessor
 public:
     KernelProcessor()
         : EffectProcessor(new Kernel(), "testprod", nullptr,
-                          BusesProperties()
-                              .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                              .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)
-                              .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+                          MultibandCompressorProcessor::productBuses())
     {
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/processor/MultibandCompressorProcessor.h"
 #include "engine/dsp/multiband/MultibandCompressorDSPKernel.h"
 #include "engine/processor/EffectProcessor.h"
 
@@ -14,10 +15,7 @@ class KernelTestProcessor : public EffectProcessor
 public:
     KernelTestProcessor()
         : EffectProcessor(new MultibandCompressorDSPKernel(), "qtzwplug", nullptr,
-                          BusesProperties()
-                              .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                              .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)
-                              .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+                          MultibandCompressorProcessor::productBuses())
     {
     }
 

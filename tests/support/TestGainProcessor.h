@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/processor/MultibandCompressorProcessor.h"
 #include "engine/processor/EffectProcessor.h"
 #include "tests/support/TestGainKernel.h"
 
@@ -9,10 +10,7 @@ class TestGainProcessor : public EffectProcessor
 public:
     TestGainProcessor()
         : EffectProcessor(new TestGainKernel(), "qtzwplug", nullptr,
-                          BusesProperties()
-                              .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                              .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)
-                              .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+                          MultibandCompressorProcessor::productBuses())
     {
     }
 
