@@ -43,6 +43,30 @@ const juce::XmlElement* firstChildElementOf(const juce::XmlElement& root)
     return nullptr;
 }
 
+// Walks the dictionary of a preset or pack info document in order: visit(key, element)
+// sees every element, a key element with the key it sets; returning false stops the walk.
+template <typename Visit>
+void visitDictionary(juce::XmlDocument* document, Visit&& visit)
+{
+    const auto root = documentRoot(document);
+    if (root == nullptr)
+        return;
+    const auto* dict = firstChildElementOf(*root);
+    if (dict == nullptr)
+        return;
+
+    juce::String currentKey;
+    for (const auto* element : dict->getChildIterator())
+    {
+        if (element->isTextElement())
+            continue;
+        if (element->getTagName() == "key")
+            currentKey = elementText(*element);
+        if (! visit(currentKey, *element))
+            return;
+    }
+}
+
 juce::ValueTree childWithId(juce::ValueTree& tree, const juce::String& id)
 {
     for (auto child : tree)
@@ -124,41 +148,29 @@ PresetState PresetParser::readPreset(juce::ValueTree defaultState, juce::XmlDocu
     PresetState result;
     result.tree = defaultState.createCopy();
 
-    const auto root = documentRoot(document);
-    if (root == nullptr)
-        return result;
-    const auto* dict = firstChildElementOf(*root);
-    if (dict == nullptr)
-        return result;
-
-    juce::String currentKey;
-    for (const auto* element : dict->getChildIterator())
-    {
-        if (element->isTextElement())
-            continue;
-        const auto tag = element->getTagName();
-        if (tag == "key")
-        {
-            currentKey = elementText(*element);
-        }
-        else if (tag == "real" || tag == "integer")
-        {
-            // Only finite numbers reach the state; anything else counts as a missing key.
-            const auto text = elementText(*element);
-            if (! PresetNumberText::parseFinite(text).has_value())
-                continue;
-            if (auto child = childWithId(result.tree, currentKey); child.isValid())
-                child.setProperty(valueProperty, text.trim(), nullptr);
-        }
-        else if (tag == "string" && hasText(*element))
-        {
-            const auto text = elementText(*element);
-            for (const auto& key : extraStringKeys)
-                if (key == currentKey)
-                    result.extraStrings[currentKey] = text;
-            applyStringValue(parameterList, result.tree, currentKey, text);
-        }
-    }
+    visitDictionary(document,
+                    [&](const juce::String& key, const juce::XmlElement& element)
+                    {
+                        const auto tag = element.getTagName();
+                        if (tag == "real" || tag == "integer")
+                        {
+                            // Only finite numbers reach the state; anything else counts as a missing key.
+                            const auto text = elementText(element);
+                            if (! PresetNumberText::parseFinite(text).has_value())
+                                return true;
+                            if (auto child = childWithId(result.tree, key); child.isValid())
+                                child.setProperty(valueProperty, text.trim(), nullptr);
+                        }
+                        else if (tag == "string" && hasText(element))
+                        {
+                            const auto text = elementText(element);
+                            for (const auto& extraKey : extraStringKeys)
+                                if (extraKey == key)
+                                    result.extraStrings[key] = text;
+                            applyStringValue(parameterList, result.tree, key, text);
+                        }
+                        return true;
+                    });
     return result;
 }
 
@@ -244,44 +256,35 @@ PackInfo PresetParser::readPackInfo(juce::XmlDocument* document)
     info.kind = DirectoryKind::pack;
     info.state = PackState::idle;
 
-    const auto root = documentRoot(document);
-    if (root == nullptr)
-        return info;
-    const auto* dict = firstChildElementOf(*root);
-    if (dict == nullptr)
-        return info;
-
-    juce::String currentKey;
     bool desktopDescriptionTaken = false;
-    for (const auto* element : dict->getChildIterator())
-    {
-        if (element->isTextElement())
-            continue;
-        const auto tag = element->getTagName();
-        if (tag == "key")
-        {
-            currentKey = elementText(*element);
-            if (currentKey == "VantorPack")
-                info.makersPack = true;
-        }
-        else if (tag == "string")
-        {
-            const auto text = elementText(*element);
-            if (currentKey == "PackName")
-                info.name = text;
-            else if (currentKey == "PackDescription" && ! desktopDescriptionTaken)
-                info.description = text;
-            else if (currentKey == "PackDescription_desktop")
-            {
-                info.description = text;
-                desktopDescriptionTaken = true;
-            }
-            else if (currentKey == "WebURL")
-                info.webUrl = juce::URL(text);
-            else if (currentKey == "PackageURL")
-                info.packageUrl = juce::URL(text);
-        }
-    }
+    visitDictionary(document,
+                    [&](const juce::String& key, const juce::XmlElement& element)
+                    {
+                        const auto tag = element.getTagName();
+                        if (tag == "key")
+                        {
+                            if (key == "VantorPack")
+                                info.makersPack = true;
+                        }
+                        else if (tag == "string")
+                        {
+                            const auto text = elementText(element);
+                            if (key == "PackName")
+                                info.name = text;
+                            else if (key == "PackDescription" && ! desktopDescriptionTaken)
+                                info.description = text;
+                            else if (key == "PackDescription_desktop")
+                            {
+                                info.description = text;
+                                desktopDescriptionTaken = true;
+                            }
+                            else if (key == "WebURL")
+                                info.webUrl = juce::URL(text);
+                            else if (key == "PackageURL")
+                                info.packageUrl = juce::URL(text);
+                        }
+                        return true;
+                    });
     return info;
 }
 
@@ -309,29 +312,15 @@ bool PresetParser::writeToFile(const juce::XmlElement& plist, const juce::File& 
 std::vector<juce::String> readCategories(juce::XmlDocument* document)
 {
     std::vector<juce::String> categories;
-    const auto root = documentRoot(document);
-    if (root == nullptr)
-        return categories;
-    const auto* dict = firstChildElementOf(*root);
-    if (dict == nullptr)
-        return categories;
-
-    juce::String currentKey;
-    for (const auto* element : dict->getChildIterator())
-    {
-        if (element->isTextElement())
-            continue;
-        if (element->getTagName() == "key")
-        {
-            currentKey = elementText(*element);
-        }
-        else if (element->getTagName() == "array" && currentKey == "Categories")
-        {
-            for (const auto* item : element->getChildIterator())
-                if (! item->isTextElement() && hasText(*item))
-                    categories.push_back(elementText(*item).toLowerCase());
-            return categories;
-        }
-    }
+    visitDictionary(document,
+                    [&](const juce::String& key, const juce::XmlElement& element)
+                    {
+                        if (element.getTagName() != "array" || key != "Categories")
+                            return true;
+                        for (const auto* item : element.getChildIterator())
+                            if (! item->isTextElement() && hasText(*item))
+                                categories.push_back(elementText(*item).toLowerCase());
+                        return false;
+                    });
     return categories;
 }
