@@ -65,8 +65,6 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // The preset manager's list hand-off runs here, before anything else of the block.
-
     updateKernelTransport();
     reportLatency();
 

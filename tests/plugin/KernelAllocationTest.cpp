@@ -2,6 +2,7 @@
 // made by the current thread while a counter is armed. Nothing else changes: the memory
 // still comes from malloc.
 #include "engine/parameters/MultibandCompressorParameterList.h"
+#include "engine/processor/MultibandCompressorProcessor.h"
 #include "tests/support/KernelTestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -118,5 +119,38 @@ TEST(KernelAllocation, ProcessingAllocatesNothingAfterWarmUp)
         countingArmed = false;
         EXPECT_EQ(allocationCount, 0) << "block " << block;
     }
+}
+
+TEST(KernelAllocation, ProductProcessorAllocatesNothingAfterWarmUpWithBypassToggles)
+{
+#if defined(VANTOR_SANITIZER_BUILD)
+    GTEST_SKIP() << "allocation counting needs the plain build's allocation functions";
+#endif
+    MultibandCompressorProcessor product;
+    constexpr int block = 512;
+    product.prepareToPlay(48000.0, block);
+
+    juce::AudioBuffer<float> buffer(4, block);
+    juce::MidiBuffer midi;
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < block; ++i)
+            buffer.setSample(c, i, 0.25f * std::sin(0.02f * static_cast<float>(i + 5 * c)));
+    juce::AudioBuffer<float> oversized(4, 3 * block);
+    oversized.clear();
+    product.processBlock(buffer, midi); // warm-up
+
+    countingArmed = true;
+    allocationCount = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        if (round == 10 || round == 25)
+            product.getBypassParameter()->setValue(round == 10 ? 1.0f : 0.0f);
+        // A host block larger than prepared goes through in pieces.
+        if (round == 30)
+            product.processBlock(oversized, midi);
+        product.processBlock(buffer, midi);
+    }
+    countingArmed = false;
+    EXPECT_EQ(allocationCount, 0);
 }
 } // namespace
