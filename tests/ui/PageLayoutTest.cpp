@@ -166,6 +166,15 @@ TEST_F(SectionLayout, SidechainSectionWithTitle)
     for (const auto& [id, bounds] : cases)
         EXPECT_EQ(probes[id].getBounds(), bounds) << id;
 
+    // Header controls: squares of the title height at the left and right edges.
+    ProbeContainer headerSwitch { 1 }, led { 2 };
+    sidechain.headerSwitch = &headerSwitch;
+    sidechain.led = &led;
+    sidechain.resized();
+    EXPECT_EQ(headerSwitch.getBounds(), juce::Rectangle<int>(0, 2, 41, 41));
+    EXPECT_EQ(led.getBounds(), juce::Rectangle<int>(158, 2, 41, 41));
+    sidechain.headerSwitch = sidechain.led = nullptr;
+
     const auto image = render(sidechain);
     // The gradient: green at alpha 54 at the top, fading towards the bottom.
     EXPECT_GT(image.getPixelAt(2, 2).getAlpha(), image.getPixelAt(2, 440).getAlpha());
