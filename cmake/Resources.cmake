@@ -33,16 +33,28 @@ add_custom_command(OUTPUT ${VANTOR_USER_IMAGE}
     COMMENT "Drawing the user preset artwork"
     VERBATIM)
 
-# Further embedded files (fonts, SVG documents) are picked up from these folders.
+# The editor's typeface: OFL "Oswald" Light and Bold from a pinned, checksummed npm
+# package (scripts/setup.sh warms the cache; the files are never committed).
+set(VANTOR_FONT_DIR ${VANTOR_RESOURCE_DIR}/fonts)
+set(VANTOR_FONTS ${VANTOR_FONT_DIR}/Oswald_300Light.ttf ${VANTOR_FONT_DIR}/Oswald_700Bold.ttf)
+set(VANTOR_FONT_LICENCE ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts/OFL.txt)
+foreach(font IN LISTS VANTOR_FONTS)
+    if(NOT EXISTS ${font})
+        execute_process(COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/resources/tools/fetch_fonts.sh ${VANTOR_FONT_DIR}
+                        COMMAND_ERROR_IS_FATAL ANY)
+        break()
+    endif()
+endforeach()
+
+# Further embedded files (SVG documents) are picked up from this folder.
 file(GLOB VANTOR_STATIC_RESOURCES CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/resources/fonts/*.ttf
     ${CMAKE_CURRENT_SOURCE_DIR}/resources/svg/*.svg)
 
 juce_add_binary_data(vantor_resources
-    SOURCES ${VANTOR_FACTORY_ZIP} ${VANTOR_USER_IMAGE} ${VANTOR_STATIC_RESOURCES})
+    SOURCES ${VANTOR_FACTORY_ZIP} ${VANTOR_USER_IMAGE} ${VANTOR_FONTS} ${VANTOR_STATIC_RESOURCES})
 # The data must be regenerated into the embedded sources whenever a generator output changes.
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_vantor_resources/JuceLibraryCode/BinaryData1.cpp
-    APPEND DEPENDS ${VANTOR_FACTORY_ZIP} ${VANTOR_USER_IMAGE} ${VANTOR_STATIC_RESOURCES})
+    APPEND DEPENDS ${VANTOR_FACTORY_ZIP} ${VANTOR_USER_IMAGE} ${VANTOR_FONTS} ${VANTOR_STATIC_RESOURCES})
 set_target_properties(vantor_resources PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON

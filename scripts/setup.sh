@@ -4,9 +4,11 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
           juce-modules-source libcurl4-gnutls-dev libexpat1-dev
-          libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb)
+          libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb openssl)
 
 missing=()
+# npm fetches the pinned font package; any npm on the path will do.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
@@ -19,3 +21,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# Warms the font cache, so that configuring a build tree needs no network.
+fonts="$(mktemp -d)"
+bash "$(dirname "$0")/../resources/tools/fetch_fonts.sh" "$fonts" >/dev/null
+rm -rf "$fonts"

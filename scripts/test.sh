@@ -22,5 +22,5 @@ ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS"
 echo "== ThreadSanitizer (threaded tests)"
 configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_SANITIZER=thread \
   -DVANTOR_BUILD_BENCHMARKS=OFF -DVANTOR_BUILD_PLUGIN=OFF -DVANTOR_BUILD_HOST=OFF -DVANTOR_BUILD_FUZZERS=OFF \
-  -- dsp_tests plugin_tests
+  -- dsp_tests plugin_tests ui_tests
 ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -R 'Threaded'

@@ -3,6 +3,7 @@
 #include "engine/parameters/IndexErrors.h"
 #include "engine/processor/SettingsFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -327,4 +328,18 @@ bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
         return false;
 
     return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void PluginProcessor::editorOpened()
+{
+    ++openEditors;
+    kernel->displayEnabled.store(true);
+}
+
+void PluginProcessor::editorClosed()
+{
+    jassert(openEditors > 0);
+    openEditors = std::max(0, openEditors - 1);
+    kernel->displayEnabled.store(openEditors > 0);
 }

@@ -5,6 +5,7 @@
 #include "engine/processor/PresetManagerDelegate.h"
 #include "engine/processor/UpdateCheck.h"
 #include "presets/PresetManager.h"
+#include "ui/editor/EditorMetrics.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -121,6 +122,15 @@ public:
     bool editorSizeKnown = false;
     float editorWidth = -1.0f;
     float editorHeight = -1.0f;
+    // With editorSizeKnown: the first opening's reference height and units, so that a
+    // reopened editor lays out exactly as before at the remembered size.
+    EditorMetrics editorMetrics;
+
+    // Each editor calls these once (message thread). The kernel writes display values
+    // while at least one editor of this processor is open.
+    void editorOpened();
+    void editorClosed();
+    int getOpenEditorCount() const noexcept { return openEditors; }
 
     // The eight-letter product identifier; the update check sends it.
     std::string productId;
@@ -149,6 +159,8 @@ protected:
     void saveFavouritesOnClose();
 
 private:
+    int openEditors = 0;
+
     void runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group);
     void reportLatency();
 

@@ -1,0 +1,106 @@
+#include "ui/framework/containers/OnOffContainer.h"
+
+#include "engine/parameters/Parameter.h"
+#include "ui/framework/HostParameterWrite.h"
+#include "ui/lookandfeel/Metrics.h"
+
+#include <cmath>
+
+OnOffContainer::OnOffContainer(Parameter* p, std::string label, std::vector<std::string> options)
+    : UIContainer(p, std::move(label)), button(std::make_unique<juce::ToggleButton>())
+{
+    addAndMakeVisible(*button);
+    if (options.size() == 2)
+    {
+        look.onText = juce::String(options[0]);
+        look.offText = juce::String(options[1]);
+    }
+    else if (options.size() == 1)
+    {
+        look.onText = look.offText = juce::String(options[0]);
+    }
+    look.accentColour = accentColour;
+    look.inactive = inactive;
+    button->setLookAndFeel(&look);
+    hasDisplayValue = true;
+    button->onClick = [this] { toggle(); };
+}
+
+OnOffContainer::~OnOffContainer()
+{
+    // The listener goes first: host threads may call it until it is removed.
+    if (state != nullptr && parameter != nullptr)
+        state->removeParameterListener(juce::String(parameter->name), this);
+    button->setLookAndFeel(nullptr);
+    button.reset();
+    attachment.reset();
+}
+
+void OnOffContainer::attach(juce::AudioProcessorValueTreeState& s)
+{
+    if (parameter == nullptr)
+        return;
+    const juce::String id { parameter->name };
+    hostParameter = s.getParameter(id);
+    if (hostParameter == nullptr)
+        return;
+    s.addParameterListener(id, this);
+    parameterChanged(id, hostParameter->convertFrom0to1(hostParameter->getValue()));
+    state = &s;
+}
+
+void OnOffContainer::parameterChanged(const juce::String&, float newValue)
+{
+    isOn.store(std::lround(newValue) != 0, std::memory_order_relaxed);
+    pending.store(true, std::memory_order_release);
+}
+
+void OnOffContainer::refresh()
+{
+    if (pending.exchange(false, std::memory_order_acq_rel))
+        button->setToggleState(isOn.load(std::memory_order_relaxed), juce::dontSendNotification);
+}
+
+void OnOffContainer::toggle()
+{
+    if (state == nullptr || hostParameter == nullptr)
+        return;
+    if (state->undoManager != nullptr)
+        state->undoManager->beginNewTransaction();
+    const bool on = !isOn.load(std::memory_order_relaxed);
+    isOn.store(on, std::memory_order_relaxed);
+    writePlainValue(*hostParameter, on ? 1.0f : 0.0f);
+}
+
+void OnOffContainer::makeSectionSwitch()
+{
+    hideTitle();
+    look.powerIcon = true;
+    look.drawIcon = true;
+    look.onText = {};
+    look.offText = {};
+}
+
+void OnOffContainer::resized()
+{
+    const ScopedEditorMetrics metrics { *this };
+    UIContainer::resized();
+    const float l = leftMargin(), r = rightMargin(), t = topMargin(), b = bottomMargin();
+    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
+    button->setBounds(static_cast<int>(l), static_cast<int>(t + currentTitleHeight), static_cast<int>(w - l - r),
+                      static_cast<int>(h - currentTitleHeight - t - b));
+}
+
+void OnOffContainer::setColour(juce::Colour colour)
+{
+    accentColour = colour;
+    look.accentColour = colour;
+}
+
+void OnOffContainer::setInactive(bool flag)
+{
+    inactive = flag;
+    look.inactive = flag;
+    styleDirty = true;
+    repaint();
+}
