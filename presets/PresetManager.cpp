@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace
 {
 const juce::String presetsSubFolder { "Presets" };
 constexpr auto scanPause = std::chrono::milliseconds(4);
+// Hidden files are skipped: a save's temporary copy is one, and so is whatever a user hid.
+constexpr int visibleFiles = juce::File::findFiles | juce::File::ignoreHiddenFiles;
 
 // The part after the first "/", or all of it when there is none.
 juce::String afterFirstSlash(const juce::String& text)
@@ -166,7 +169,7 @@ void PresetManager::scanPackFolders()
         directory->delegate = this;
         directories.push_back(directory);
 
-        for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
+        for (const auto& file : packFolder.findChildFiles(visibleFiles, false, "*." + juce::String(extension)))
             addPackFilePreset(file, directory);
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packInfo.plist"))
             directory->packInfo = parser->readPackInfo(PresetDocument::fromFile(file).get());
@@ -224,7 +227,7 @@ void PresetManager::refreshUserPresets()
     if (folder != juce::File())
     {
         juce::StringArray names;
-        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, wildcard))
+        for (const auto& file : folder.findChildFiles(visibleFiles, false, wildcard))
         {
             const auto name = file.getFileNameWithoutExtension().toUpperCase();
             names.add(name);
@@ -232,7 +235,7 @@ void PresetManager::refreshUserPresets()
         }
         const auto legacy = getLegacyFolder();
         if (legacy != juce::File())
-            for (const auto& file : legacy.findChildFiles(juce::File::findFiles, false, wildcard))
+            for (const auto& file : legacy.findChildFiles(visibleFiles, false, wildcard))
             {
                 const auto name = file.getFileNameWithoutExtension().toUpperCase();
                 if (! names.contains(name))
@@ -393,7 +396,12 @@ std::vector<Preset*> PresetManager::getVisiblePresets() const
 
 bool PresetManager::isValidPresetName(const juce::String& name)
 {
-    if (name.trim().isEmpty() || name.contains(".."))
+    // Dots are plain characters ("FADE OUT.."), except where they would leave the folder
+    // ("." and ".." are names of folders) or hide the file from the scan (a leading dot).
+    if (name.trim().isEmpty() || name.containsOnly(". ") || name.startsWithChar('.'))
+        return false;
+    // Room for the extension, and for the hidden temporary copy a save writes first.
+    if (std::strlen(name.toRawUTF8()) > maxPresetNameBytes)
         return false;
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
     {
@@ -445,7 +453,7 @@ void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const
     if (legacy == juce::File())
         return;
     const auto wanted = name.toUpperCase();
-    for (const auto& file : legacy.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
+    for (const auto& file : legacy.findChildFiles(visibleFiles, false, "*." + juce::String(extension)))
         if (file.getFileNameWithoutExtension().toUpperCase() == wanted && file.getParentDirectory() == legacy)
             file.deleteFile();
 }
@@ -491,7 +499,7 @@ std::set<juce::String> PresetManager::userPresetFileNames() const
     std::set<juce::String> names;
     for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
         if (folder != juce::File())
-            for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
+            for (const auto& file : folder.findChildFiles(visibleFiles, false, "*." + juce::String(extension)))
                 names.insert(file.getFileNameWithoutExtension().toUpperCase());
     return names;
 }
