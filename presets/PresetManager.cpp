@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <cstring>
 
 namespace
 {
 const juce::String presetsSubFolder { "Presets" };
 constexpr auto scanPause = std::chrono::milliseconds(4);
 constexpr std::size_t maxPackImageBytes = 16 << 20;
+// Hidden files are skipped: a save's temporary copy is one, and so is whatever a user hid.
+constexpr int visibleFiles = juce::File::findFiles | juce::File::ignoreHiddenFiles;
 
 // The part after the first "/", or all of it when there is none.
 juce::String afterFirstSlash(const juce::String& text)
@@ -46,7 +49,7 @@ std::vector<std::pair<juce::File, juce::String>> presetFilesIn(const juce::File&
     if (folder == juce::File())
         return found;
     const auto suffix = "." + extension;
-    auto files = folder.findChildFiles(juce::File::findFiles, false, "*");
+    auto files = folder.findChildFiles(visibleFiles, false, "*");
     std::sort(files.begin(), files.end(),
               [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
     juce::StringArray names;
@@ -434,7 +437,12 @@ std::vector<Preset*> PresetManager::getVisiblePresets() const
 
 bool PresetManager::isValidPresetName(const juce::String& name)
 {
-    if (name.trim().isEmpty() || name.contains(".."))
+    // Dots are plain characters ("FADE OUT.."), except where they would leave the folder
+    // ("." and ".." are names of folders) or hide the file from the scan (a leading dot).
+    if (name.trim().isEmpty() || name.containsOnly(". ") || name.startsWithChar('.'))
+        return false;
+    // Room for the extension, and for the hidden temporary copy a save writes first.
+    if (std::strlen(name.toRawUTF8()) > maxPresetNameBytes)
         return false;
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
     {
@@ -486,7 +494,7 @@ void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const
     if (legacy == juce::File())
         return;
     const auto wanted = name.toUpperCase();
-    for (const auto& file : legacy.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
+    for (const auto& file : legacy.findChildFiles(visibleFiles, false, "*." + juce::String(extension)))
         if (file.getFileNameWithoutExtension().toUpperCase() == wanted && file.getParentDirectory() == legacy)
             file.deleteFile();
 }

@@ -91,9 +91,11 @@ public:
     PresetParser* getParser() const noexcept { return parser.get(); }
     const juce::ValueTree& getDefaultState() const noexcept { return defaultState; }
 
-    // A name that stays a single file in the presets folder: not blank, no control
-    // characters, no path separators, no "..", none of < > : " / \ | ? *.
+    // A name that stays a single visible file in the presets folder: not blank, not only
+    // dots and blanks, no leading dot, no control characters, none of < > : " / \ | ? *,
+    // at most maxPresetNameBytes in UTF-8. Other dots are allowed ("FADE OUT..").
     static bool isValidPresetName(const juce::String& name);
+    static constexpr std::size_t maxPresetNameBytes = 200;
 
     // Flags: raised on one thread, polled and cleared on another.
     std::atomic<bool> modified { false };

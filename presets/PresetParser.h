@@ -7,9 +7,11 @@
 
 class ParameterList;
 
-// Reads and writes preset files: XML property lists whose dictionary maps parameter ids to
-// values, preceded by the preset's category words. Reading never fails: whatever a file
-// does not give (or gives as something other than a finite number) keeps the default.
+// Reads and writes preset files. The format (an XML property list: the category words, then
+// parameter ids mapped to values) is what presets of earlier versions and downloaded packs
+// hold, so it stays. Reading never fails because a preset written before a parameter
+// existed, or a damaged one, should still give what it has: every value a file does not
+// give (or gives as something other than a finite number) keeps the default.
 // Safe on any thread as long as the tree and the list handed in do not change meanwhile.
 class PresetParser
 {
@@ -41,6 +43,10 @@ public:
     static juce::String toFileText(const juce::XmlElement& plist);
     // Writes through a temporary file beside the target, which then replaces it.
     static bool writeToFile(const juce::XmlElement& plist, const juce::File& file);
+    // The temporary file of a save: hidden, beside the target, never the preset extension.
+    static constexpr const char* temporaryExtension = ".tmp";
+    static juce::File temporaryFileFor(const juce::File& target);
+    static bool isTemporaryFile(const juce::File& file);
 
     std::vector<juce::String> extraStringKeys;  // "string" values collected into extraStrings
 };

@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <memory>
 
-// Values that the processor changed by itself and that still have to reach the host,
-// one slot per parameter index. Any thread may queue (host parameter threads, the audio
-// thread, the message thread): queuing is lock-free and never allocates. Only the
-// message thread drains.
+// Corrections waiting for the host. One slot per parameter rather than a FIFO: a host only
+// needs the latest value, and a fixed slot array can be written from the audio thread
+// without allocating or locking however fast automation arrives. Only the message thread
+// drains.
 //
-// A slot is pending while its sequence number differs from the one last acknowledged.
-// A drain sends the pending slots in ascending index order and afterwards acknowledges
-// only what it sent, so values queued meanwhile wait for the next drain instead of
-// being lost. During a drain every slot it sent still counts as pending, which is what
-// the guard of queue() looks at.
+// Each slot carries a sequence number so that a drain acknowledges exactly what it sent: a
+// value queued meanwhile waits for the next drain instead of being lost. During a drain
+// the slots it sent still count as pending, which is what the guard of queue() relies on
+// to keep a correction from bouncing back.
 class HostChangeQueue
 {
 public:

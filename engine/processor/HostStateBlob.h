@@ -4,10 +4,12 @@
 
 #include <memory>
 
-// The host state blob: JUCE's binary XML wrapper ("VC2!", a 32-bit little-endian text
-// length, the XML text on one line, a zero byte). The text is read by the product's
-// outside-XML reader, which refuses what a state never holds (texts above maxTextBytes,
-// malformed UTF-8, DTDs and entity declarations, deep nesting).
+// The bytes a host keeps for a project. The layout stays JUCE's binary XML wrapper ("VC2!",
+// a 32-bit little-endian text length, the XML on one line, a zero byte) because projects
+// saved by earlier versions hold exactly that. The bytes come back from outside, possibly
+// damaged or crafted, so the text goes through the product's outside-XML reader, which
+// refuses what a state never holds (texts above maxTextBytes, malformed UTF-8, DTDs and
+// entity declarations, deep nesting).
 class HostStateBlob
 {
 public:

@@ -231,13 +231,9 @@ void MultibandCompressorProcessor::replaceState(const juce::ValueTree& newState)
 
     EffectProcessor::replaceState(state);
 
-    // A correction queued before the replacement (the band selector's first report, a rule
-    // answering an earlier edit) would overwrite the restored value when the timer sends
-    // it: it sends the restored value instead.
-    for (std::size_t index = 0; index < pendingParameterChanges.size(); ++index)
-        if (pendingParameterChanges.isPending(static_cast<int>(index)))
-            pendingParameterChanges.queue(static_cast<int>(index), getParameterValue(static_cast<int>(index)), -1);
-
-    if (storedBypass.has_value())
-        bypass->setValueNotifyingHost(*storedBypass >= 0.5 ? 1.0f : 0.0f);
+    // A preset keeps the bypass as it is, but not a host's in-between position of it.
+    const bool on = storedBypass.has_value() ? *storedBypass >= 0.5 : bypass->get();
+    const float settled = on ? 1.0f : 0.0f;
+    if (static_cast<juce::AudioProcessorParameter*>(bypass)->getValue() != settled)
+        bypass->setValueNotifyingHost(settled);
 }

@@ -7,17 +7,16 @@
 #include <atomic>
 #include <utility>
 
-// The three-band compressor as hosts load it: the preset storage with the factory
-// archive, the main, side-chain and output buses, the product kernel, and the rules that
-// keep related parameters consistent while the user or the host edits them:
-//  - the band selector follows the band whose thresholds are edited;
-//  - the low crossover never rises above the high one;
-//  - each band's below threshold never rises above its above threshold;
-//  - at most one band is soloed.
-// Corrections reach the host from the base's timer, each inside a change gesture.
+// The rules that keep related parameters consistent (the band selector follows the edited
+// band; crossovers and each band's thresholds stay in order; one solo at a time) live here
+// rather than in the kernel because they change values the host shows: a correction has to
+// reach the host as its own edits do, queued and then sent by the timer inside a gesture.
+// They answer edits only; a restored state is taken as it is.
 //
-// The processor also owns the host's bypass: a latency-matched dry path with a short
-// crossfade on every toggle. Its value travels in the host state but not in presets.
+// It owns the host's bypass because JUCE's VST3 wrapper would otherwise keep the bypass in
+// a private tail of the state whose size field it trusts on restore. The bypassed signal is
+// delayed by the latency and crossfaded so that toggling neither jumps in time nor clicks;
+// the bypass travels in the host state but not in presets, which describe a sound.
 class MultibandCompressorProcessor : public EffectProcessor
 {
 public:

@@ -46,6 +46,15 @@ juce::String safeText(const Parameter& parameter, float value)
     }
 }
 
+// JUCE's int parameter reports itself continuous, and the VST3 wrapper gives a continuous
+// parameter step count 0: hosts would draw a three-position switch as a ramp.
+class SteppedParameter final : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
+
 std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& parameter)
 {
     const auto& p = parameter;
@@ -73,7 +82,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
                                               return v;
                                       return trimmed.getIntValue();
                                   });
-        return std::make_unique<juce::AudioParameterInt>(id, name, static_cast<int>(p.minValue),
+        return std::make_unique<SteppedParameter>(id, name, static_cast<int>(p.minValue),
                                                          static_cast<int>(p.maxValue),
                                                          static_cast<int>(p.defaultValue), attributes);
     }
@@ -254,6 +263,7 @@ bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
 
 void PluginProcessor::timerCallback()
 {
+    const std::lock_guard<std::recursive_mutex> guard(hostChangeLock);
     handOverPresetList();
 
     pendingParameterChanges.drain(

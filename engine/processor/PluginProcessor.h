@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,12 @@ struct MidiEventGroup
     juce::MidiBufferIterator eventsEnd;
 };
 
-// The in-house base of every processor the plug-in wrappers drive: owns the DSP kernel,
-// publishes the kernel's parameters as host parameters, passes every parameter change
-// to the kernel and sends values it changes by itself back to the host.
+// The bridge between a kernel that knows nothing of JUCE and the host. Kernels stay plain
+// C++ so that tests and benchmarks drive them without a wrapper; this is the one place
+// where a kernel's parameter list becomes host parameters and host changes reach the
+// kernel. Values the processor changes by itself are not sent from the thread that
+// changes them (often the audio thread): hosts want them on the message thread inside a
+// gesture, so they wait in a queue for the timer.
 //
 // Threads: construction, destruction, the timer, randomisation and state run on the
 // message thread; parameterChanged on whatever thread sets a parameter; prepareToPlay
@@ -80,7 +84,8 @@ public:
     // juce::AudioProcessorValueTreeState::Listener: hands the change to the kernel.
     void parameterChanged(const juce::String& parameterId, float newValue) override;
 
-    // juce::Timer: sends the queued host changes, each inside a change gesture.
+    // juce::Timer: sends the queued host changes, each inside a change gesture; never
+    // while a state is being restored.
     void timerCallback() override;
 
     // Own operations.
@@ -161,6 +166,9 @@ protected:
 private:
     int openEditors = 0;
 
+    // Message thread or a host's state thread, inside replaceState: every host parameter
+    // reads back the normalised form of its value, and pending corrections carry it.
+    void settleHostParameters();
     void runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group);
     void reportLatency();
 
@@ -171,6 +179,10 @@ private:
     std::vector<std::atomic<float>*> hostValues;
     // Output MIDI of the current block; swapped into the host's buffer.
     juce::MidiBuffer midiOutput;
+    // Held by the timer and while a state is taken over, never on the audio thread: a value
+    // sent in the middle of a restore would undo part of it. Recursive because a host may
+    // answer a sent value by restoring, and a restore replaces the state.
+    std::recursive_mutex hostChangeLock;
     // Started at construction; its destructor cancels and waits for the request.
     std::unique_ptr<UpdateCheck> updateCheck;
 

@@ -55,6 +55,8 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
 
 void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    // Hosts may restore on a thread of their own: the timer waits until the restore is done.
+    const std::lock_guard<std::recursive_mutex> guard(hostChangeLock);
     const auto xml = HostStateBlob::read(data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase(valueTreeState.state.getType().toString()))
         return;

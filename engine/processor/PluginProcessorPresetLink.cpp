@@ -49,10 +49,35 @@ void PluginProcessor::replaceState(const juce::ValueTree& newState)
         state = renamed;
     }
 
+    // The timer must not send a correction between the values taken over and the queue
+    // brought in line with them: it would undo part of the restore.
+    const std::lock_guard<std::recursive_mutex> guard(hostChangeLock);
     const bool wasEnabled = hostChangesEnabled.exchange(false);
     kernel->resetPending.store(true);
     valueTreeState.replaceState(state);
+    settleHostParameters();
     hostChangesEnabled.store(wasEnabled);
+}
+
+void PluginProcessor::settleHostParameters()
+{
+    for (std::size_t i = 0; i < hostParameters.size(); ++i)
+    {
+        auto* parameter = hostParameters[i];
+        if (parameter == nullptr)
+            continue;
+
+        // The tree skips a parameter whose plain value already matches, so a host that set
+        // an in-between position (0.3 on a switch) would keep reading it back.
+        const auto target = parameter->convertTo0to1(hostValues[i]->load());
+        if (parameter->getValue() != target)
+            parameter->setValueNotifyingHost(target);
+
+        // A correction queued earlier would overwrite the restored value when sent: it
+        // sends the restored value instead.
+        if (pendingParameterChanges.isPending(static_cast<int>(i)))
+            pendingParameterChanges.queue(static_cast<int>(i), hostValues[i]->load(), -1);
+    }
 }
 
 void PluginProcessor::storeFavourites(const juce::String& text)

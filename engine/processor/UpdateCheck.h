@@ -7,12 +7,12 @@
 #include <mutex>
 #include <vector>
 
-// Asks the maker's two endpoints, one after the other on a task of its own, for the latest
-// version text and the address of the help page. Each request is a GET carrying the
-// product identifier as its one query parameter. An answer is kept only when the request
-// gave status 200 with a short body of the expected form; otherwise it stays empty, which
-// hides the update notice or the Help button. The message thread reads the answers at any
-// time and sees either nothing or a complete answer.
+// Asks the maker's server for the latest version and the help page's address. It runs on a
+// task of its own so that loading the plug-in never waits for the network, and keeps an
+// answer only when it is short and of the expected form, because the header shows the one
+// and hands the other to the system browser. Anything else (no network, an error status,
+// an odd body) leaves the answer empty, which simply hides the notice or the Help button.
+// Answers are swapped in whole under a lock: the message thread never sees half of one.
 class UpdateCheck
 {
 public:

@@ -25,20 +25,21 @@ juce::String WebEndpoints::updateBaseSettingsKey()
 
 juce::String WebEndpoints::updateBase(const juce::PropertySet* settings)
 {
+    // The environment first: it is how a test run or an offline setup turns the check off,
+    // whatever a settings file left behind says.
+    juce::String fromEnvironment;
+    if (environmentValue(updateBaseVariable, fromEnvironment))
+    {
+        if (fromEnvironment.isEmpty())
+            return {};
+        if (isSafeWebAddress(fromEnvironment))
+            return withTrailingSlash(fromEnvironment);
+    }
     if (settings != nullptr)
     {
         const auto fromSettings = settings->getValue(updateBaseSettingsKey()).trim();
         if (isSafeWebAddress(fromSettings))
             return withTrailingSlash(fromSettings);
-    }
-    juce::String fromEnvironment;
-    if (environmentValue(updateBaseVariable, fromEnvironment))
-    {
-        // Set but empty: no update check at all (test runs, offline setups).
-        if (fromEnvironment.isEmpty())
-            return {};
-        if (isSafeWebAddress(fromEnvironment))
-            return withTrailingSlash(fromEnvironment);
     }
     return defaultUpdateBase;
 }

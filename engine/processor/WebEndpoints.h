@@ -15,8 +15,9 @@ public:
     static constexpr const char* packPrefixVariable = "VANTOR_PACK_BASE_URL";
 
     static juce::String updateBaseSettingsKey();
-    // Settings file first, then the environment, then the built-in address; ends in "/".
-    // Empty when the environment variable is set to the empty text: no update requests.
+    // The environment first, then the settings file, then the built-in address; ends in
+    // "/". Empty when the environment variable is set to the empty text, whatever the
+    // settings say: no update requests. An address either gives that is not safe is skipped.
     static juce::String updateBase(const juce::PropertySet* settings);
     // Empty for an empty base.
     static juce::String versionAddress(const juce::String& base);

@@ -6,7 +6,8 @@
 Entries, in this order: "Presets/", "Presets/.DS_Store", "Presets/Factory/", then one
 deflated "Presets/Factory/<NAME>.qpzset" per preset in name order. Fixed time stamps,
 attributes and compression level make the archive the same bytes on every run. The table
-is checked (names, categories, parameter ids and ranges) and a bad table fails the build."""
+is checked (names, categories, parameter ids and ranges, crossovers and each band's thresholds
+in order) and a bad table fails the build."""
 import re
 import struct
 import sys
@@ -144,6 +145,10 @@ def check(presets):
                 fail("%s: %s = %s outside %s..%s" % (p["name"], key, value, lo, hi))
         if p["values"].get("LowBandFrequency", 0) >= p["values"].get("HighBandFrequency", 1):
             fail("%s: low crossover must stay below high crossover" % p["name"])
+        for prefix in BANDS.values():
+            below, above = p["values"][prefix + "BelowThreshold"], p["values"][prefix + "AboveThreshold"]
+            if single(below) > single(above):
+                fail("%s: %sBelowThreshold %s above %sAboveThreshold %s" % (p["name"], prefix, below, prefix, above))
     wanted = {"mix": 30, "light": 18, "hard": 17, "distortion": 17, "sidechain": 12, "creative": 7, "utils": 3}
     if counts != wanted:
         fail("category counts %s, want %s" % (counts, wanted))

@@ -88,6 +88,38 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, ProductParameter,
                                            CatalogueRow { "SidechainMode", 0, 2, 0, 2, "External" }),
                          [](const auto& testInfo) { return std::string(testInfo.param.id); });
 
+// What a VST3 host reads as the step count (JUCE's hosting gives it back as steps + 1):
+// switches and whole-number parameters are stepped, the rest continuous.
+struct StepRow
+{
+    const char* id;
+    int steps;  // 0: continuous
+};
+
+class ParameterSteps : public ::testing::TestWithParam<StepRow>
+{
+};
+
+TEST_P(ParameterSteps, AsTheHostSeesThem)
+{
+    const auto row = GetParam();
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    auto* p = host::findParameter(*instance, row.id);
+    if (p == nullptr)
+        GTEST_SKIP() << "the module has no " << row.id;
+
+    EXPECT_EQ(p->isDiscrete(), row.steps != 0);
+    EXPECT_EQ(p->getNumSteps(), row.steps != 0 ? row.steps : juce::AudioProcessor::getDefaultNumParameterSteps());
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, ParameterSteps,
+                         ::testing::Values(StepRow { "LookAhead", 3 }, StepRow { "SidechainMode", 3 },
+                                           StepRow { "BandSelector", 3 }, StepRow { "LowBandSolo", 2 },
+                                           StepRow { "LimiterOnOff", 2 }, StepRow { "Bypass", 2 },
+                                           StepRow { "Knee", 0 }, StepRow { "LowBandFrequency", 0 }),
+                         [](const auto& testInfo) { return std::string(testInfo.param.id); });
+
 TEST(ProductParameters, FiftyEightPlusBypass)
 {
     auto instance = load();

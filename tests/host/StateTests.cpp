@@ -75,6 +75,26 @@ TEST(StateRoundTrip, ParametersAndOutputMatchInFreshInstance)
             ASSERT_EQ(a.getSample(ch, i), b.getSample(ch, i)) << "channel " << ch << " sample " << i;
 }
 
+// A validator's move: any normalised value on every parameter, then a saved state back.
+// Each parameter must read back the state's value, in-between positions of switches too.
+TEST(StateRoundTrip, RestoreReplacesInBetweenHostValues)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    const auto saved = componentState(*instance);
+    const auto expected = parameterValues(*instance);
+
+    for (auto* p : instance->getParameters())
+        p->setValue(0.3f);
+    pumpMessages(20);
+    setComponentState(*instance, saved);
+
+    const auto actual = parameterValues(*instance);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]) << instance->getParameters()[static_cast<int>(i)]->getName(64);
+}
+
 //==============================================================================
 enum class Outcome
 {

@@ -244,6 +244,139 @@ TEST_F(ProductProcessor, RestoredStateKeepsWhatRulesWouldCorrect)
 }
 
 //==============================================================================
+// Host parameters may hold any normalised value, in-between positions of switches too.
+void scatterHostValues(juce::AudioProcessor& processor, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (auto* p : processor.getParameters())
+        p->setValueNotifyingHost(unit(random));
+}
+
+// Every host parameter reads back exactly the normalised form of its plain value.
+void expectSettled(MultibandCompressorProcessor& processor)
+{
+    for (int i = 0; i < Index::slotCount; ++i)
+    {
+        const auto* slot = processor.kernel->parameterList->slots[static_cast<std::size_t>(i)];
+        auto* p = slot != nullptr ? processor.valueTreeState.getParameter(slot->name) : nullptr;
+        if (p != nullptr)
+        {
+            EXPECT_EQ(p->getValue(), p->convertTo0to1(processor.getParameterValue(i))) << slot->name;
+        }
+    }
+    const auto bypass = processor.getBypassParameter()->getValue();
+    EXPECT_TRUE(bypass == 0.0f || bypass == 1.0f) << bypass;
+}
+
+juce::MemoryBlock stateOf(juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    return state;
+}
+
+TEST_F(ProductProcessor, RestoreAndPresetLoadLeaveNoInBetweenHostValues)
+{
+    const auto saved = stateOf(processor);
+    const auto savedTree = processor.copyState();
+    for (const unsigned seed : { 1u, 2u, 3u })
+    {
+        SCOPED_TRACE(seed);
+        scatterHostValues(processor, seed);
+        processor.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+        expectSettled(processor);
+        for (const auto& child : savedTree)
+        {
+            if (auto* p = processor.valueTreeState.getParameter(child.getProperty("id").toString()))
+            {
+                EXPECT_EQ(p->getValue(), p->convertTo0to1(static_cast<float>(child.getProperty("value"))));
+            }
+        }
+        EXPECT_EQ(processor.getBypassParameter()->getValue(), 0.0f);
+
+        scatterHostValues(processor, seed + 10);
+        ASSERT_TRUE(processor.presetManager->selectPresetByName(seed % 2 ? "GENTLE GLUE" : "PIANO EVEN", true));
+        expectSettled(processor);
+    }
+}
+
+// Timer ticks before, between and after a damaged state (crossed thresholds, two solos)
+// and a good one: afterwards the parameters are the good state's, whatever ran when.
+class RestoreAgainstTimer : public ProductProcessor, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RestoreAgainstTimer, GoodStateWins)
+{
+    const int ticks = GetParam();
+    setPlain(Index::bandSelector, 1.0f);
+    setPlain(Index::lowBandBase + Index::aboveThresholdOffset, -20.0f);
+    drainQueue();
+    drainQueue();
+    const auto good = stateOf(processor);
+    std::map<int, float> goodValues;
+    for (int i = 0; i < Index::slotCount; ++i)
+        goodValues[i] = plain(i);
+
+    setPlain(Index::highBandBase + Index::belowThresholdOffset, -8.0f);
+    setPlain(Index::highBandBase + Index::aboveThresholdOffset, -40.0f);
+    setPlain(Index::lowBandBase + Index::soloOffset, 1.0f);
+    setPlain(Index::midBandBase + Index::soloOffset, 1.0f);
+    processor.getBypassParameter()->setValueNotifyingHost(1.0f);
+    const auto damaged = stateOf(processor);
+
+    // Corrections for the edits above are pending now.
+    for (int step = 0; step < 3; ++step)
+    {
+        if ((ticks & (1 << step)) != 0)
+            processor.timerCallback();
+        if (step == 0)
+            processor.setStateInformation(damaged.getData(), static_cast<int>(damaged.getSize()));
+        if (step == 0)
+            setPlain(Index::midBandBase + Index::belowThresholdOffset, -6.0f);  // queues more
+        if (step == 1)
+            processor.setStateInformation(good.getData(), static_cast<int>(good.getSize()));
+    }
+    for (const auto& [index, value] : goodValues)
+        EXPECT_EQ(plain(index), value) << "slot " << index << " right after the restore";
+    processor.timerCallback();
+    processor.timerCallback();
+    for (const auto& [index, value] : goodValues)
+        EXPECT_EQ(plain(index), value) << "slot " << index << " after the timer";
+    EXPECT_EQ(processor.getBypassParameter()->getValue(), 0.0f);
+    expectSettled(processor);
+}
+
+INSTANTIATE_TEST_SUITE_P(TickSchedules, RestoreAgainstTimer, ::testing::Range(0, 8));
+
+TEST(ProductParameterSteps, WholeNumberParametersAreDiscreteWithTheirSteps)
+{
+    TemporaryRoots roots;
+    MultibandCompressorProcessor processor;
+    const struct
+    {
+        const char* id;
+        bool discrete;
+        int steps;
+    } rows[] = { { "LookAhead", true, 3 },    { "SidechainMode", true, 3 }, { "BandSelector", true, 3 },
+                 { "LowBandSolo", true, 2 },  { "LimiterOnOff", true, 2 },  { "Knee", false, 0x7fffffff },
+                 { "LowBandAboveThreshold", false, 0x7fffffff } };
+    for (const auto& row : rows)
+    {
+        auto* p = processor.valueTreeState.getParameter(row.id);
+        ASSERT_NE(p, nullptr) << row.id;
+        EXPECT_EQ(p->isDiscrete(), row.discrete) << row.id;
+        EXPECT_EQ(p->getNumSteps(), row.steps) << row.id;
+    }
+    // Ranges, texts and stored values stay those of a whole-number parameter.
+    auto* mode = processor.valueTreeState.getParameter("SidechainMode");
+    EXPECT_EQ(mode->getText(1.0f, 64), "External");
+    EXPECT_EQ(mode->convertFrom0to1(0.5f), 1.0f);
+    EXPECT_NE(dynamic_cast<juce::AudioParameterInt*>(mode), nullptr);
+}
+
+//==============================================================================
 TEST_F(ProductProcessor, BypassTravelsInHostStateButNotInPresets)
 {
     auto* bypass = processor.getBypassParameter();

@@ -193,6 +193,67 @@ TEST_F(PresetManagerTest, RefusesNamesThatAreNotPlainFileNames)
     EXPECT_FALSE(juce::File("/tmp/vantor-absolute.qpzset").exists());
 }
 
+TEST_F(PresetManagerTest, NameRulesRefuseWhatLeavesTheFolderNotHarmlessDots)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto u = utf8("\xc3\x9c");  // two bytes in UTF-8
+    const struct
+    {
+        juce::String name;
+        bool savable;
+    } rows[] = { { "FADE OUT..", true },
+                 { "v1.2", true },
+                 { "a..b", true },
+                 { "TRAILING BLANK ", true },
+                 { " LEADING BLANK", true },
+                 { "UMLAUT " + u, true },
+                 { juce::String::repeatedString("x", 200), true },
+                 { ".", false },
+                 { "...", false },
+                 { ". .", false },
+                 { " . ", false },
+                 { ".hidden", false },
+                 { "..x", false },
+                 { "../x", false },
+                 { "x/..", false },
+                 { "tab\tname", false },
+                 { juce::String::repeatedString("x", 201), false },
+                 { juce::String::repeatedString(u, 101), false } };
+    for (const auto& [name, savable] : rows)
+    {
+        EXPECT_EQ(PresetManager::isValidPresetName(name), savable) << name;
+        EXPECT_EQ(manager().savePresetAs(name, {}), savable) << name;
+        if (savable)
+        {
+            EXPECT_TRUE(userFile(name).existsAsFile()) << name;
+            EXPECT_EQ(countOf(processor->names(manager().presets), name.toUpperCase()), 1) << name;
+        }
+    }
+    // Nothing but the saved presets: no temporary copies, nothing outside the folder.
+    for (const auto& file : roots.presetsFolder().findChildFiles(juce::File::findFiles, false, "*"))
+        EXPECT_TRUE(file.getFileName().endsWith(".qpzset")) << file.getFileName();
+}
+
+TEST_F(PresetManagerTest, TemporaryCopiesNeverLookLikePresets)
+{
+    const auto target = userFile("Mine");
+    const auto temporary = PresetParser::temporaryFileFor(target);
+    EXPECT_EQ(temporary.getParentDirectory(), target.getParentDirectory());
+    EXPECT_TRUE(temporary.getFileName().startsWith(".Mine.qpzset.")) << temporary.getFileName();
+    EXPECT_FALSE(temporary.hasFileExtension("qpzset"));
+    EXPECT_TRUE(PresetParser::isTemporaryFile(temporary));
+    EXPECT_NE(temporary, PresetParser::temporaryFileFor(target)) << "two instances saving at once";
+
+    // What a save cut short leaves behind, in either form, is not listed.
+    temporary.replaceWithText(presetFileText({}, {}));
+    userFile(".Hidden Junk").replaceWithText(presetFileText({}, {}));
+    ASSERT_TRUE(manager().savePresetAs("Mine", {}));
+    const auto names = processor->names(manager().presets);
+    EXPECT_EQ(countOf(names, "MINE"), 1);
+    EXPECT_EQ(countOf(names, ".HIDDEN JUNK"), 0);
+    EXPECT_EQ(countOf(names, ".MINE.QPZSET"), 0);
+}
+
 TEST_F(PresetManagerTest, FailedWriteReportsFalseAndKeepsOlderCopy)
 {
     // An older copy beside the presets folder, and a folder where the new file would go.

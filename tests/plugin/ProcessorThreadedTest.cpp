@@ -1,3 +1,6 @@
+#include "engine/parameters/MultibandCompressorParameterList.h"
+#include "engine/processor/MultibandCompressorProcessor.h"
+#include "tests/plugin/PresetTestSupport.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -87,5 +90,96 @@ TEST(ProcessorThreaded, ParameterChangesAudioAndTimerRunTogether)
     processor.timerCallback();
     const float gain = state.getParameter("Gain")->convertFrom0to1(state.getParameter("Gain")->getValue());
     EXPECT_FLOAT_EQ(processor.kernel->getParameterValue(TestGainKernel::kGain), gain);
+}
+
+// A host restoring states on a thread of its own while the message thread's timer sends
+// corrections and the audio thread runs: once a restore returns, the parameters are the
+// state's, and nothing the timer sends afterwards changes them.
+TEST(ProcessorThreaded, RestoreWinsOverTheTimer)
+{
+    using Index = MultibandCompressorParameterIndex;
+    TemporaryRoots roots;
+    MultibandCompressorProcessor processor;
+    processor.prepareToPlay(48000.0, 256);
+    const auto stateOf = [&]
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation(block);
+        return block;
+    };
+    const auto restore = [&](const juce::MemoryBlock& block)
+    { processor.setStateInformation(block.getData(), static_cast<int>(block.getSize())); };
+    const auto hostParameters = [&]
+    {
+        std::vector<juce::RangedAudioParameter*> list;
+        for (int i = 0; i < Index::slotCount; ++i)
+            if (const auto* slot = processor.kernel->parameterList->slots[static_cast<std::size_t>(i)])
+                list.push_back(processor.valueTreeState.getParameter(slot->name));
+        return list;
+    }();
+
+    processor.timerCallback();
+    const auto good = stateOf();
+    std::vector<float> goodValues;
+    for (int i = 0; i < Index::slotCount; ++i)
+        goodValues.push_back(processor.getParameterValue(i));
+
+    // Every value different, thresholds crossed, more than one solo.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (auto* p : hostParameters)
+        if (p != nullptr)
+            p->setValueNotifyingHost(unit(random));
+    for (const char* id : { "LowBandSolo", "MidBandSolo", "HighBandSolo" })
+        processor.valueTreeState.getParameter(id)->setValueNotifyingHost(1.0f);
+    const auto damaged = stateOf();
+    restore(good);
+    processor.timerCallback();
+
+    std::atomic<bool> done { false };
+    std::atomic<int> mismatches { 0 };
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(4, 256);
+            juce::MidiBuffer midi;
+            while (! done.load())
+            {
+                for (int c = 0; c < 4; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample(c, i, 0.25f * std::sin(0.05f * static_cast<float>(i + c)));
+                processor.processBlock(buffer, midi);
+            }
+        });
+    std::thread host(
+        [&]
+        {
+            for (int round = 0; round < 200; ++round)
+            {
+                // Corrections still queued when the states arrive, as the rules leave them.
+                for (int i = 0; i < Index::slotCount; ++i)
+                    processor.queueHostChange(i, goodValues[static_cast<std::size_t>(i)], -1);
+                restore(damaged);
+                restore(good);
+                for (int i = 0; i < Index::slotCount; ++i)
+                    if (processor.getParameterValue(i) != goodValues[static_cast<std::size_t>(i)])
+                        ++mismatches;
+            }
+            done = true;
+        });
+
+    while (! done.load())
+    {
+        processor.timerCallback();
+        std::this_thread::yield();
+    }
+    host.join();
+    audio.join();
+    processor.timerCallback();
+    processor.timerCallback();
+
+    EXPECT_EQ(mismatches.load(), 0) << "values that differed from the state right after a restore";
+    for (int i = 0; i < Index::slotCount; ++i)
+        EXPECT_EQ(processor.getParameterValue(i), goodValues[static_cast<std::size_t>(i)]) << "slot " << i;
 }
 } // namespace

@@ -152,16 +152,56 @@ TEST(UpdateCheck, ThreadedAnswersAreReadWhileTheTaskWrites)
     EXPECT_EQ(server.requests().size(), 4u);
 }
 
+// Which base wins when the environment and the settings file both say something.
+TEST(UpdateEndpoints, EnvironmentWinsOverTheSettingsKey)
+{
+    const char* unset = nullptr;
+    const struct
+    {
+        const char* environment;  // nullptr: not set
+        const char* settings;     // nullptr: no key
+        const char* base;
+    } rows[] = {
+        { "", "http://127.0.0.1:1234/api", "" },
+        { "", nullptr, "" },
+        { "http://127.0.0.1:9/env", "http://127.0.0.1:1234/api", "http://127.0.0.1:9/env/" },
+        { "not a url", "http://127.0.0.1:1234/api", "http://127.0.0.1:1234/api/" },
+        { unset, "http://127.0.0.1:1234/api", "http://127.0.0.1:1234/api/" },
+        { unset, nullptr, WebEndpoints::defaultUpdateBase },
+    };
+
+    const char* previous = std::getenv(WebEndpoints::updateBaseVariable);
+    const std::string saved = previous != nullptr ? previous : "";
+    for (const auto& row : rows)
+    {
+        const juce::TemporaryFile file("settings");
+        juce::PropertiesFile settings(file.getFile(), settingsFileOptions());
+        if (row.settings != nullptr)
+            settings.setValue(WebEndpoints::updateBaseSettingsKey(), row.settings);
+        if (row.environment != nullptr)
+            ::setenv(WebEndpoints::updateBaseVariable, row.environment, 1);
+        else
+            ::unsetenv(WebEndpoints::updateBaseVariable);
+        EXPECT_EQ(WebEndpoints::updateBase(&settings), juce::String(row.base))
+            << (row.environment ? row.environment : "(unset)") << " / " << (row.settings ? row.settings : "(none)");
+    }
+    if (previous != nullptr)
+        ::setenv(WebEndpoints::updateBaseVariable, saved.c_str(), 1);
+    else
+        ::unsetenv(WebEndpoints::updateBaseVariable);
+}
+
 TEST(UpdateEndpoints, SettingsAndEnvironmentRedirectTheBase)
 {
+    const char* previous = std::getenv(WebEndpoints::updateBaseVariable);
+    const std::string saved = previous != nullptr ? previous : "";
+    ::unsetenv(WebEndpoints::updateBaseVariable);  // the settings key counts only without it
     juce::PropertiesFile settings(juce::File::createTempFile("settings"), settingsFileOptions());
     settings.setValue(WebEndpoints::updateBaseSettingsKey(), "http://127.0.0.1:1234/api");
     EXPECT_EQ(WebEndpoints::updateBase(&settings), "http://127.0.0.1:1234/api/");
     settings.setValue(WebEndpoints::updateBaseSettingsKey(), "not a url");
     EXPECT_FALSE(WebEndpoints::updateBase(&settings).startsWith("not"));
 
-    const char* previous = std::getenv(WebEndpoints::updateBaseVariable);
-    const std::string saved = previous != nullptr ? previous : "";
     ::setenv(WebEndpoints::updateBaseVariable, "", 1);
     const auto off = UpdateCheck::defaultOptions(nullptr);
     EXPECT_TRUE(off.versionAddress.isEmpty() && off.helpAddress.isEmpty()) << "an empty variable turns the check off";

@@ -27,9 +27,10 @@ struct MultibandCompressorParameters
     ParameterInput dryWet;      // percent; its row must be present
 };
 
-// Three-band compressor run in place on the main input: a wet path split into three
-// compressed bands and summed, mixed with a dry path that went through an identical
-// crossover and the same look-ahead delay. At most two channels.
+// The three bands and their mix. The dry path goes through a crossover identical to the
+// wet one and the same look-ahead delay because the crossover shifts phase: an unshifted
+// dry signal mixed with the recombined bands would comb-filter at partial mix settings.
+// Rows are sized for at most two channels in prepare, so nothing allocates while audio runs.
 class MultibandCompressor : public MultiChannelProcessBlock<MultibandCompressorParameters>
 {
 public:

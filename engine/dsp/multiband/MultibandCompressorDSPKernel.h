@@ -16,8 +16,10 @@
 #include <memory>
 #include <vector>
 
-// The three-band compressor's kernel: side-chain routing, gain, filters and meter,
-// effective attack and release, the multiband engine, the limiter curve and the output.
+// Everything between the host's buses and the multiband engine: side-chain routing and
+// filtering, the attack and release shifts, limiter and output. Kept apart from the engine
+// so that the engine sees plain rows and ready-made parameter records and can be tested
+// and timed on its own.
 //
 // Buses (tables written by the processor before every process call): input 0 main,
 // input 1 side-chain, output 0 main. A missing table or a null channel is silence.
