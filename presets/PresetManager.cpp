@@ -3,6 +3,7 @@
 #include "engine/processor/PresetManagerDelegate.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetOrder.h"
+#include "presets/OutsideFile.h"
 #include "presets/PresetDocument.h"
 #include "presets/UserDirectoryArtwork.h"
 
@@ -13,6 +14,7 @@ namespace
 {
 const juce::String presetsSubFolder { "Presets" };
 constexpr auto scanPause = std::chrono::milliseconds(4);
+constexpr std::size_t maxPackImageBytes = 16 << 20;
 
 // The part after the first "/", or all of it when there is none.
 juce::String afterFirstSlash(const juce::String& text)
@@ -28,6 +30,42 @@ std::vector<juce::String> readCategoriesOf(const juce::File& file)
 bool isFolder(const juce::String& path)
 {
     return path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).isDirectory();
+}
+
+// The preset files of a folder as the list shows them, in file-name order: regular files
+// named "<name>.<extension>" with the extension spelled as saving writes it, whose name
+// the product could have saved, one per upper-cased name (the first file wins).
+std::vector<std::pair<juce::File, juce::String>> presetFilesIn(const juce::File& folder, const juce::String& extension)
+{
+    std::vector<std::pair<juce::File, juce::String>> found;
+    if (folder == juce::File())
+        return found;
+    const auto suffix = "." + extension;
+    auto files = folder.findChildFiles(juce::File::findFiles, false, "*");
+    std::sort(files.begin(), files.end(),
+              [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+    juce::StringArray names;
+    for (const auto& file : files)
+    {
+        const auto fileName = file.getFileName();
+        if (extension.isEmpty() || ! fileName.endsWith(suffix))
+            continue;
+        const auto name = fileName.dropLastCharacters(suffix.length());
+        if (! PresetManager::isValidPresetName(name) || names.contains(name.toUpperCase())
+            || ! OutsideFile::isRegularFile(file))
+            continue;
+        names.add(name.toUpperCase());
+        found.emplace_back(file, name);
+    }
+    return found;
+}
+
+juce::Image loadPackImage(const juce::File& file)
+{
+    const auto contents = OutsideFile::read(file, maxPackImageBytes);
+    if (contents.status != OutsideFile::Status::ok)
+        return {};
+    return juce::ImageFileFormat::loadFrom(contents.data.getData(), contents.data.getSize());
 }
 
 juce::String favouriteLine(const Preset& preset)
@@ -166,12 +204,12 @@ void PresetManager::scanPackFolders()
         directory->delegate = this;
         directories.push_back(directory);
 
-        for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
+        for (const auto& [file, name] : presetFilesIn(packFolder, juce::String(extension)))
             addPackFilePreset(file, directory);
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packInfo.plist"))
             directory->packInfo = parser->readPackInfo(PresetDocument::fromFile(file).get());
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packImage.png"))
-            directory->packImage = juce::ImageFileFormat::loadFrom(file);
+            directory->packImage = loadPackImage(file);
     }
 }
 
@@ -219,25 +257,22 @@ void PresetManager::refreshUserPresets()
         std::vector<juce::String> categories;
     };
     std::vector<Found> found;
-    const auto wildcard = "*." + juce::String(extension);
     const auto folder = getPresetsFolder();
     if (folder != juce::File())
     {
         juce::StringArray names;
-        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, wildcard))
+        for (const auto& [file, fileName] : presetFilesIn(folder, juce::String(extension)))
         {
-            const auto name = file.getFileNameWithoutExtension().toUpperCase();
+            const auto name = fileName.toUpperCase();
             names.add(name);
             found.push_back({ file, name, readCategoriesOf(file) });
         }
-        const auto legacy = getLegacyFolder();
-        if (legacy != juce::File())
-            for (const auto& file : legacy.findChildFiles(juce::File::findFiles, false, wildcard))
-            {
-                const auto name = file.getFileNameWithoutExtension().toUpperCase();
-                if (! names.contains(name))
-                    found.push_back({ file, name, readCategoriesOf(file) });
-            }
+        for (const auto& [file, fileName] : presetFilesIn(getLegacyFolder(), juce::String(extension)))
+        {
+            const auto name = fileName.toUpperCase();
+            if (! names.contains(name))
+                found.push_back({ file, name, readCategoriesOf(file) });
+        }
     }
 
     {
@@ -315,7 +350,7 @@ bool PresetManager::loadPreset(Preset* preset)
         case PresetKind::archive:
         {
             auto document = archive != nullptr ? PresetDocument::fromZipEntry(*archive, preset->zipEntryIndex)
-                                               : PresetDocument::fromText({});
+                                               : std::unique_ptr<juce::XmlElement>();
             state = parser->readPreset(defaultState, document.get(), parameterList);
             break;
         }
@@ -490,9 +525,8 @@ std::set<juce::String> PresetManager::userPresetFileNames() const
 {
     std::set<juce::String> names;
     for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
-        if (folder != juce::File())
-            for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
-                names.insert(file.getFileNameWithoutExtension().toUpperCase());
+        for (const auto& [file, name] : presetFilesIn(folder, juce::String(extension)))
+            names.insert(name.toUpperCase());
     return names;
 }
 
