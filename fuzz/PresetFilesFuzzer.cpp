@@ -1,6 +1,6 @@
 // Preset files on disk: the input becomes a user preset file (and an older-folder one,
-// and the target of a link), then the user presets are scanned again and the preset is
-// loaded through the product processor. Beside it lie files that must never be read as
+// and the target of a link), then the user presets are scanned again (reading each) and
+// the preset is loaded through the product processor. Beside it lie files that must never be read as
 // presets: links to /dev/zero and /dev/urandom, a named pipe with no writer, a folder,
 // a dangling link. Every run scans them too, so a hang or an unbounded read is a timeout
 // or an out-of-memory report of this target.
@@ -97,8 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeBytes(harness->scanFolders.product.getChildFile("Older.qpzset"), data, size);
 
     manager.rescan();
-    for (const char* name : { "FUZZED", "OLDER", "LINK", "ZERO", "PIPE", "FOLDER" })
+    // Not the current preset any more, so that loading it reads the file again.
+    manager.currentPreset = manager.requestedPreset = nullptr;
+    (void) manager.selectPresetByName("FUZZED", true);
+    // Listed they must not be; if one is, loading it must not hang or read without end.
+    for (const char* name : { "ZERO", "RANDOM", "PIPE", "FOLDER", "DANGLING", "OLDERZERO" })
         (void) manager.selectPresetByName(name, true);
-    (void) manager.selectPresetByName("INIT", true);
     return 0;
 }

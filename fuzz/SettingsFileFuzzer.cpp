@@ -1,5 +1,5 @@
-// The settings file as outside bytes: the product processor reloads it (favourites), and
-// a fresh open of it must still come up with the product's own entry.
+// The settings file as outside bytes: parsed alone, reloaded by the product processor
+// (favourites), and opened afresh, which must still come up with the product's own entry.
 #include "engine/processor/SettingsFile.h"
 #include "support/ProductHarness.h"
 
@@ -29,6 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    (void) SettingsFile::parse(data, size);
+
     writeSettings(data, size);
     harness->processor().recallFavourites();
 

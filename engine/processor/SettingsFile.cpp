@@ -76,7 +76,9 @@ std::optional<juce::StringPairArray> parseXml(const char* data, std::size_t size
         if (name.isEmpty())
             continue;
         if (const auto* stored = entry->getFirstChildElement(); stored != nullptr && ! stored->isTextElement())
-            values.set(name, stored->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            // Not the single-line form: JUCE's writer passes a null line end to strlen for an
+            // element that follows text and has children of its own.
+            values.set(name, stored->toString(juce::XmlElement::TextFormat().withoutHeader()));
         else
             values.set(name, entry->getStringAttribute("val"));
     }
