@@ -41,6 +41,11 @@ public:
         static_cast<TreeBuilder*>(user)->refuse();
     }
 
+    static void XMLCALL onInstruction(void* user, const XML_Char*, const XML_Char*)
+    {
+        static_cast<TreeBuilder*>(user)->refuse();
+    }
+
     static void XMLCALL onEntityDeclaration(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                             const XML_Char*, const XML_Char*, const XML_Char*)
     {
@@ -192,6 +197,7 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parse(const void* data, std::size_
     XML_SetCharacterDataHandler(parser.get(), TreeBuilder::onText);
     XML_SetStartDoctypeDeclHandler(parser.get(), TreeBuilder::onDoctype);
     XML_SetEntityDeclHandler(parser.get(), TreeBuilder::onEntityDeclaration);
+    XML_SetProcessingInstructionHandler(parser.get(), TreeBuilder::onInstruction);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
     if (XML_Parse(parser.get(), bytes, static_cast<int>(size), XML_TRUE) != XML_STATUS_OK)

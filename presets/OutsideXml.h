@@ -14,10 +14,11 @@
 //    declaration is overridden);
 //  - text that is not well-formed XML (undefined entities included);
 //  - a document type declaration, and with it every entity declaration and DTD;
+//  - processing instructions (the XML declaration is none);
 //  - elements nested deeper than maxDepth, or with more than maxAttributes attributes.
-// Processing instructions and comments are skipped. The text of an element becomes one
-// text child (adjacent text, character references and CDATA joined); text that is only
-// blanks is dropped, as JUCE's own reader did.
+// Comments are skipped. The text of an element becomes one text child (adjacent text,
+// character references and CDATA joined); text that is only blanks is dropped, as JUCE's
+// own reader did.
 class OutsideXml
 {
 public:

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace
 {
@@ -22,9 +23,13 @@ juce::String afterFirstSlash(const juce::String& text)
     return text.containsChar('/') ? text.fromFirstOccurrenceOf("/", false, false) : text;
 }
 
-std::vector<juce::String> readCategoriesOf(const juce::File& file)
+// The categories of a preset file, or nothing when the file cannot be read as a preset.
+std::optional<std::vector<juce::String>> readCategoriesOf(const juce::File& file)
 {
-    return readCategories(PresetDocument::fromFile(file).get());
+    const auto document = PresetDocument::fromFile(file);
+    if (document == nullptr)
+        return std::nullopt;
+    return readCategories(document.get());
 }
 
 bool isFolder(const juce::String& path)
@@ -205,7 +210,8 @@ void PresetManager::scanPackFolders()
         directories.push_back(directory);
 
         for (const auto& [file, name] : presetFilesIn(packFolder, juce::String(extension)))
-            addPackFilePreset(file, directory);
+            if (PresetDocument::fromFile(file) != nullptr)
+                addPackFilePreset(file, directory);
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packInfo.plist"))
             directory->packInfo = parser->readPackInfo(PresetDocument::fromFile(file).get());
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packImage.png"))
@@ -261,18 +267,17 @@ void PresetManager::refreshUserPresets()
     if (folder != juce::File())
     {
         juce::StringArray names;
+        // A file that cannot be read as a preset is not listed: loading it could only fail.
         for (const auto& [file, fileName] : presetFilesIn(folder, juce::String(extension)))
-        {
-            const auto name = fileName.toUpperCase();
-            names.add(name);
-            found.push_back({ file, name, readCategoriesOf(file) });
-        }
+            if (auto categories = readCategoriesOf(file))
+            {
+                names.add(fileName.toUpperCase());
+                found.push_back({ file, fileName.toUpperCase(), std::move(*categories) });
+            }
         for (const auto& [file, fileName] : presetFilesIn(getLegacyFolder(), juce::String(extension)))
-        {
-            const auto name = fileName.toUpperCase();
-            if (! names.contains(name))
-                found.push_back({ file, name, readCategoriesOf(file) });
-        }
+            if (! names.contains(fileName.toUpperCase()))
+                if (auto categories = readCategoriesOf(file))
+                    found.push_back({ file, fileName.toUpperCase(), std::move(*categories) });
     }
 
     {
@@ -320,7 +325,7 @@ void PresetManager::refreshUserPresets()
 
 void PresetManager::addUserPreset(const juce::File& file, const juce::String& name)
 {
-    auto* preset = createUserPreset(file, name, userDirectory, readCategoriesOf(file));
+    auto* preset = createUserPreset(file, name, userDirectory, readCategoriesOf(file).value_or(std::vector<juce::String>()));
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     presets.push_back(preset);
 }
@@ -334,29 +339,30 @@ bool PresetManager::loadPreset(Preset* preset)
 {
     if (preset == nullptr)
         return false;
+    auto* const previousRequest = requestedPreset;
     requestedPreset = preset;
     if (preset == currentPreset)
         return false;
 
     auto* parameterList = delegate != nullptr ? delegate->getParameterList() : nullptr;
     PresetState state;
-    switch (preset->kind)
+    if (preset->kind == PresetKind::user || preset->kind == PresetKind::packFile || preset->kind == PresetKind::archive)
     {
-        case PresetKind::user:
-        case PresetKind::packFile:
-            state = parser->readPreset(defaultState, PresetDocument::fromFile(juce::File(preset->filePath)).get(),
-                                       parameterList);
-            break;
-        case PresetKind::archive:
+        const auto document = preset->kind != PresetKind::archive
+                                  ? PresetDocument::fromFile(juce::File(preset->filePath))
+                                  : (archive != nullptr ? PresetDocument::fromZipEntry(*archive, preset->zipEntryIndex)
+                                                        : std::unique_ptr<juce::XmlElement>());
+        // A file that is gone or cannot be read changes nothing: the current values stay.
+        if (document == nullptr)
         {
-            auto document = archive != nullptr ? PresetDocument::fromZipEntry(*archive, preset->zipEntryIndex)
-                                               : std::unique_ptr<juce::XmlElement>();
-            state = parser->readPreset(defaultState, document.get(), parameterList);
-            break;
+            requestedPreset = previousRequest;
+            return false;
         }
-        default:
-            state.tree = defaultState.createCopy();
-            break;
+        state = parser->readPreset(defaultState, document.get(), parameterList);
+    }
+    else
+    {
+        state.tree = defaultState.createCopy();
     }
 
     if (delegate != nullptr)
@@ -666,11 +672,14 @@ void PresetManager::scanCategories()
     {
         if (path.isNotEmpty())
         {
-            auto categories = readCategoriesOf(juce::File(path));
-            const std::lock_guard<std::recursive_mutex> guard(listLock);
-            for (auto* preset : presets)
-                if (preset->kind != PresetKind::archive && preset->filePath == path)
-                    preset->categories = categories;
+            // A file that became unreadable keeps the categories it was listed with.
+            if (const auto categories = readCategoriesOf(juce::File(path)))
+            {
+                const std::lock_guard<std::recursive_mutex> guard(listLock);
+                for (auto* preset : presets)
+                    if (preset->kind != PresetKind::archive && preset->filePath == path)
+                        preset->categories = *categories;
+            }
         }
 
         std::unique_lock<std::mutex> wait(scanWaitLock);
