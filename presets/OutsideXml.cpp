@@ -204,9 +204,3 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parse(const void* data, std::size_
         return nullptr;
     return builder.takeRoot();
 }
-
-std::unique_ptr<juce::XmlElement> OutsideXml::parse(const juce::String& text)
-{
-    const auto* raw = text.toRawUTF8();
-    return parse(raw, std::strlen(raw));
-}

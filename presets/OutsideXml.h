@@ -28,7 +28,6 @@ public:
 
     // The document element, or null when the bytes are refused.
     static std::unique_ptr<juce::XmlElement> parse(const void* data, std::size_t size);
-    static std::unique_ptr<juce::XmlElement> parse(const juce::String& text);
 
     // RFC 3629 UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
     static bool isStrictUtf8(const void* data, std::size_t size);
