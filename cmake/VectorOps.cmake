@@ -4,8 +4,11 @@
 # - Both files: -fopenmp-simd (only the "omp simd" loop pragmas, no OpenMP runtime).
 # - The transcendental file on x86-64 glibc: -fno-math-errno plus the SIMD declarations
 #   in the file itself, so its loops call glibc's libmvec; libmvec is linked here.
+#   GCC maps the declarations to libmvec itself; clang needs -fveclib=libmvec for the
+#   same (its table covers exp, log, pow, sin and cos; the other loops stay scalar calls).
 # The AVX2 and AVX-512 copies come from target_clones attributes in the sources, chosen
-# at load time; no -march flag anywhere.
+# at load time; no -march flag anywhere. Clang reports an "omp simd" loop it leaves
+# scalar as a warning, which is expected there, so that one is off for clang.
 
 set(_vector_dir ${CMAKE_CURRENT_LIST_DIR}/../engine/dsp/vector)
 get_filename_component(_vector_dir ${_vector_dir} ABSOLUTE)
@@ -13,6 +16,9 @@ get_filename_component(_vector_dir ${_vector_dir} ABSOLUTE)
 set(_vector_simd_flags "")
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     set(_vector_simd_flags -fopenmp-simd)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        list(APPEND _vector_simd_flags -Wno-pass-failed)
+    endif()
     set_source_files_properties(
         ${_vector_dir}/VectorOps.cpp
         ${_vector_dir}/VectorOpsTranscendental.cpp
@@ -24,10 +30,14 @@ set_source_files_properties(${_vector_dir}/VectorOps.cpp
 find_library(VANTOR_LIBMVEC mvec)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux"
    AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64"
-   AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
    AND VANTOR_LIBMVEC)
+    set(_mvec_flags -fno-math-errno)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        list(APPEND _mvec_flags -fveclib=libmvec)
+    endif()
     set_source_files_properties(${_vector_dir}/VectorOpsTranscendental.cpp PROPERTIES
-        COMPILE_OPTIONS "${_vector_simd_flags};-fno-math-errno"
+        COMPILE_OPTIONS "${_vector_simd_flags};${_mvec_flags}"
         COMPILE_DEFINITIONS "VANTOR_OPENMP_SIMD=1;VANTOR_USE_LIBMVEC=1")
     target_link_libraries(vantor_dsp PUBLIC mvec m)
     message(STATUS "Vector maths: libmvec through target_clones (avx512f, avx2, default)")

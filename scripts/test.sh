@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: Release, then
-# AddressSanitizer+UBSan, then the threaded tests under ThreadSanitizer.
+# AddressSanitizer+UBSan, then every fuzz target for a bounded time (clang, libFuzzer,
+# ASan+UBSan), then the threaded tests under ThreadSanitizer.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$ROOT/scripts/setup.sh"
@@ -18,6 +19,9 @@ echo "== AddressSanitizer + UBSan"
 configure_and_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_SANITIZER=address \
   -DVANTOR_BUILD_BENCHMARKS=OFF -DVANTOR_BUILD_PLUGIN=OFF -DVANTOR_BUILD_HOST=OFF
 ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS"
+
+echo "== Fuzz targets (libFuzzer, ASan+UBSan, ${VANTOR_CI_FUZZ_SECONDS:-75} s each, in parallel)"
+bash "$ROOT/scripts/fuzz.sh" "${VANTOR_CI_FUZZ_SECONDS:-75}" 1
 
 echo "== ThreadSanitizer (threaded tests)"
 configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_SANITIZER=thread \

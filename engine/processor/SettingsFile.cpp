@@ -63,6 +63,27 @@ std::optional<juce::StringPairArray> parseCompressed(const char* data, std::size
     return parseBinary(static_cast<const char*>(expanded.getData()), expanded.getSize());
 }
 
+// JUCE's single-line writer passes a null line end to strlen for an element that follows
+// text and has children of its own; only such a value is written in the indented form.
+bool singleLineWriterFails(const juce::XmlElement& element)
+{
+    bool afterText = false;
+    for (const auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+            afterText = true;
+        else if ((afterText && child->getFirstChildElement() != nullptr) || singleLineWriterFails(*child))
+            return true;
+    }
+    return false;
+}
+
+juce::XmlElement::TextFormat storedValueFormat(const juce::XmlElement& stored)
+{
+    return singleLineWriterFails(stored) ? juce::XmlElement::TextFormat().withoutHeader()
+                                         : juce::XmlElement::TextFormat().singleLine().withoutHeader();
+}
+
 std::optional<juce::StringPairArray> parseXml(const char* data, std::size_t size)
 {
     const auto root = OutsideXml::parse(data, size);
@@ -76,7 +97,7 @@ std::optional<juce::StringPairArray> parseXml(const char* data, std::size_t size
         if (name.isEmpty())
             continue;
         if (const auto* stored = entry->getFirstChildElement(); stored != nullptr && ! stored->isTextElement())
-            values.set(name, stored->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+            values.set(name, stored->toString(storedValueFormat(*stored)));
         else
             values.set(name, entry->getStringAttribute("val"));
     }

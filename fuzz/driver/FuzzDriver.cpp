@@ -1,7 +1,8 @@
 // Stand-alone driver for the fuzz targets when libFuzzer is not linked: runs every
 // corpus file, then a fixed number of inputs made by mutating corpus entries
 // (byte flips, truncation, insertion, splicing) and purely random ones.
-// Deterministic seed, so a failing run can be repeated.
+// Deterministic seed, so a failing run can be repeated. The test run's g++ ASan build uses
+// it as a quick regression; scripts/fuzz.sh runs the libFuzzer build for real campaigns.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// Optional in a target, as with libFuzzer.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace
 {
@@ -84,6 +87,9 @@ int main(int argc, char** argv)
         else if (std::strncmp(argv[i], "--corpus=", 9) == 0)
             corpusFolder = argv[i] + 9;
     }
+
+    if (LLVMFuzzerInitialize != nullptr)
+        LLVMFuzzerInitialize(&argc, &argv);
 
     const auto corpus = readCorpus(corpusFolder);
     for (const auto& entry : corpus)

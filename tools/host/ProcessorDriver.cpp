@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace vantor::host
 {
@@ -38,6 +40,93 @@ juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, co
     return nullptr;
 }
 
+namespace
+{
+// Length of a plain decimal number at the start of `text` ([+-]digits[.digits][e[+-]digits],
+// at least one digit), or -1 when the text does not start with one or its exponent is cut
+// short ("0.5e").
+int decimalPrefix(const std::string& text)
+{
+    std::size_t i = 0;
+    auto digits = [&]
+    {
+        const auto start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    auto count = digits();
+    if (i < text.size() && text[i] == '.')
+    {
+        ++i;
+        count += digits();
+    }
+    if (count == 0)
+        return -1;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return -1;
+    }
+    return static_cast<int>(i);
+}
+
+// A finite number, alone or followed by a unit word ("50", "-12 dB", "1.5kHz", "30%").
+bool isNumberInUnits(const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    const auto end = decimalPrefix(utf8);
+    if (end < 0 || !std::isfinite(std::strtod(utf8.substr(0, static_cast<std::size_t>(end)).c_str(), nullptr)))
+        return false;
+    return text.substring(end).trim().containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ%");
+}
+
+// A normalised value: a plain number, nothing else.
+bool isPlainNumber(const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    return decimalPrefix(utf8) == static_cast<int>(utf8.size())
+           && std::isfinite(std::strtod(utf8.c_str(), nullptr));
+}
+
+bool hasControlCharacters(const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// The texts of a parameter with a few steps (a hosted parameter does not list them itself).
+juce::StringArray stepTexts(juce::AudioProcessorParameter& parameter)
+{
+    auto texts = parameter.getAllValueStrings();
+    const auto steps = parameter.getNumSteps();
+    if (texts.isEmpty() && steps >= 2 && steps <= 32)
+        for (int i = 0; i < steps; ++i)
+            texts.addIfNotAlreadyThere(parameter.getText(static_cast<float>(i) / static_cast<float>(steps - 1), 1024).trim());
+    return texts;
+}
+
+juce::String acceptedForms(juce::AudioProcessorParameter& parameter, const juce::String& key)
+{
+    juce::String forms = "give a number in its units (e.g. " + key + "=" + parameter.getCurrentValueAsText() + ")";
+    const auto texts = stepTexts(parameter);
+    if (!texts.isEmpty())
+        forms << ", one of " << texts.joinIntoString(", ");
+    forms << " or @ and a normalised number from 0 to 1 (e.g. " << key << "=@0.25)";
+    return forms;
+}
+} // namespace
+
 juce::String applyAssignment(juce::AudioProcessor& processor, const juce::String& assignment)
 {
     const auto eq = assignment.indexOfChar('=');
@@ -46,28 +135,37 @@ juce::String applyAssignment(juce::AudioProcessor& processor, const juce::String
 
     const auto key = assignment.substring(0, eq).trim();
     const auto text = assignment.substring(eq + 1).trim();
-    if (key.isEmpty() || text.isEmpty())
+    if (key.isEmpty())
         return "expected Id=value, got '" + assignment + "'";
 
     auto* parameter = findParameter(processor, key);
     if (parameter == nullptr)
         return "the plug-in has no parameter '" + key + "'";
 
+    const auto refuse = [&] { return "'" + text + "' is not a value for " + key + ": " + acceptedForms(*parameter, key); };
+    if (text.isEmpty() || hasControlCharacters(text))
+        return refuse();
+
     float normalised = 0.0f;
     if (text.startsWithChar('@'))
     {
         const auto number = text.substring(1).trim();
-        if (!number.containsOnly("0123456789.-+eE") || number.isEmpty())
-            return "'" + text + "' is not a normalised value for " + key;
+        if (!isPlainNumber(number))
+            return refuse();
         normalised = number.getFloatValue();
     }
     else
     {
+        // A number with its unit, or a text the parameter itself shows for the value the
+        // plug-in's parser gives it; anything else would come back as some default.
         normalised = parameter->getValueForText(text);
+        const auto isOwnText = std::isfinite(normalised) && parameter->getText(normalised, 1024).trim().equalsIgnoreCase(text);
+        if (!isOwnText && !isNumberInUnits(text))
+            return refuse();
     }
 
     if (!std::isfinite(normalised) || normalised < 0.0f || normalised > 1.0f)
-        return "'" + text + "' gives no valid value for " + key;
+        return "'" + text + "' gives no valid value for " + key + ": " + acceptedForms(*parameter, key);
 
     // An in-process parameter tells its listeners itself, as the VST3 wrapper does for the module's.
     if (dynamic_cast<juce::AudioPluginInstance*>(&processor) != nullptr)

@@ -18,9 +18,11 @@ juce::String vst3IdFor(const juce::String& parameterId);
 // its name (case-insensitive). Null when there is none.
 juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, const juce::String& key);
 
-// Applies "Id=value". The value is in the parameter's own units and is converted by
-// the plug-in's own text parser (getValueForText); "Id=@0.25" sets a normalised value.
-// Returns an empty string on success, otherwise why it was refused (nothing changed).
+// Applies "Id=value". The value is one of the parameter's own texts or a finite decimal
+// number with an optional unit word, converted by the plug-in's own text parser
+// (getValueForText); "Id=@0.25" sets a normalised value. Anything else ("abc", "inf",
+// "1e999", "@0.5e", control characters) is refused. Returns an empty string on success,
+// otherwise why it was refused, naming the parameter and the accepted forms (nothing changed).
 juce::String applyAssignment(juce::AudioProcessor& processor, const juce::String& assignment);
 
 // Index of the first auxiliary (side-chain) input bus, or -1.

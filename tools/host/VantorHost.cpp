@@ -1,8 +1,13 @@
 #include "host/VantorHost.h"
 
+#include "render/WavFile.h"
+
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace vantor::host
@@ -148,35 +153,26 @@ juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance,
 
 juce::AudioBuffer<float> readAudio(const juce::File& file, double& sampleRate, juce::String& error)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr)
+    wav::Limits limits;
+    limits.maxFrames = static_cast<std::uint64_t>(std::numeric_limits<int>::max() / 2);
+    auto result = wav::readFile(file.getFullPathName().toStdString(), limits);
+    if (!result.ok())
     {
-        error = "cannot read audio from " + file.getFullPathName();
+        error = juce::String::fromUTF8(result.error.c_str());
         return {};
     }
-    if (reader->numChannels < 1 || reader->numChannels > 2)
+    const auto channels = static_cast<int>(result.audio.channels.size());
+    if (channels > 2)
     {
-        error = file.getFileName() + " has " + juce::String(reader->numChannels) + " channels; mono or stereo expected";
-        return {};
-    }
-    if (reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-    {
-        error = file.getFileName() + " has an unusable length";
+        error = file.getFileName() + " has " + juce::String(channels) + " channels; mono or stereo expected";
         return {};
     }
 
-    const auto length = static_cast<int>(reader->lengthInSamples);
+    const auto length = static_cast<int>(result.audio.numFrames());
     juce::AudioBuffer<float> buffer(2, length);
-    if (!reader->read(&buffer, 0, length, 0, true, true))
-    {
-        error = "read error in " + file.getFullPathName();
-        return {};
-    }
-    if (reader->numChannels == 1)
-        buffer.copyFrom(1, 0, buffer, 0, 0, length);
-    sampleRate = reader->sampleRate;
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.copyFrom(ch, 0, result.audio.channels[static_cast<std::size_t>(std::min(ch, channels - 1))].data(), length);
+    sampleRate = result.audio.sampleRate;
     return buffer;
 }
 
@@ -199,8 +195,12 @@ juce::String writeWav(const juce::File& file, const juce::AudioBuffer<float>& bu
         if (!writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()))
             return "write error in " + temp.getFile().getFullPathName();
     }
-    if (!temp.overwriteTargetFileWithTemporary())
-        return "cannot replace " + file.getFullPathName();
+    // rename() replaces a file and nothing else: a folder that appeared at the path
+    // meanwhile stays, and the temporary file goes with `temp`.
+    if (file.isDirectory())
+        return file.getFullPathName() + " is a folder; nothing written";
+    if (std::rename(temp.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        return "cannot write " + file.getFullPathName() + ": " + juce::String(std::strerror(errno));
     return {};
 }
 } // namespace vantor::host

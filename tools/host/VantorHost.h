@@ -50,9 +50,11 @@ juce::AudioBuffer<float> render(juce::AudioPluginInstance& instance,
                                 int blockSize,
                                 bool compensateLatency);
 
-// Reads a WAV (or AIFF) file as stereo (mono is duplicated). Empty buffer and `error` on failure.
+// Reads a WAV file as stereo (mono is duplicated) through render/WavFile.h, which refuses
+// damaged or truncated files. Empty buffer and `error` on failure.
 juce::AudioBuffer<float> readAudio(const juce::File& file, double& sampleRate, juce::String& error);
 
-// Writes 24-bit WAV. Returns an empty string or the reason it failed.
+// Writes 24-bit WAV through a temporary file in the same folder, renamed over `file` only
+// when complete; never replaces a folder. Returns an empty string or the reason it failed.
 juce::String writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
 } // namespace vantor::host

@@ -4,22 +4,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <sys/stat.h>
 
 namespace
 {
 constexpr const char* usage =
     "usage: vantor_render [options] [Id=value ...]\n"
     "  --plugin PATH      .vst3 bundle (default ~/.vst3/Vantor Multiband Compressor.vst3)\n"
-    "  --in FILE          input WAV (default: 5 s of stereo pink noise with a 1 kHz burst)\n"
+    "  --in FILE          input WAV: PCM or float, mono or stereo (default: 5 s of stereo pink noise with a 1 kHz burst)\n"
     "  --sidechain FILE   side-chain WAV, same sample rate as the input\n"
-    "  --out FILE         output WAV, 24 bit (written only when rendering succeeded)\n"
+    "  --out FILE         output WAV, 24 bit, in an existing folder; never a folder itself\n"
+    "                     (written only when rendering succeeded, through a temporary file)\n"
     "  --rate HZ          sample rate of the generated signal (default 48000)\n"
     "  --block N          block size, 1..8192 (default 512)\n"
     "  --no-latency-compensation  keep the plug-in's delay in the output\n"
     "  --benchmark        time processBlock: 48 kHz, block 512, 60 s pink noise, median of 3\n"
-    "  Id=value           parameter in its own units, parsed by the plug-in (e.g. DryWet=50);\n"
-    "                     Id=@0.25 sets a normalised value; Id may also be the parameter's name\n";
+    "  Id=value           parameter: a number in its own units or one of its texts, parsed by\n"
+    "                     the plug-in (e.g. DryWet=50, SidechainMode=External); Id=@0.25 sets a\n"
+    "                     normalised value; Id may also be the parameter's name\n";
 
 struct Options
 {
@@ -38,12 +42,47 @@ int fail(const juce::String& message, int code = 1)
     return code;
 }
 
+// Arguments are outside bytes: only valid UTF-8 becomes text. For Id=value the refusal
+// names the parameter.
+bool argumentText(const char* raw, int index, juce::String& text, juce::String& error)
+{
+    const auto length = static_cast<int>(std::strlen(raw));
+    if (juce::CharPointer_UTF8::isValidString(raw, length + 1))
+    {
+        text = juce::String::fromUTF8(raw, length);
+        return true;
+    }
+    const char* eq = std::strchr(raw, '=');
+    if (eq != nullptr && raw[0] != '-' && juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(eq - raw)))
+        error = "the value for " + juce::String::fromUTF8(raw, static_cast<int>(eq - raw)).trim()
+                + " is not text: give a number in its units, one of its texts or @ and a normalised number from 0 to 1";
+    else
+        error = "argument " + juce::String(index) + " is not valid UTF-8 text";
+    return false;
+}
+
+// The output must be a file (new or replaced) in an existing folder: a folder, a device
+// or a pipe is never replaced, and a missing folder is reported before any rendering.
+juce::String outputProblem(const juce::File& out)
+{
+    const auto path = out.getFullPathName();
+    struct stat info {};
+    if (::stat(path.toRawUTF8(), &info) == 0 && !S_ISREG(info.st_mode))
+        return "--out " + path + (S_ISDIR(info.st_mode) ? " is a folder" : " is not a regular file") + "; give a file name";
+    const auto folder = out.getParentDirectory();
+    if (!folder.isDirectory())
+        return "--out: the folder " + folder.getFullPathName() + " does not exist";
+    return {};
+}
+
 bool parse(int argc, char** argv, Options& o, juce::String& error)
 {
     auto cwd = juce::File::getCurrentWorkingDirectory();
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String arg(argv[i]);
+        juce::String arg;
+        if (!argumentText(argv[i], i, arg, error))
+            return false;
         auto value = [&]() -> juce::String
         {
             if (i + 1 >= argc)
@@ -51,7 +90,10 @@ bool parse(int argc, char** argv, Options& o, juce::String& error)
                 error = arg + " needs a value";
                 return {};
             }
-            return juce::String(argv[++i]);
+            ++i;
+            juce::String text;
+            argumentText(argv[i], i, text, error);
+            return text;
         };
 
         if (arg == "--help" || arg == "-h")
@@ -98,7 +140,9 @@ bool parse(int argc, char** argv, Options& o, juce::String& error)
         error = "--out must not overwrite an input file";
         return false;
     }
-    return true;
+    if (o.out != juce::File())
+        error = outputProblem(o.out);
+    return error.isEmpty();
 }
 
 juce::String dbText(double db)

@@ -14,8 +14,7 @@
 #include <initializer_list>
 #include <limits>
 
-VANTOR_VECTOR_CLONES
-void VectorOps::fill(float* dst, float value, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, fill, (float* dst, float value, std::size_t n), (dst, value, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = value;
@@ -27,8 +26,7 @@ void VectorOps::copy(const float* src, float* dst, std::size_t n) noexcept
     if (n > 0) std::memmove(dst, src, n * sizeof(float));
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::slope(float* dst, float start, float step, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, slope, (float* dst, float start, float step, std::size_t n), (dst, start, step, n))
 {
     // A 32-bit index converts to float in vector registers; below 2^31 it gives the same
     // float as the reference's size_t conversion.
@@ -42,80 +40,69 @@ void VectorOps::slope(float* dst, float start, float step, std::size_t n) noexce
     for (std::size_t i = 0; i < n; ++i) dst[i] = start + static_cast<float>(i) * step;
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::add(const float* a, const float* b, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, add, (const float* a, const float* b, float* dst, std::size_t n), (a, b, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] + b[i];
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::addConstant(const float* src, float c, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, addConstant, (const float* src, float c, float* dst, std::size_t n), (src, c, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] + c;
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::subtract(const float* a, const float* b, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, subtract, (const float* a, const float* b, float* dst, std::size_t n), (a, b, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] - b[i];
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::subtractConstant(const float* src, float c, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, subtractConstant, (const float* src, float c, float* dst, std::size_t n), (src, c, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] - c;
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::multiply(const float* a, const float* b, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, multiply, (const float* a, const float* b, float* dst, std::size_t n), (a, b, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] * b[i];
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::multiplyConstant(const float* src, float c, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, multiplyConstant, (const float* src, float c, float* dst, std::size_t n), (src, c, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] * c;
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::divide(const float* a, const float* b, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, divide, (const float* a, const float* b, float* dst, std::size_t n), (a, b, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] / b[i];
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::divideConstant(const float* src, float c, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, divideConstant, (const float* src, float c, float* dst, std::size_t n), (src, c, dst, n))
 {
     // A true division, not a multiplication by 1 / c: that would differ in the last bit.
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] / c;
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::constantDivide(float c, const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, constantDivide, (float c, const float* src, float* dst, std::size_t n), (c, src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = c / src[i];
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::minimum(const float* a, const float* b, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, minimum, (const float* a, const float* b, float* dst, std::size_t n), (a, b, dst, n))
 {
     // If either is NaN, b wins.
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = a[i] < b[i] ? a[i] : b[i];
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::maximum(const float* a, const float* b, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, maximum, (const float* a, const float* b, float* dst, std::size_t n), (a, b, dst, n))
 {
     // If either is NaN, b wins.
     VANTOR_VECTOR_LOOP
@@ -202,30 +189,26 @@ float VectorOps::maximumOf(const float* src, std::size_t n) noexcept
     return extremeOf<false>(src, n);
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::abs(const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, abs, (const float* src, float* dst, std::size_t n), (src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::fabs(src[i]);
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::square(const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, square, (const float* src, float* dst, std::size_t n), (src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] * src[i];
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::thresholdBelow(const float* src, float level, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, thresholdBelow, (const float* src, float level, float* dst, std::size_t n), (src, level, dst, n))
 {
     // A NaN element stays NaN.
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = src[i] < level ? level : src[i];
 }
 
-VANTOR_VECTOR_CLONES
-void VectorOps::thresholdAbove(const float* src, float level, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_CLONES, void, thresholdAbove, (const float* src, float level, float* dst, std::size_t n), (src, level, dst, n))
 {
     // A NaN element stays NaN.
     VANTOR_VECTOR_LOOP

@@ -43,64 +43,55 @@ extern "C"
 }
 #endif
 
-VANTOR_VECTOR_MATH_CLONES
-void VectorOps::exp(const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, exp, (const float* src, float* dst, std::size_t n), (src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::exp(src[i]);
 }
 
-VANTOR_VECTOR_MATH_CLONES
-void VectorOps::ln(const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, ln, (const float* src, float* dst, std::size_t n), (src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::log(src[i]);
 }
 
-VANTOR_VECTOR_MATH_CLONES
-void VectorOps::log10(const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, log10, (const float* src, float* dst, std::size_t n), (src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::log10(src[i]);
 }
 
-VANTOR_VECTOR_MATH_CLONES
-void VectorOps::power(const float* base, const float* exponent, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, power, (const float* base, const float* exponent, float* dst, std::size_t n), (base, exponent, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::pow(base[i], exponent[i]);
 }
 
-VANTOR_VECTOR_MATH_CLONES
-void VectorOps::powerConstant(const float* src, float exponent, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, powerConstant, (const float* src, float exponent, float* dst, std::size_t n), (src, exponent, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::pow(src[i], exponent);
 }
 
-VANTOR_VECTOR_MATH_CLONES
-void VectorOps::tanh(const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, tanh, (const float* src, float* dst, std::size_t n), (src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::tanh(src[i]);
 }
 
-VANTOR_VECTOR_MATH_CLONES
-void VectorOps::sin(const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, sin, (const float* src, float* dst, std::size_t n), (src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::sin(src[i]);
 }
 
-VANTOR_VECTOR_MATH_CLONES
-void VectorOps::cos(const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, cos, (const float* src, float* dst, std::size_t n), (src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::cos(src[i]);
 }
 
-VANTOR_VECTOR_MATH_CLONES
-void VectorOps::atan(const float* src, float* dst, std::size_t n) noexcept
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, atan, (const float* src, float* dst, std::size_t n), (src, dst, n))
 {
     VANTOR_VECTOR_LOOP
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::atan(src[i]);
