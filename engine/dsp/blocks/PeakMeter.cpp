@@ -85,10 +85,18 @@ void PeakMeter::process(float* data, std::size_t numSamples, std::size_t channel
     if (std::isnan(h.ring[pos]))
         peak = std::numeric_limits<float>::quiet_NaN();
 
-    float level = 20.0f * std::log10(std::max(peak, kLevelFloor));
+    peaks[channel] = peak;
+    measured[channel] = true;
+}
+
+float PeakMeter::level(std::size_t channel) const noexcept
+{
+    if (! measured[channel])
+        return -120.0f;
+    float level = 20.0f * std::log10(std::max(peaks[channel], kLevelFloor));
     if (std::isnan(level)) // reads as full scale
         level = 0.0f;
     if (offsetScale)
         level = static_cast<float>(std::max(static_cast<double>(level) + 100.0, 0.0));
-    levels[channel] = level;
+    return level;
 }

@@ -30,6 +30,12 @@ struct MultibandCompressorParameters
 // Three-band compressor run in place on the main input: a wet path split into three
 // compressed bands and summed, mixed with a dry path that went through an identical
 // crossover and the same look-ahead delay. At most two channels.
+//
+// The crossover is linear, so one crossover on the plain input serves both paths while
+// their gains hold still: the wet bands are its bands times the input gain, the dry path
+// their sum times the dry gain. A path's own crossover runs only from a change of its
+// gain until its memory of the change has died away, starting from the plain crossover's
+// state scaled by the gain it had.
 class MultibandCompressor : public MultiChannelProcessBlock<MultibandCompressorParameters>
 {
 public:
@@ -70,16 +76,37 @@ public:
     BufferArray<float> scratchRows;
     BufferArray<float> workRows;
     std::array<BufferArray<float>, bandCount> bandRows;
+    std::unique_ptr<ThreeBandsEqualizer> plainCrossover;  // on the input before either gain
     std::unique_ptr<ThreeBandsEqualizer> wetCrossover;
     std::unique_ptr<ThreeBandsEqualizer> dryCrossover;
     std::vector<MultibandCompressorBand*> bands;  // owned
     std::unique_ptr<Gain> gain;
     std::unique_ptr<VantorDSP::DryWet> dryWet;
     bool sidechainEnabled = false;
+    bool metersWanted = true;  // publish the band meters to meterOut
+
+    // How long a path's own crossover runs after a change of its gain (its memory at 20 Hz).
+    static constexpr double crossoverMemorySeconds = 1.0;
 
 private:
+    // When a path's crossover may be stood in for by the plain one.
+    struct GainedPath
+    {
+        float lastDb = 0.0f;         // gain of the last sub-block, when it held still
+        bool lastSteady = false;
+        std::uint64_t ownFor = 0;    // samples its own crossover still runs
+        bool fresh = true;           // every crossover silent since prepare
+
+        // For this sub-block: whether the path follows the plain crossover. Hands the
+        // path's crossover the state it would have had when it must take over.
+        bool follows(const ParameterInput& gain, std::size_t n, double rate, ThreeBandsEqualizer& own,
+                     const ThreeBandsEqualizer& plain) noexcept;
+    };
+
     void applyLookAheadToBands() noexcept;
     void syncSoloMutes() noexcept;
     void delayDry(std::size_t channel, std::size_t n) noexcept;
     void publishMeters() noexcept;
+
+    GainedPath wetPath, dryPath;
 };
