@@ -14,10 +14,11 @@ MultibandCompressor::MultibandCompressor()
       dryDelayCounts(maxChannels, 0),
       scratchRows(scratchRowCount, kMaxRowLength),
       workRows(maxChannels, kMaxRowLength),
-      plainCrossover(std::make_unique<ThreeBandsEqualizer>()),
       wetCrossover(std::make_unique<ThreeBandsEqualizer>()),
       dryCrossover(std::make_unique<ThreeBandsEqualizer>()),
       gain(std::make_unique<Gain>()),
+      dryGainStage(std::make_unique<Gain>()),
+      outputGainStage(std::make_unique<Gain>()),
       dryWet(std::make_unique<VantorDSP::DryWet>())
 {
     for (auto& rows : bandRows)
@@ -34,7 +35,6 @@ MultibandCompressor::MultibandCompressor()
             delete band;
         throw;
     }
-    plainCrossover->sumBands = false;
     wetCrossover->sumBands = false;
     dryCrossover->sumBands = true;
     dryWet->equalGainMode = false;
@@ -58,21 +58,21 @@ void MultibandCompressor::prepare(std::int32_t channelCount, double rate)
     applyLookAheadToBands();
     reset();
     gain->prepare(channels, sampleRate);
-    plainCrossover->prepare(channels, sampleRate);
+    dryGainStage->prepare(channels, sampleRate);
+    outputGainStage->prepare(channels, sampleRate);
     wetCrossover->prepare(channels, sampleRate);
     dryCrossover->prepare(channels, sampleRate);
     for (auto* band : bands)
         band->prepare(channels, sampleRate);
     applyLookAheadToBands();
-    wetPath = {};
-    dryPath = {};
+    lastDryPath = DryPath::followsWet;
+    dryOwnFor = 0;
 }
 
 void MultibandCompressor::reset()
 {
     // The crossovers keep their memory (see ThreeBandsEqualizer::reset).
     gain->reset();
-    plainCrossover->reset();
     dryCrossover->reset();
     wetCrossover->reset();
     for (auto* band : bands)
@@ -121,29 +121,54 @@ float linearGain(float db) noexcept
 }
 } // namespace
 
-bool MultibandCompressor::GainedPath::follows(const ParameterInput& gain, std::size_t n, double rate,
-                                              ThreeBandsEqualizer& own, const ThreeBandsEqualizer& plain) noexcept
+MultibandCompressor::DryPath MultibandCompressor::chooseDryPath(const MultibandCompressorParameters& p,
+                                                                std::size_t n) noexcept
 {
-    const bool steady = steadyGain(gain);
-    const float db = steadyGainDb(gain);
-    const bool unchanged = steady && lastSteady && db == lastDb;
-    if (! unchanged && ! fresh)
+    const float inputDb = steadyGainDb(p.inputGain);
+    const bool equalGains = steadyGain(p.inputGain) && steadyGain(p.dryGain) && inputDb == steadyGainDb(p.dryGain);
+    // The mix's dry weight as DryWet computes it (linear mode).
+    bool unheard = false;
+    if (! p.dryWet.perSample && p.dryWet.row != nullptr && ! dryWet->equalGainMode)
     {
-        if (ownFor == 0 && lastSteady)
-            own.copyMemoryFrom(plain, linearGain(lastDb));
-        ownFor = static_cast<std::uint64_t>(crossoverMemorySeconds * rate);
+        float m = p.dryWet.row[0] * 0.01f;
+        m = m < 0.0f ? 0.0f : (m > 1.0f ? 1.0f : m);
+        unheard = m * -1.0f + 1.0f == 0.0f;
     }
-    fresh = false;
-    lastSteady = steady;
-    lastDb = db;
-    if (ownFor > 0)
+    const auto memory = static_cast<std::uint64_t>(crossoverMemorySeconds * sampleRate);
+
+    DryPath path = DryPath::own;
+    if (unheard)
     {
-        // Counted once the gain holds still.
-        if (steady)
-            ownFor = ownFor > n ? ownFor - n : 0;
-        return false;
+        path = DryPath::unheard;
     }
-    return steady;
+    else if (lastDryPath == DryPath::unheard)
+    {
+        // Heard again: start from the state the wet crossover's implies.
+        dryCrossover->copyMemoryFrom(*wetCrossover, linearGain(steadyGainDb(p.dryGain)) / linearGain(inputDb));
+        dryOwnFor = memory;
+    }
+    else if (lastDryPath == DryPath::followsWet)
+    {
+        if (equalGains)
+            path = DryPath::followsWet;
+        else
+        {
+            dryCrossover->copyMemoryFrom(*wetCrossover, 1.0f); // equal until now
+            dryOwnFor = memory;
+        }
+    }
+    else if (! equalGains)
+    {
+        dryOwnFor = memory;
+    }
+    else if (dryOwnFor == 0)
+    {
+        path = DryPath::followsWet;
+    }
+    if (path == DryPath::own && equalGains)
+        dryOwnFor = dryOwnFor > n ? dryOwnFor - n : 0;
+    lastDryPath = path;
+    return path;
 }
 
 void MultibandCompressor::processChannels(float* const* main, float* const* sidechain, std::size_t n,
@@ -151,50 +176,40 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
 {
     const auto channelCount = static_cast<std::size_t>(channels);
     const auto count = static_cast<std::uint32_t>(n);
-    const bool wetFollows = wetPath.follows(p.inputGain, n, sampleRate, *wetCrossover, *plainCrossover);
-    const bool dryFollows = dryPath.follows(p.dryGain, n, sampleRate, *dryCrossover, *plainCrossover);
-    const float wetGain = linearGain(steadyGainDb(p.inputGain));
-    const float dryGain = linearGain(steadyGainDb(p.dryGain));
+    const DryPath dryPath = chooseDryPath(p, n);
+    // Unheard, the dry rows only keep the delay line plausible for when they are heard again.
+    const float dryScale = dryPath == DryPath::unheard
+                               ? linearGain(steadyGainDb(p.dryGain)) / linearGain(steadyGainDb(p.inputGain))
+                               : 1.0f;
 
-    for (std::size_t c = 0; c < channelCount; ++c)
-    {
-        // The plain crossover always runs: the paths follow it again after a change.
-        plainCrossover->process(main[c] + start, n, c, p.crossover);
-
-        // Dry path: gain, crossover split and sum, look-ahead.
-        if (dryFollows)
-        {
-            VectorOps::add(plainCrossover->band(0), plainCrossover->band(1), workRows[c], n);
-            VectorOps::add(workRows[c], plainCrossover->band(2), workRows[c], n);
-            if (dryGain != 1.0f)
-                VectorOps::multiplyConstant(workRows[c], dryGain, workRows[c], n);
-        }
-        else
+    // Dry path on its own: gain, crossover split and sum, look-ahead.
+    if (dryPath == DryPath::own)
+        for (std::size_t c = 0; c < channelCount; ++c)
         {
             VectorOps::copy(main[c] + start, workRows[c], n);
             if (p.dryGain.row != nullptr)
-                gain->process(workRows[c], count, { p.dryGain });
+                dryGainStage->process(workRows[c], count, { p.dryGain });
             dryCrossover->process(workRows[c], n, c, p.crossover);
+            delayDry(c, n);
         }
-        delayDry(c, n);
 
-        // Wet path: gain and split into the band rows.
-        const ThreeBandsEqualizer* split = plainCrossover.get();
-        if (! wetFollows)
-        {
-            VectorOps::copy(main[c] + start, workRows[c], n);
-            if (p.inputGain.row != nullptr)
-                gain->process(workRows[c], count, { p.inputGain });
-            wetCrossover->process(workRows[c], n, c, p.crossover);
-            split = wetCrossover.get();
-        }
+    // Wet path: gain and split into the band rows.
+    for (std::size_t c = 0; c < channelCount; ++c)
+    {
+        VectorOps::copy(main[c] + start, workRows[c], n);
+        if (p.inputGain.row != nullptr)
+            gain->process(workRows[c], count, { p.inputGain });
+        wetCrossover->process(workRows[c], n, c, p.crossover);
         for (std::size_t b = 0; b < bandCount; ++b)
+            VectorOps::copy(wetCrossover->band(b), bandRows[b][c], n);
+        if (dryPath != DryPath::own)
         {
-            const float* band = split->band(b);
-            if (wetFollows && wetGain != 1.0f)
-                VectorOps::multiplyConstant(band, wetGain, bandRows[b][c], n);
-            else
-                VectorOps::copy(band, bandRows[b][c], n);
+            // The dry crossover's sum, in its order of additions.
+            VectorOps::add(bandRows[0][c], bandRows[1][c], workRows[c], n);
+            VectorOps::add(workRows[c], bandRows[2][c], workRows[c], n);
+            if (dryScale != 1.0f)
+                VectorOps::multiplyConstant(workRows[c], dryScale, workRows[c], n);
+            delayDry(c, n);
         }
     }
 
@@ -220,7 +235,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         VectorOps::add(bandRows[0][c], bandRows[1][c], wet, n);
         VectorOps::add(wet, bandRows[2][c], wet, n);
         if (p.outputGain.row != nullptr)
-            gain->process(wet, count, { p.outputGain });
+            outputGainStage->process(wet, count, { p.outputGain });
         if (! p.dryWet.perSample && p.dryWet.row != nullptr)
             dryWet->mixIntoSteady(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row[0]);
         else

@@ -31,11 +31,11 @@ struct MultibandCompressorParameters
 // compressed bands and summed, mixed with a dry path that went through an identical
 // crossover and the same look-ahead delay. At most two channels.
 //
-// The crossover is linear, so one crossover on the plain input serves both paths while
-// their gains hold still: the wet bands are its bands times the input gain, the dry path
-// their sum times the dry gain. A path's own crossover runs only from a change of its
-// gain until its memory of the change has died away, starting from the plain crossover's
-// state scaled by the gain it had.
+// The dry crossover's sum is taken from the wet crossover's bands, without running it,
+// while that gives the same output: when both paths have the same steady gain (then both
+// crossovers see the same input) and while the mix leaves nothing of the dry path. It
+// takes over from the wet crossover's state, scaled by the ratio of the gains, and after a
+// change of either gain runs until its memory of the difference has died away.
 class MultibandCompressor : public MultiChannelProcessBlock<MultibandCompressorParameters>
 {
 public:
@@ -76,37 +76,33 @@ public:
     BufferArray<float> scratchRows;
     BufferArray<float> workRows;
     std::array<BufferArray<float>, bandCount> bandRows;
-    std::unique_ptr<ThreeBandsEqualizer> plainCrossover;  // on the input before either gain
     std::unique_ptr<ThreeBandsEqualizer> wetCrossover;
     std::unique_ptr<ThreeBandsEqualizer> dryCrossover;
     std::vector<MultibandCompressorBand*> bands;  // owned
-    std::unique_ptr<Gain> gain;
+    std::unique_ptr<Gain> gain;            // input gain; each stage keeps its own conversion
+    std::unique_ptr<Gain> dryGainStage;
+    std::unique_ptr<Gain> outputGainStage;
     std::unique_ptr<VantorDSP::DryWet> dryWet;
     bool sidechainEnabled = false;
     bool metersWanted = true;  // publish the band meters to meterOut
 
-    // How long a path's own crossover runs after a change of its gain (its memory at 20 Hz).
+    // How long the dry crossover runs after the gains last differed (its memory at 20 Hz).
     static constexpr double crossoverMemorySeconds = 1.0;
 
 private:
-    // When a path's crossover may be stood in for by the plain one.
-    struct GainedPath
+    enum class DryPath
     {
-        float lastDb = 0.0f;         // gain of the last sub-block, when it held still
-        bool lastSteady = false;
-        std::uint64_t ownFor = 0;    // samples its own crossover still runs
-        bool fresh = true;           // every crossover silent since prepare
-
-        // For this sub-block: whether the path follows the plain crossover. Hands the
-        // path's crossover the state it would have had when it must take over.
-        bool follows(const ParameterInput& gain, std::size_t n, double rate, ThreeBandsEqualizer& own,
-                     const ThreeBandsEqualizer& plain) noexcept;
+        own,        // the dry crossover runs
+        followsWet, // equal steady gains: the wet crossover's sum is the dry one
+        unheard     // the mix leaves nothing of the dry path
     };
+    DryPath chooseDryPath(const MultibandCompressorParameters& p, std::size_t n) noexcept;
 
     void applyLookAheadToBands() noexcept;
     void syncSoloMutes() noexcept;
     void delayDry(std::size_t channel, std::size_t n) noexcept;
     void publishMeters() noexcept;
 
-    GainedPath wetPath, dryPath;
+    DryPath lastDryPath = DryPath::followsWet; // both crossovers silent after prepare
+    std::uint64_t dryOwnFor = 0;                // samples the dry crossover still runs
 };

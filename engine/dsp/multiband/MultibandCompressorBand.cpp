@@ -6,6 +6,7 @@
 MultibandCompressorBand::MultibandCompressorBand(float* const* scratchRows)
     : compressor(std::make_unique<DoubleCompressor>(scratchRows)),
       gain(std::make_unique<Gain>()),
+      outputGainStage(std::make_unique<Gain>()),
       inputMeter(std::make_unique<PeakMeter>(false)),
       outputMeter(std::make_unique<PeakMeter>(false)),
       belowThresholdRow(kMaxRowLength, 0.0f)
@@ -17,6 +18,7 @@ void MultibandCompressorBand::prepare(std::int32_t channelCount, double rate)
     ProcessBlock::prepare(channelCount, rate);
     compressor->prepare(channelCount, rate);
     gain->prepare(channelCount, rate);
+    outputGainStage->prepare(channelCount, rate);
 }
 
 void MultibandCompressorBand::reset()
@@ -88,7 +90,7 @@ void MultibandCompressorBand::finishChannels(float* const* audio, std::size_t n,
         outputMeter->process(audio[c], n, c, {});
     if (p.outputGain.row != nullptr)
         for (std::size_t c = 0; c < channelCount; ++c)
-            gain->process(audio[c], count, { p.outputGain });
+            outputGainStage->process(audio[c], count, { p.outputGain });
     if (muted || soloMuted)
         for (std::size_t c = 0; c < channelCount; ++c)
             VectorOps::fill(audio[c], 0.0f, n);

@@ -55,7 +55,8 @@ public:
     bool muted = false;
     bool soloMuted = false;
     std::unique_ptr<DoubleCompressor> compressor;
-    std::unique_ptr<Gain> gain;
+    std::unique_ptr<Gain> gain;            // input gain
+    std::unique_ptr<Gain> outputGainStage;
     std::unique_ptr<PeakMeter> inputMeter;
     std::unique_ptr<PeakMeter> outputMeter;
     std::vector<float> belowThresholdRow;
