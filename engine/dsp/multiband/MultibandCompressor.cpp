@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/Decibels.h"
+#include "engine/dsp/blocks/DoubleCompressor.h"
 #include "engine/dsp/vector/VectorOps.h"
 
 #include <algorithm>
@@ -48,12 +49,23 @@ MultibandCompressor::~MultibandCompressor()
 
 std::int32_t MultibandCompressor::lookAheadSamplesFor(float seconds, double rate) noexcept
 {
-    return static_cast<std::int32_t>(static_cast<double>(seconds) * rate);
+    const double samples = static_cast<double>(seconds) * rate;
+    if (! (samples > 0.0))
+        return 0;
+    return static_cast<std::int32_t>(std::min(samples, 1.0e9));
 }
 
 void MultibandCompressor::prepare(std::int32_t channelCount, double rate)
 {
     ProcessBlock::prepare(std::clamp(channelCount, 1, static_cast<std::int32_t>(maxChannels)), rate);
+    // The dry delay holds the longest look-ahead plus a full row, like the bands' lines.
+    const std::size_t length = std::max(dryDelayLength, DoubleCompressor::delayLineLength(rate));
+    for (std::size_t c = 0; c < dryDelayRows.size(); ++c)
+        if (dryDelayRows[c].size() != length)
+        {
+            dryDelayRows[c].assign(length, 0.0f);
+            dryDelayCounts[c] = 0;
+        }
     lookAheadSamples = lookAheadSamplesFor(lookAheadSeconds, sampleRate);
     applyLookAheadToBands();
     reset();
@@ -97,7 +109,9 @@ void MultibandCompressor::delayDry(std::size_t c, std::size_t n) noexcept
 {
     float* line = dryDelayRows[c].data();
     const float* dry = workRows[c];
-    const auto d = static_cast<std::size_t>(std::max(lookAheadSamples, 0));
+    // Never more than the line holds (the bands' delay lines shorten the same way).
+    const std::size_t room = dryDelayRows[c].size() - kMaxRowLength;
+    const auto d = std::min(static_cast<std::size_t>(std::max(lookAheadSamples, 0)), room);
     if (d == 0)
     {
         VectorOps::copy(dry, line, n);

@@ -42,7 +42,7 @@ public:
     static constexpr std::size_t bandCount = 3;
     static constexpr std::size_t maxChannels = 2;
     static constexpr std::size_t scratchRowCount = 10;
-    static constexpr std::size_t dryDelayLength = 8192;
+    static constexpr std::size_t dryDelayLength = 8192; // at least; prepare sizes them for the rate
 
     MultibandCompressor();
     ~MultibandCompressor() override;
