@@ -78,14 +78,6 @@ void PeakMeter::process(float* data, std::size_t numSamples, std::size_t channel
     }
     h.next = pos;
 
-    float peak = 0.0f;
-    for (const float p : h.chunkPeaks)
-        peak = std::max(peak, p);
-    // As a scan seeded with the oldest sample: a NaN there sticks, later NaNs are skipped.
-    if (std::isnan(h.ring[pos]))
-        peak = std::numeric_limits<float>::quiet_NaN();
-
-    peaks[channel] = peak;
     measured[channel] = true;
 }
 
@@ -93,7 +85,14 @@ float PeakMeter::level(std::size_t channel) const noexcept
 {
     if (! measured[channel])
         return -120.0f;
-    float level = 20.0f * std::log10(std::max(peaks[channel], kLevelFloor));
+    const History& h = history[channel];
+    float peak = 0.0f;
+    for (const float p : h.chunkPeaks)
+        peak = std::max(peak, p);
+    // As a scan seeded with the oldest sample: a NaN there sticks, later NaNs are skipped.
+    if (std::isnan(h.ring[h.next]))
+        peak = std::numeric_limits<float>::quiet_NaN();
+    float level = 20.0f * std::log10(std::max(peak, kLevelFloor));
     if (std::isnan(level)) // reads as full scale
         level = 0.0f;
     if (offsetScale)

@@ -18,7 +18,7 @@ public:
     void process(float* data, std::size_t numSamples, std::size_t channel, ProcessBlockParameters params) override;
 
     // Last level of a channel: dB (floor -120), or the offset scale. Survives reset.
-    // Converted when read, so processing stays free of logarithms.
+    // Taken from the chunk peaks when read, so processing stays free of logarithms.
     float level(std::size_t channel) const noexcept;
 
 private:
@@ -35,7 +35,6 @@ private:
     };
 
     std::array<History, maxChannels> history;
-    std::array<float, maxChannels> peaks { 0.0f, 0.0f }; // linear; NaN reads as full scale
     std::array<bool, maxChannels> measured { false, false }; // -120 until the first call
     bool offsetScale;
 };

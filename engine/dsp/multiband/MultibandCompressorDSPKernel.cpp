@@ -468,8 +468,9 @@ void MultibandCompressorDSPKernel::computeEffectiveTimes(std::size_t n) noexcept
     const auto count = static_cast<std::int32_t>(n);
     // Each factor moves the time's position on its cubic curve; the rows are private
     // copies refreshed every sub-block, so the factors never accumulate.
-    const auto shift = [n, count](float* times, const float* factor, float minValue, float maxValue) {
-        if (VectorOps::minimumOf(factor, n) == 0.0f && VectorOps::maximumOf(factor, n) == 0.0f)
+    const auto shift = [this, n, count](float* times, const float* factor, float minValue, float maxValue) {
+        const bool steadyFactor = steady(factor == row(Index::attackFactor) ? Index::attackFactor : Index::releaseFactor);
+        if (steadyFactor ? factor[0] == 0.0f : (VectorOps::minimumOf(factor, n) == 0.0f && VectorOps::maximumOf(factor, n) == 0.0f))
             return;  // no shift: the times stay as they are
         cubicCurveToNormalised(minValue, maxValue, times, count);
         VectorOps::add(times, factor, times, n);
