@@ -46,3 +46,15 @@ else()
         PROPERTIES COMPILE_OPTIONS "${_vector_simd_flags}")
     message(STATUS "Vector maths: plain loops (no libmvec)")
 endif()
+
+# Branch-free loops of the gain computers: -fno-trapping-math lets
+# the compiler evaluate both arms of a select in vector lanes. Values and rounding are
+# those of the strict build (no reassociation, no contraction); only floating-point
+# exception flags, which nothing reads, may differ.
+set(_dsp_dir ${CMAKE_CURRENT_LIST_DIR}/../engine/dsp)
+get_filename_component(_dsp_dir ${_dsp_dir} ABSOLUTE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_source_files_properties(
+        ${_dsp_dir}/blocks/DoubleCompressor.cpp
+        PROPERTIES COMPILE_OPTIONS "-fno-trapping-math")
+endif()

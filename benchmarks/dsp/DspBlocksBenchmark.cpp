@@ -1,6 +1,9 @@
 // Cost of the DSP blocks per stereo frame: 48 kHz, blocks of 512 samples, noise input.
+// Every iteration starts from the same input and runs with denormals flushed, as the engine
+// does: a block fed its own output would decay into denormals and time those instead.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "engine/dsp/blocks/SimpleDelay.h"
 #include "engine/dsp/blocks/ThreeBandsEqualizer.h"
 #include "engine/dsp/blocks/Waveshaper.h"
+#include "engine/dsp/multiband/ScopedFlushDenormals.h"
 
 namespace
 {
@@ -43,10 +47,15 @@ static void BM_ThreeBandCrossover(benchmark::State& state)
     crossover.prepare(2, rate);
     const ThreeBandsEqualizerParameters params { constant(250.0f), constant(2500.0f), constant(0.0f), constant(0.0f),
                                                  constant(0.0f) };
-    auto left = noise(blockLength, 1, 0.5f);
-    auto right = noise(blockLength, 2, 0.5f);
+    const auto sourceLeft = noise(blockLength, 1, 0.5f);
+    const auto sourceRight = noise(blockLength, 2, 0.5f);
+    auto left = sourceLeft;
+    auto right = sourceRight;
+    ScopedFlushDenormals noDenormals;
     for (auto _ : state)
     {
+        std::copy(sourceLeft.begin(), sourceLeft.end(), left.begin());
+        std::copy(sourceRight.begin(), sourceRight.end(), right.begin());
         crossover.process(left.data(), blockLength, 0, params);
         crossover.process(right.data(), blockLength, 1, params);
         benchmark::DoNotOptimize(left.data());
@@ -62,10 +71,15 @@ static void BM_BiquadFilterFourSections(benchmark::State& state)
     BiquadFilter filter(biquadLowPass, 4);
     filter.prepare(2, rate);
     const BiquadFilterParameters params { constant(1000.0f), constant(-1.8f), constant(0.0f) };
-    auto left = noise(blockLength, 1, 0.5f);
-    auto right = noise(blockLength, 2, 0.5f);
+    const auto sourceLeft = noise(blockLength, 1, 0.5f);
+    const auto sourceRight = noise(blockLength, 2, 0.5f);
+    auto left = sourceLeft;
+    auto right = sourceRight;
+    ScopedFlushDenormals noDenormals;
     for (auto _ : state)
     {
+        std::copy(sourceLeft.begin(), sourceLeft.end(), left.begin());
+        std::copy(sourceRight.begin(), sourceRight.end(), right.begin());
         filter.process(left.data(), blockLength, 0, params);
         filter.process(right.data(), blockLength, 1, params);
         benchmark::ClobberMemory();
@@ -92,6 +106,7 @@ static void BM_DoubleCompressorBothSections(benchmark::State& state)
     auto left = sourceLeft;
     auto right = sourceRight;
     float* audio[] = { left.data(), right.data() };
+    ScopedFlushDenormals noDenormals;
     for (auto _ : state)
     {
         std::copy(sourceLeft.begin(), sourceLeft.end(), left.begin());
@@ -134,7 +149,7 @@ static void BM_LimiterCurve(benchmark::State& state)
         std::copy(sourceLeft.begin(), sourceLeft.end(), left.begin());
         std::copy(sourceRight.begin(), sourceRight.end(), right.begin());
         limiter.process(left.data(), blockLength, 0, params);
-        limiter.process(right.data(), blockLength, 0, params);
+        limiter.process(right.data(), blockLength, 1, params);
         benchmark::ClobberMemory();
     }
     countFrames(state);

@@ -26,12 +26,14 @@ namespace
 {
 constexpr double kRate = 48000.0;
 
-// The settings the VST3 figure is taken with (vantor_render --benchmark LookAhead=N ...).
+// The settings the VST3 figure is taken with (vantor_render --benchmark LookAhead=N ...):
+// the bands detect from the side-chain bus, through both side-chain filters.
 juce::StringArray assignments(int lookAhead)
 {
     juce::StringArray a { "LookAhead=" + juce::String(lookAhead), "LimiterOnOff=1", "SidechainMode=External",
                           "SidechainHighPassState=1", "SidechainLowPassState=1", "SidechainHighPassFrequency=60",
-                          "SidechainLowPassFrequency=10000" };
+                          "SidechainLowPassFrequency=10000", "LowBandSidechainState=1", "MidBandSidechainState=1",
+                          "HighBandSidechainState=1" };
     for (const auto* band : { "Low", "Mid", "High" })
         for (const auto* setting : { "AboveThreshold=-30", "AboveRatio=4", "Attack=10", "Release=100" })
             a.add(juce::String(band) + "Band" + setting);

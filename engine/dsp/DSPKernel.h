@@ -90,7 +90,8 @@ public:
     std::int32_t channelCount = 2;
     std::vector<float*> uiValues;          // owning; null for slots without display values
     std::vector<std::uint8_t*> uiFlags;    // owning; one byte per slot
-    std::atomic<bool> displayEnabled { true };
+    // Display values and meters are written only while set (an editor is open).
+    std::atomic<bool> displayEnabled { false };
     ParameterList* parameterList = nullptr;  // owned
     bool listBound = false;
     bool defaultsApplied = false;

@@ -20,6 +20,7 @@ public:
 
     float* data = nullptr;   // not owned: the ramp's buffer; null until first rendered
     bool changed = false;    // a render wrote new values into data (never cleared here)
+    bool constant = false;   // the last render gave every sample the same value
     bool hasPrivateCopies = false;
     std::vector<std::unique_ptr<Storage>> privateCopies;
     std::vector<bool> privateCopyValid;

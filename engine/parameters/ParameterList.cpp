@@ -83,6 +83,7 @@ void ParameterList::renderParameterBuffers(std::uint64_t numSamples, ParameterBu
         if (index < rows.rows.size())
         {
             ParameterRow& row = *rows.rows[index];
+            row.constant = ramp->lastRowConstant;
             if (row.hasPrivateCopies)
                 std::fill(row.privateCopyValid.begin(), row.privateCopyValid.end(), false);
         }

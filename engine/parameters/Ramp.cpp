@@ -86,8 +86,10 @@ bool Ramp::render(std::size_t numSamples) noexcept
         if (remaining == 0)
             step = 0.0f;
         constantRendered = false;
+        lastRowConstant = false;
         return true;
     }
+    lastRowConstant = true;
     if (constantRendered && constantLength == n)
         return false;
     VectorOps::fill(out, target, n);

@@ -48,6 +48,7 @@ public:
     float step = 0.0f;                      // per-sample fall; value at next row start = target + remaining * step
     std::uint64_t remaining = 0;            // samples until target; 0 when resting
     bool constantRendered = false;          // buffer holds target for constantLength samples
+    bool lastRowConstant = false;           // the last rendered row holds one value throughout
     std::uint64_t constantLength = 0;
     alignas(64) std::array<float, kMaxRowLength> buffer {};
 

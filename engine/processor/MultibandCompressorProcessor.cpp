@@ -141,6 +141,10 @@ void MultibandCompressorProcessor::applyRules(const juce::String& id, float v)
 //==============================================================================
 void MultibandCompressorProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
+    // No audio device runs outside these rates; anything beyond is taken as the nearest
+    // end so that delay lines and filters stay within their design.
+    if (std::isfinite(sampleRate) && sampleRate > 0.0)
+        sampleRate = std::clamp(sampleRate, lowestSampleRate, highestSampleRate);
     EffectProcessor::prepareToPlay(sampleRate, maximumBlockSize);
     dryPath.prepare(sampleRate, std::clamp(maximumBlockSize, 1, kMaxSubBlockSamples));
     // Playback starts in the state the bypass is in, without a fade.

@@ -21,6 +21,9 @@ class MultibandCompressorProcessor : public EffectProcessor
 {
 public:
     static constexpr const char* bypassParameterId = "Bypass";
+    // Rates prepareToPlay takes as they are; others are clamped to this range (Hz).
+    static constexpr double lowestSampleRate = 8000.0;
+    static constexpr double highestSampleRate = 768000.0;
 
     MultibandCompressorProcessor();
     ~MultibandCompressorProcessor() override;

@@ -72,6 +72,7 @@ TEST_F(KernelFixture, BindingReservesDisplayValues)
 
 TEST_F(KernelFixture, DisplayValuesAreNormalisedOrPlain)
 {
+    kernel.displayEnabled = true;
     kernel.setParameter(kAttack, 6.3375f, 0);
     kernel.setParameter(kGain, -6.0f, 0);
     kernel.renderParameterBuffers(256, rows);
@@ -152,6 +153,7 @@ TEST(DSPKernelLinks, ResolveThroughLinkTargetNameAndMarkTheChosenTarget)
         std::string linkTargetName(std::string name) override { return "Band" + name; }
     };
     PrefixingKernel kernel;
+    kernel.displayEnabled = true;
     auto* list = new ConfigurableParameterList(3);
     std::vector<ParameterLink> links { { "Low", nullptr }, { "High", nullptr }, { "Missing", nullptr } };
     ParameterSettings selector = rangeSettings(0, 2, kUnitWhole, kFlagSwitchLike);

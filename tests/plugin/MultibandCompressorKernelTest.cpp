@@ -441,6 +441,7 @@ TEST_F(KernelTest, EffectiveAttackAndReleaseWithTheirFactors)
                                       { { Index::attackFactor, c.attackFactor },
                                         { Index::releaseFactor, c.releaseFactor },
                                         { Index::belowCompressorAttackExpander, expander ? 1.0f : 0.0f } }));
+            p->compressorKernel().displayEnabled = true;  // as while an editor is open
             render(*p, std::vector<float>(64, 0.0f));
             const double attack = effectiveTime(c.attack, c.attackFactor, 0.1f, 50.0);
             const double release = effectiveTime(c.release, c.releaseFactor, 1.0, 1000.0);
@@ -468,6 +469,7 @@ TEST_F(KernelTest, BandAndSidechainMeters)
                           { Index::knee, 6 },
                           { Index::lowBandSidechainState, 0 },
                           { Index::sidechainMode, 2 } });
+    p->compressorKernel().displayEnabled = true;  // as while an editor is open
     const float x = static_cast<float>(std::pow(10.0, -16.0 / 20.0));  // -10 dB after the band's input gain
     render(*p, std::vector<float>(24000, x), std::vector<float>(24000, 0.1f));
     auto& k = p->compressorKernel();
@@ -637,3 +639,17 @@ TEST(KernelThreaded, AutomationFromAnotherThreadWhileProcessing)
     EXPECT_TRUE(clean);
 }
 } // namespace
+
+// Far above any device rate the longest look-ahead exceeds the smallest delay rows; under
+// AddressSanitizer a row sized for a lower rate shows as a write past its end.
+TEST_F(KernelTest, AbsurdRateWithTheLongestLookAheadStaysInsideTheDelayLines)
+{
+    for (const double rate : { 2.0e6, 1.0e7 })
+    {
+        auto p = make(rate, { { Index::lookAhead, 2 }, { Index::dryWet, 40 } }, 4096);
+        const auto out = render(*p, noise(3 * 4096, 0.5f, 7), {}, 4096);
+        for (const float x : out)
+            ASSERT_TRUE(std::isfinite(x)) << rate;
+        EXPECT_EQ(p->getLatencySamples(), MultibandCompressor::lookAheadSamplesFor(0.005f, rate)) << rate;
+    }
+}

@@ -434,3 +434,24 @@ TEST_F(ProductProcessor, UpdateAnswersReachTheProcessor)
     EXPECT_EQ(server.requests(),
               (std::vector<std::string> { "/latest-version?product=qtzwplug", "/help-address?product=qtzwplug" }));
 }
+
+TEST_F(ProductProcessor, RatesNoDeviceProducesAreClampedAndStillProcess)
+{
+    const struct
+    {
+        double requested, engine;
+    } cases[] = { { 1.0, MultibandCompressorProcessor::lowestSampleRate },
+                  { 96000.0, 96000.0 },
+                  { 1.0e9, MultibandCompressorProcessor::highestSampleRate } };
+    for (const auto& c : cases)
+    {
+        processor.prepareToPlay(c.requested, 256);
+        EXPECT_EQ(processor.kernel->sampleRate, c.engine) << c.requested;
+        juce::AudioBuffer<float> buffer(processor.getTotalNumInputChannels(), 256);
+        buffer.clear();
+        buffer.setSample(0, 0, 1.0f);
+        juce::MidiBuffer midi;
+        processor.processBlock(buffer, midi);
+        EXPECT_TRUE(std::isfinite(buffer.getSample(0, 0)));
+    }
+}

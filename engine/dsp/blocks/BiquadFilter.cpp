@@ -68,3 +68,13 @@ void BiquadFilter::process(float* data, std::size_t numSamples, std::size_t chan
     }
     BiquadCascade::sanitise(sections, preparedStages);
 }
+
+void BiquadFilter::copyMemoryFrom(const BiquadFilter& other, float scale) noexcept
+{
+    const std::size_t count = std::min(states.size(), other.states.size());
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        states[k].delay[0] = other.states[k].delay[0] * scale;
+        states[k].delay[1] = other.states[k].delay[1] * scale;
+    }
+}

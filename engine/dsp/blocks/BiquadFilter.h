@@ -39,6 +39,10 @@ public:
 
     const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
 
+    // Takes over another filter's memory scaled by `scale`: what this filter would hold had
+    // it seen that filter's input times `scale`. Both must have the same channels and stages.
+    void copyMemoryFrom(const BiquadFilter& other, float scale) noexcept;
+
     std::int32_t type;   // BiquadType
     std::int32_t stages; // sections in series; takes effect at prepare
 

@@ -9,30 +9,46 @@
 
 namespace
 {
-// Scratch roles.
+// Shared scratch roles (rows used within one step only).
 enum Row : std::size_t
 {
-    levelRow,
-    gainRow,
+    workRow,
     gainSumRow,
-    attackRow,
-    releaseRow,
-    workRow
+    spareRow
 };
 
-// Constant-input rows, one per input that may need one at the same time.
-enum ConstantRow : std::size_t
+// An input without per-sample values: the same number for the whole call.
+bool steady(const ParameterInput& input) noexcept { return ! input.perSample || input.row == nullptr; }
+float steadyValue(const ParameterInput& input) noexcept { return input.row != nullptr ? input.row[0] : input.value; }
+
+// Accessors that let one loop body serve constants and rows.
+struct Constant
 {
-    thresholdSpare,
-    ratioSpare,
-    kneeSpare,
-    timeSpare,
-    constantRowCount
+    float v;
+    float operator[](std::size_t) const noexcept { return v; }
 };
+// Its row when it has one (whatever perSample says, as rowOr), else the constant.
+struct RowOrValue
+{
+    const float* r;
+    float v;
+    float operator[](std::size_t i) const noexcept { return r != nullptr ? r[i] : v; }
+};
+
+template <typename F>
+void withInputs(const ParameterInput& a, const ParameterInput& b, const ParameterInput& c, F&& body)
+{
+    if (steady(a) && steady(b) && steady(c))
+        body(Constant { steadyValue(a) }, Constant { steadyValue(b) }, Constant { steadyValue(c) });
+    else if (a.row != nullptr && b.row != nullptr && c.row != nullptr)
+        body(static_cast<const float*>(a.row), static_cast<const float*>(b.row), static_cast<const float*>(c.row));
+    else
+        body(RowOrValue { a.row, a.value }, RowOrValue { b.row, b.value }, RowOrValue { c.row, c.value });
+}
 } // namespace
 
 DoubleCompressor::DoubleCompressor(float* const* scratchRows)
-    : detectorCopies(2, kMaxRowLength), constantRows(constantRowCount, kMaxRowLength)
+    : ownRows(ownRowCount, kMaxRowLength), detectorCopies(2, kMaxRowLength)
 {
     for (std::size_t i = 0; i < scratchRowCount; ++i)
         scratch[i] = scratchRows[i];
@@ -62,44 +78,132 @@ void DoubleCompressor::reset() { delay.reset(); }
 void DoubleCompressor::processBand(float* const* detector, float* const* audio, std::size_t numSamples,
                                    const DoubleCompressorParameters& params)
 {
+    processBands({ this, nullptr, nullptr }, { detector, nullptr, nullptr }, { audio, nullptr, nullptr }, numSamples,
+                 { &params, nullptr, nullptr });
+}
+
+void DoubleCompressor::processBands(std::array<DoubleCompressor*, 3> bands, std::array<float* const*, 3> detectors,
+                                   std::array<float* const*, 3> audio, std::size_t numSamples,
+                                   std::array<const DoubleCompressorParameters*, 3> params)
+{
     const std::size_t n = std::min(numSamples, kMaxRowLength);
-    const std::size_t channelCount = detectorCopies.count();
-    float* level = scratch[levelRow];
-    float* gain = scratch[gainRow];
-    float* gainSum = scratch[gainSumRow];
-    float* work = scratch[workRow];
+    DoubleCompressor* first = nullptr;
+    for (DoubleCompressor* band : bands)
+        first = first != nullptr ? first : band;
+    if (first == nullptr)
+        return;
+    float* spare = first->scratch[spareRow];
 
-    for (std::size_t c = 0; c < channelCount; ++c)
+    std::array<GainFollowerLane, 4> lanes {};
+    for (std::size_t b = 0; b < 3; ++b)
+        if (bands[b] != nullptr)
+        {
+            bands[b]->measureBelow(detectors[b], *params[b], n);
+            if (bands[b]->belowEnabled)
+                lanes[b] = bands[b]->lane(Section::below, *params[b], n);
+        }
+    GainFollower::follow(lanes, n, spare);
+    for (std::size_t b = 0; b < 3; ++b)
+        if (bands[b] != nullptr && bands[b]->belowEnabled)
+            bands[b]->finishLane(Section::below, lanes[b]);
+
+    lanes = {};
+    for (std::size_t b = 0; b < 3; ++b)
+        if (bands[b] != nullptr)
+        {
+            bands[b]->measureAbove(*params[b], n);
+            lanes[b] = bands[b]->lane(Section::above, *params[b], n);
+        }
+    GainFollower::follow(lanes, n, spare);
+    for (std::size_t b = 0; b < 3; ++b)
+        if (bands[b] != nullptr)
+        {
+            bands[b]->finishLane(Section::above, lanes[b]);
+            bands[b]->applyGains(audio[b], *params[b], n);
+        }
+}
+
+void DoubleCompressor::measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n)
+{
+    for (std::size_t c = 0; c < detectorCopies.count(); ++c)
         VectorOps::copy(detector[c], detectorCopies[c], n);
-    VectorOps::fill(gainSum, 0.0f, n);
-
     if (belowEnabled)
     {
-        analyser.analyse(detectorCopies.buffers(), n, level);
-        belowGain(level, params, gain, n);
-        smooth(Section::below, gain, params, n);
-        limitBelow(level, params, gain, n);
-        VectorOps::add(gainSum, gain, gainSum, n);
+        analyser.analyse(detectorCopies.buffers(), n, ownRows[levelRow]);
+        belowGain(ownRows[levelRow], p, ownRows[belowRow], n);
+    }
+}
+
+void DoubleCompressor::measureAbove(const DoubleCompressorParameters& p, std::size_t n)
+{
+    if (belowEnabled)
+    {
+        float* gain = ownRows[belowRow];
+        float* work = scratch[workRow];
+        limitBelow(ownRows[levelRow], p, gain, n);
         // The above section measures the detector after the below section's gain.
         VectorOps::multiplyConstant(gain, kDecibelToNeper, work, n);
         VectorOps::exp(work, work, n);
-        for (std::size_t c = 0; c < channelCount; ++c)
+        for (std::size_t c = 0; c < detectorCopies.count(); ++c)
             VectorOps::multiply(detectorCopies[c], work, detectorCopies[c], n);
     }
+    analyser.analyse(detectorCopies.buffers(), n, ownRows[levelRow]);
+    aboveGain(ownRows[levelRow], p, ownRows[aboveRow], n);
+}
 
-    analyser.analyse(detectorCopies.buffers(), n, level);
-    aboveGain(level, params, gain, n);
-    smooth(Section::above, gain, params, n);
-    VectorOps::add(gainSum, gain, gainSum, n);
-
+void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n)
+{
+    float* gainSum = scratch[gainSumRow];
+    if (belowEnabled)
+        VectorOps::add(ownRows[belowRow], ownRows[aboveRow], gainSum, n);
+    else
+        VectorOps::copy(ownRows[aboveRow], gainSum, n);
     VectorOps::multiplyConstant(gainSum, kDecibelToNeper, gainSum, n);
     VectorOps::exp(gainSum, gainSum, n);
     // The gain comes from the undelayed detector, so it leads the delayed audio.
-    for (std::size_t c = 0; c < channelCount; ++c)
+    for (std::size_t c = 0; c < detectorCopies.count(); ++c)
     {
-        delay.process(audio[c], n, c, { params.lookAheadSamples });
+        delay.process(audio[c], n, c, { p.lookAheadSamples });
         VectorOps::multiply(audio[c], gainSum, audio[c], n);
     }
+}
+
+GainFollowerLane DoubleCompressor::lane(Section section, const DoubleCompressorParameters& p, std::size_t n)
+{
+    const bool below = section == Section::below;
+    const ParameterInput& attack = below ? p.belowAttack : p.attack;
+    const ParameterInput& release = below ? p.belowRelease : p.release;
+    const ParameterInput& ratio = below ? p.belowRatio : p.aboveRatio;
+    const auto fs = static_cast<float>(sampleRate);
+
+    GainFollowerLane lane;
+    lane.gain = ownRows[below ? belowRow : aboveRow];
+    lane.state = below ? belowState : aboveState;
+    lane.snapThreshold = snapThreshold;
+    // Above: more reduction (a rising difference) releases. Below: a rising gain attacks.
+    lane.releaseWhenRising = ! below;
+    if (steady(attack) && steady(release))
+    {
+        lane.attack = GainFollower::fraction(steadyValue(attack), fs);
+        lane.release = GainFollower::fraction(steadyValue(release), fs);
+    }
+    else
+    {
+        GainFollower::fractions(attack.rowOr(ownRows[attackRow], n), fs, ownRows[attackRow], n);
+        GainFollower::fractions(release.rowOr(ownRows[releaseRow], n), fs, ownRows[releaseRow], n);
+        lane.attackRow = ownRows[attackRow];
+        lane.releaseRow = ownRows[releaseRow];
+    }
+    if (ratio.perSample && ratio.row != nullptr)
+        lane.ratioRow = ratio.row;
+    else
+        lane.ratio = ratio.value;
+    return lane;
+}
+
+void DoubleCompressor::finishLane(Section section, const GainFollowerLane& lane) noexcept
+{
+    (section == Section::below ? belowState : aboveState) = lane.state;
 }
 
 void DoubleCompressor::delayAudio(float* const* audio, std::size_t numSamples, std::int32_t lookAheadSamples)
@@ -110,104 +214,58 @@ void DoubleCompressor::delayAudio(float* const* audio, std::size_t numSamples, s
 
 void DoubleCompressor::aboveGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
 {
-    const float* T = p.aboveThreshold.rowOr(constantRows[thresholdSpare], n);
-    const float* R = p.aboveRatio.rowOr(constantRows[ratioSpare], n);
-    const float* K = p.knee.rowOr(constantRows[kneeSpare], n);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const float L = level[i];
-        const bool above = ! countsAsPositive(T[i] + K[i] - L);
-        const bool knee = countsAsPositive(L - (T[i] - K[i])) && ! above;
-        const float aboveValue = T[i] + (L - T[i]) / R[i] - L;
-        const float e = L - T[i] + K[i];
-        const float kneeValue = (1.0f / R[i] - 1.0f) * (e * e) / (4.0f * K[i]);
-        gain[i] = above ? aboveValue : (knee ? kneeValue : 0.0f);
-    }
+    withInputs(p.aboveThreshold, p.aboveRatio, p.knee, [&](auto T, auto R, auto K) {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float L = level[i];
+            const bool above = ! countsAsPositive(T[i] + K[i] - L);
+            const bool knee = countsAsPositive(L - (T[i] - K[i])) & ! above;
+            const float aboveValue = T[i] + (L - T[i]) / R[i] - L;
+            const float e = L - T[i] + K[i];
+            const float kneeValue = (1.0f / R[i] - 1.0f) * (e * e) / (4.0f * K[i]);
+            gain[i] = above ? aboveValue : (knee ? kneeValue : 0.0f);
+        }
+    });
 }
 
 void DoubleCompressor::belowGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
 {
-    const float* T = p.belowThreshold.rowOr(constantRows[thresholdSpare], n);
-    const float* R = p.belowRatio.rowOr(constantRows[ratioSpare], n);
-    const float* K = p.knee.rowOr(constantRows[kneeSpare], n);
     const float top = fadeTop;
     const float bottom = fadeBottom;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const float L = level[i];
-        const bool overKneeStart = countsAsPositive(L - (T[i] - K[i]));
-        const bool knee = overKneeStart && countsAsPositive(T[i] + K[i] - L);
-        const bool overFadeTop = countsAsPositive(L - top);
-        const bool below = ! overKneeStart && overFadeTop;
-        const bool fade = countsAsPositive(L - bottom) && ! overFadeTop;
+    withInputs(p.belowThreshold, p.belowRatio, p.knee, [&](auto T, auto R, auto K) {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float L = level[i];
+            const bool overKneeStart = countsAsPositive(L - (T[i] - K[i]));
+            const bool knee = overKneeStart & countsAsPositive(T[i] + K[i] - L);
+            const bool overFadeTop = countsAsPositive(L - top);
+            const bool below = ! overKneeStart & overFadeTop;
+            const bool fade = countsAsPositive(L - bottom) & ! overFadeTop;
 
-        const float belowValue = T[i] + (L - T[i]) / R[i] - L;
-        const float e = L - T[i] - K[i];
-        const float kneeValue = (1.0f - 1.0f / R[i]) * (e * e) / (4.0f * K[i]);
-        // Output level on a straight line from (bottom, bottom) to the curve's value at top.
-        const float atTop = T[i] + (top - T[i]) / R[i];
-        const float slope = (atTop - bottom) / (top - bottom);
-        const float fadeValue = bottom + (L - bottom) * slope - L;
+            const float belowValue = T[i] + (L - T[i]) / R[i] - L;
+            const float e = L - T[i] - K[i];
+            const float kneeValue = (1.0f - 1.0f / R[i]) * (e * e) / (4.0f * K[i]);
+            // Output level on a straight line from (bottom, bottom) to the curve's value at top.
+            const float atTop = T[i] + (top - T[i]) / R[i];
+            const float slope = (atTop - bottom) / (top - bottom);
+            const float fadeValue = bottom + (L - bottom) * slope - L;
 
-        // The regions are added; with the product's ranges they never overlap.
-        gain[i] = (below ? belowValue : 0.0f) + (knee ? kneeValue : 0.0f) + (fade ? fadeValue : 0.0f);
-    }
+            // The regions are added; with the product's ranges they never overlap.
+            gain[i] = (below ? belowValue : 0.0f) + (knee ? kneeValue : 0.0f) + (fade ? fadeValue : 0.0f);
+        }
+    });
 }
 
 void DoubleCompressor::limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
 {
-    const float* T = p.belowThreshold.rowOr(constantRows[thresholdSpare], n);
-    const float* K = p.knee.rowOr(constantRows[kneeSpare], n);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        // The raised output may exceed the knee's top (or the input) by one eighth of the excess.
-        const float L = level[i];
-        const float M = std::max(L, T[i] + K[i]);
-        const float excess = L + gain[i] - M;
-        gain[i] = countsAsPositive(excess) ? (M - L) + 0.125f * excess : gain[i];
-    }
-}
-
-void DoubleCompressor::timeCoefficients(const ParameterInput& milliseconds, float* spare, float* out,
-                                        std::size_t n) const
-{
-    // Fraction of the remaining distance covered per sample: 1 / (time constant in samples).
-    const float fs = static_cast<float>(sampleRate);
-    VectorOps::thresholdBelow(milliseconds.rowOr(spare, n), 0.01f, out, n);
-    VectorOps::thresholdAbove(out, kLargestFloat, out, n);
-    VectorOps::multiplyConstant(out, fs, out, n);
-    VectorOps::constantDivide(1000.0f, out, out, n);
-}
-
-void DoubleCompressor::smooth(Section section, float* gain, const DoubleCompressorParameters& p, std::size_t n)
-{
-    const bool below = section == Section::below;
-    float* ca = scratch[attackRow];
-    float* cr = scratch[releaseRow];
-    timeCoefficients(below ? p.belowAttack : p.attack, constantRows[timeSpare], ca, n);
-    timeCoefficients(below ? p.belowRelease : p.release, constantRows[timeSpare], cr, n);
-    const ParameterInput& ratio = below ? p.belowRatio : p.aboveRatio;
-
-    float s = below ? belowState : aboveState;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const float d = gain[i] - s;
-        if (d != 0.0f)
+    withInputs(p.belowThreshold, p.knee, p.knee, [&](auto T, auto K, auto) {
+        for (std::size_t i = 0; i < n; ++i)
         {
-            // Above: more reduction attacks. Below: a rising gain attacks. A negative ratio flips both.
-            const bool positiveRatio = ratio.at(i) >= 0.0f;
-            const bool towardsRelease = below ? (positiveRatio ? d < 0.0f : d > 0.0f)
-                                              : (positiveRatio ? d > 0.0f : d < 0.0f);
-            float step = (towardsRelease ? cr[i] : ca[i]) * d;
-            if (std::fabs(step) > std::fabs(d))
-                step = d;
-            s += step;
-            if (std::fabs(s) < snapThreshold)
-                s = 0.0f;
-            else if (! std::isfinite(s)) // a bad detector sample must not stick
-                s = 0.0f;
+            // The raised output may exceed the knee's top (or the input) by one eighth of the excess.
+            const float L = level[i];
+            const float M = std::max(L, T[i] + K[i]);
+            const float excess = L + gain[i] - M;
+            gain[i] = countsAsPositive(excess) ? (M - L) + 0.125f * excess : gain[i];
         }
-        gain[i] = s;
-    }
-    (below ? belowState : aboveState) = s;
+    });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/dsp/blocks/BufferArray.h"
+#include "engine/dsp/blocks/GainFollower.h"
 #include "engine/dsp/blocks/MultiChannelProcessBlock.h"
 #include "engine/dsp/blocks/ParameterInput.h"
 #include "engine/dsp/blocks/PeakAnalyser.h"
@@ -47,6 +48,13 @@ public:
     void processBand(float* const* detector, float* const* audio, std::size_t numSamples,
                      const DoubleCompressorParameters& params);
 
+    // processBand for up to three bands side by side (their smoothing shares vector lanes),
+    // in three steps per band. Null compressors are skipped. Each band's parameters must
+    // stay valid until its audio step.
+    static void processBands(std::array<DoubleCompressor*, 3> bands, std::array<float* const*, 3> detectors,
+                             std::array<float* const*, 3> audio, std::size_t numSamples,
+                             std::array<const DoubleCompressorParameters*, 3> params);
+
     // Only the look-ahead delay, for a band that bypasses the gain stage but must stay aligned.
     void delayAudio(float* const* audio, std::size_t numSamples, std::int32_t lookAheadSamples);
 
@@ -69,15 +77,32 @@ private:
         above
     };
 
+    // The steps: target gains of the below section; then the above section's targets on the
+    // detector after the smoothed below gain; then the summed gain on the delayed audio.
+    void measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n);
+    void measureAbove(const DoubleCompressorParameters& p, std::size_t n);
+    void applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n);
+    // A gain follower lane for one section, its time rows converted into `rows` when they ramp.
+    GainFollowerLane lane(Section section, const DoubleCompressorParameters& p, std::size_t n);
+    void finishLane(Section section, const GainFollowerLane& lane) noexcept;
+
     void aboveGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
     void belowGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
     void limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
-    void timeCoefficients(const ParameterInput& milliseconds, float* spare, float* out, std::size_t n) const;
-    void smooth(Section section, float* gain, const DoubleCompressorParameters& p, std::size_t n);
+
+    enum OwnRow : std::size_t
+    {
+        levelRow,
+        belowRow,
+        aboveRow,
+        attackRow,
+        releaseRow,
+        ownRowCount
+    };
 
     std::array<float*, scratchRowCount> scratch;
+    BufferArray<float> ownRows; // kept from one step to the next
     BufferArray<float> detectorCopies;
-    BufferArray<float> constantRows; // rows for inputs given as constants
     PeakAnalyser analyser;
     SimpleDelay delay;
     float belowState = 0.0f;

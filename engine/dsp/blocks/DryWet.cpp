@@ -38,4 +38,27 @@ void DryWet::mixInto(const float* dry, const float* wet, float* out, std::size_t
     VectorOps::add(dg, wg, out, n);
 }
 
+void DryWet::mixIntoSteady(const float* dry, const float* wet, float* out, std::size_t numSamples, float mixPercent)
+{
+    // The row form's operations on one value, then out = dry * dg + wet * wg as there.
+    float m = mixPercent * 0.01f;
+    m = m < 0.0f ? 0.0f : m;
+    m = m > 1.0f ? 1.0f : m;
+    float wg = m;
+    float dg = 0.0f;
+    if (equalGainMode)
+    {
+        wg = m * 2.0f;
+        wg = wg > 1.0f ? 1.0f : wg;
+        dg = m * -2.0f + 2.0f;
+        dg = dg > 1.0f ? 1.0f : dg;
+    }
+    else
+    {
+        dg = m * -1.0f + 1.0f;
+    }
+    for (std::size_t i = 0; i < numSamples; ++i)
+        out[i] = dry[i] * dg + wet[i] * wg;
+}
+
 } // namespace VantorDSP

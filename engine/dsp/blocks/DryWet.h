@@ -16,6 +16,8 @@ public:
     // out = dry * dryGain + wet * wetGain, mixRow in percent (clamped to 0 .. 100).
     // out may be dry or wet.
     void mixInto(const float* dry, const float* wet, float* out, std::size_t numSamples, const float* mixRow);
+    // The same for a mix that holds still (its gains computed once).
+    void mixIntoSteady(const float* dry, const float* wet, float* out, std::size_t numSamples, float mixPercent);
 
     // Set: both gains at unity at 50 % (each ramps over half the range). Clear: linear.
     bool equalGainMode = true;

@@ -10,7 +10,9 @@ struct GainParameters
     ParameterInput gain; // dB
 };
 
-// A decibel gain, constant or per sample.
+// A decibel gain, constant or per sample. A row marked steady (perSample clear, row set)
+// is converted as a per-sample row, and the conversion kept while its value and length
+// stay the same, so the result is bit-identical to the per-sample form.
 class Gain : public MonoProcessBlock<GainParameters>
 {
 public:
@@ -19,4 +21,7 @@ public:
 
 private:
     std::vector<float> work;
+    float cachedValue = 0.0f;
+    std::size_t cachedLength = 0; // 0: nothing cached
+    bool cachedUnity = false;     // every converted value is exactly 1
 };

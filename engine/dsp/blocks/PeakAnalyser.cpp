@@ -1,5 +1,7 @@
 #include "engine/dsp/blocks/PeakAnalyser.h"
 
+#include <cmath>
+
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/Decibels.h"
 #include "engine/dsp/vector/VectorOps.h"
@@ -21,15 +23,32 @@ void PeakAnalyser::analyse(float* const* inputs, std::size_t numSamples, float* 
         VectorOps::fill(out, -120.0f, n);
         return;
     }
-    for (std::size_t c = 0; c < count; ++c)
-        VectorOps::abs(inputs[c], channelRows[c], n);
-    float* level = combined.data();
-    VectorOps::copy(channelRows[0], level, n);
-    for (std::size_t c = 1; c < count; ++c)
-        VectorOps::maximum(level, channelRows[c], level, n);
-    VectorOps::thresholdBelow(level, kLevelFloor, level, n);
-    VectorOps::thresholdAbove(level, kLargestFloat, level, n);
-    VectorOps::log10(level, level, n);
-    VectorOps::multiplyConstant(level, 20.0f, level, n);
-    VectorOps::copy(level, out, n);
+    // One pass for the magnitudes, the channel maximum and the clamps (the same comparisons
+    // as the row operations, so NaNs fall the same way), then the logarithm.
+    const float* first = inputs[0];
+    const float* second = count > 1 ? inputs[1] : inputs[0];
+    if (count <= 2)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            float m = std::fabs(first[i]);
+            const float a = std::fabs(second[i]);
+            m = m > a ? m : a;
+            m = m < kLevelFloor ? kLevelFloor : m;
+            out[i] = m > kLargestFloat ? kLargestFloat : m;
+        }
+    }
+    else
+    {
+        VectorOps::abs(first, out, n);
+        for (std::size_t c = 1; c < count; ++c)
+        {
+            VectorOps::abs(inputs[c], channelRows[c], n);
+            VectorOps::maximum(out, channelRows[c], out, n);
+        }
+        VectorOps::thresholdBelow(out, kLevelFloor, out, n);
+        VectorOps::thresholdAbove(out, kLargestFloat, out, n);
+    }
+    VectorOps::log10(out, out, n);
+    VectorOps::multiplyConstant(out, 20.0f, out, n);
 }

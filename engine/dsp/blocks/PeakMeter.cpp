@@ -78,17 +78,24 @@ void PeakMeter::process(float* data, std::size_t numSamples, std::size_t channel
     }
     h.next = pos;
 
+    measured[channel] = true;
+}
+
+float PeakMeter::level(std::size_t channel) const noexcept
+{
+    if (! measured[channel])
+        return -120.0f;
+    const History& h = history[channel];
     float peak = 0.0f;
     for (const float p : h.chunkPeaks)
         peak = std::max(peak, p);
     // As a scan seeded with the oldest sample: a NaN there sticks, later NaNs are skipped.
-    if (std::isnan(h.ring[pos]))
+    if (std::isnan(h.ring[h.next]))
         peak = std::numeric_limits<float>::quiet_NaN();
-
     float level = 20.0f * std::log10(std::max(peak, kLevelFloor));
     if (std::isnan(level)) // reads as full scale
         level = 0.0f;
     if (offsetScale)
         level = static_cast<float>(std::max(static_cast<double>(level) + 100.0, 0.0));
-    levels[channel] = level;
+    return level;
 }

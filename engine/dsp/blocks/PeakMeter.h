@@ -18,7 +18,8 @@ public:
     void process(float* data, std::size_t numSamples, std::size_t channel, ProcessBlockParameters params) override;
 
     // Last level of a channel: dB (floor -120), or the offset scale. Survives reset.
-    float level(std::size_t channel) const noexcept { return levels[channel]; }
+    // Taken from the chunk peaks when read, so processing stays free of logarithms.
+    float level(std::size_t channel) const noexcept;
 
 private:
     // Per-chunk peaks keep a call's cost proportional to its length rather than the window's.
@@ -34,6 +35,6 @@ private:
     };
 
     std::array<History, maxChannels> history;
-    std::array<float, maxChannels> levels { -120.0f, -120.0f };
+    std::array<bool, maxChannels> measured { false, false }; // -120 until the first call
     bool offsetScale;
 };

@@ -1,6 +1,7 @@
 #include "engine/dsp/blocks/ThreeBandsEqualizer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/BiquadCascade.h"
@@ -92,4 +93,15 @@ void ThreeBandsEqualizer::process(float* data, std::size_t numSamples, std::size
         VectorOps::add(low, mid, data, n);
         VectorOps::add(data, high, data, n);
     }
+}
+
+void ThreeBandsEqualizer::copyMemoryFrom(const ThreeBandsEqualizer& other, float scale) noexcept
+{
+    const std::pair<BiquadFilter*, const BiquadFilter*> pairs[] = { { lowLowPass.get(), other.lowLowPass.get() },
+                                                                     { highHighPass.get(), other.highHighPass.get() },
+                                                                     { midLowPass.get(), other.midLowPass.get() },
+                                                                     { midHighPass.get(), other.midHighPass.get() } };
+    for (const auto& [mine, theirs] : pairs)
+        if (mine != nullptr && theirs != nullptr)
+            mine->copyMemoryFrom(*theirs, scale);
 }

@@ -43,6 +43,11 @@ public:
 
     // The bands of the channel processed last; valid until the next process call.
     float* band(std::size_t index) noexcept { return bandRows[index].data(); }
+    const float* band(std::size_t index) const noexcept { return bandRows[index].data(); }
+
+    // The state this crossover would have had it seen the other's input times `scale`
+    // (the filters are linear). Both must be prepared alike.
+    void copyMemoryFrom(const ThreeBandsEqualizer& other, float scale) noexcept;
 
     std::int32_t stages = 4; // takes effect at prepare
     bool sumBands = true;

@@ -200,6 +200,8 @@ void Waveshaper::softLimit(float* x, const float* thresholdDb, std::size_t n)
 {
     float* L = work[rowB];
     float* G = work[rowC];
+    if (belowKnee(x, thresholdDb, n)) // as when no sample gets a gain below
+        return;
     VectorOps::abs(x, L, n);
     VectorOps::thresholdBelow(L, kLevelFloor, L, n);
     VectorOps::thresholdAbove(L, kLargestFloat, L, n);
@@ -223,4 +225,27 @@ void Waveshaper::softLimit(float* x, const float* thresholdDb, std::size_t n)
     VectorOps::multiplyConstant(G, kDecibelToNeper, G, n);
     VectorOps::exp(G, G, n);
     VectorOps::multiply(x, G, x, n);
+}
+
+bool Waveshaper::belowKnee(const float* x, const float* thresholdDb, std::size_t n) noexcept
+{
+    if (n == 0)
+        return true;
+    const float lowest = VectorOps::minimumOf(thresholdDb, n);
+    const float highest = VectorOps::maximumOf(thresholdDb, n);
+    if (! (lowest > 0.0f) || ! (highest < 1.0e6f))
+        return false;
+    float peak = 0.0f;
+    bool notANumber = false;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float a = std::fabs(x[i]);
+        peak = a > peak ? a : peak;
+        notANumber = notANumber || a != a;
+    }
+    if (notANumber)
+        return false;
+    // The knee starts at -T dB; a margin covers the rounding of the row's logarithm.
+    const double peakDb = 20.0 * std::log10(std::max(static_cast<double>(peak), static_cast<double>(kLevelFloor)));
+    return peakDb < -static_cast<double>(highest) - 0.01;
 }

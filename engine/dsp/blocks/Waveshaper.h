@@ -53,6 +53,9 @@ public:
 private:
     void curve(float* x, const float* a, std::size_t n);
     void softLimit(float* x, const float* thresholdDb, std::size_t n);
+    // True when no sample reaches the soft limiter's knee (a positive threshold in dB), so
+    // the samples pass untouched without taking their logarithms.
+    static bool belowKnee(const float* x, const float* thresholdDb, std::size_t n) noexcept;
 
     BufferArray<float> work; // six rows
     BiquadFilter dcBlocker;

@@ -1,10 +1,13 @@
 #include "engine/dsp/multiband/MultibandCompressor.h"
 
 #include "engine/dsp/DspConstants.h"
+#include "engine/dsp/blocks/Decibels.h"
+#include "engine/dsp/blocks/DoubleCompressor.h"
 #include "engine/dsp/vector/VectorOps.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 MultibandCompressor::MultibandCompressor()
@@ -15,6 +18,8 @@ MultibandCompressor::MultibandCompressor()
       wetCrossover(std::make_unique<ThreeBandsEqualizer>()),
       dryCrossover(std::make_unique<ThreeBandsEqualizer>()),
       gain(std::make_unique<Gain>()),
+      dryGainStage(std::make_unique<Gain>()),
+      outputGainStage(std::make_unique<Gain>()),
       dryWet(std::make_unique<VantorDSP::DryWet>())
 {
     for (auto& rows : bandRows)
@@ -44,25 +49,41 @@ MultibandCompressor::~MultibandCompressor()
 
 std::int32_t MultibandCompressor::lookAheadSamplesFor(float seconds, double rate) noexcept
 {
-    return static_cast<std::int32_t>(static_cast<double>(seconds) * rate);
+    const double samples = static_cast<double>(seconds) * rate;
+    if (! (samples > 0.0))
+        return 0;
+    return static_cast<std::int32_t>(std::min(samples, 1.0e9));
 }
 
 void MultibandCompressor::prepare(std::int32_t channelCount, double rate)
 {
     ProcessBlock::prepare(std::clamp(channelCount, 1, static_cast<std::int32_t>(maxChannels)), rate);
+    // The dry delay holds the longest look-ahead plus a full row, like the bands' lines.
+    const std::size_t length = std::max(dryDelayLength, DoubleCompressor::delayLineLength(rate));
+    for (std::size_t c = 0; c < dryDelayRows.size(); ++c)
+        if (dryDelayRows[c].size() != length)
+        {
+            dryDelayRows[c].assign(length, 0.0f);
+            dryDelayCounts[c] = 0;
+        }
     lookAheadSamples = lookAheadSamplesFor(lookAheadSeconds, sampleRate);
     applyLookAheadToBands();
     reset();
     gain->prepare(channels, sampleRate);
+    dryGainStage->prepare(channels, sampleRate);
+    outputGainStage->prepare(channels, sampleRate);
     wetCrossover->prepare(channels, sampleRate);
     dryCrossover->prepare(channels, sampleRate);
     for (auto* band : bands)
         band->prepare(channels, sampleRate);
     applyLookAheadToBands();
+    lastDryPath = DryPath::followsWet;
+    dryOwnFor = 0;
 }
 
 void MultibandCompressor::reset()
 {
+    // The crossovers keep their memory (see ThreeBandsEqualizer::reset).
     gain->reset();
     dryCrossover->reset();
     wetCrossover->reset();
@@ -88,7 +109,9 @@ void MultibandCompressor::delayDry(std::size_t c, std::size_t n) noexcept
 {
     float* line = dryDelayRows[c].data();
     const float* dry = workRows[c];
-    const auto d = static_cast<std::size_t>(std::max(lookAheadSamples, 0));
+    // Never more than the line holds (the bands' delay lines shorten the same way).
+    const std::size_t room = dryDelayRows[c].size() - kMaxRowLength;
+    const auto d = std::min(static_cast<std::size_t>(std::max(lookAheadSamples, 0)), room);
     if (d == 0)
     {
         VectorOps::copy(dry, line, n);
@@ -101,21 +124,88 @@ void MultibandCompressor::delayDry(std::size_t c, std::size_t n) noexcept
     dryDelayCounts[c] = n;
 }
 
+namespace
+{
+bool steadyGain(const ParameterInput& gain) noexcept { return gain.row == nullptr || ! gain.perSample; }
+float steadyGainDb(const ParameterInput& gain) noexcept { return gain.row == nullptr ? 0.0f : gain.row[0]; }
+float linearGain(float db) noexcept
+{
+    // As Gain computes a constant gain.
+    return static_cast<float>(std::exp(static_cast<double>(db) * kDecibelToNeperDouble));
+}
+} // namespace
+
+MultibandCompressor::DryPath MultibandCompressor::chooseDryPath(const MultibandCompressorParameters& p,
+                                                                std::size_t n) noexcept
+{
+    const float inputDb = steadyGainDb(p.inputGain);
+    const bool equalGains = steadyGain(p.inputGain) && steadyGain(p.dryGain) && inputDb == steadyGainDb(p.dryGain);
+    // The mix's dry weight as DryWet computes it (linear mode).
+    bool unheard = false;
+    if (! p.dryWet.perSample && p.dryWet.row != nullptr && ! dryWet->equalGainMode)
+    {
+        float m = p.dryWet.row[0] * 0.01f;
+        m = m < 0.0f ? 0.0f : (m > 1.0f ? 1.0f : m);
+        unheard = m * -1.0f + 1.0f == 0.0f;
+    }
+    const auto memory = static_cast<std::uint64_t>(crossoverMemorySeconds * sampleRate);
+
+    DryPath path = DryPath::own;
+    if (unheard)
+    {
+        path = DryPath::unheard;
+    }
+    else if (lastDryPath == DryPath::unheard)
+    {
+        // Heard again: start from the state the wet crossover's implies.
+        dryCrossover->copyMemoryFrom(*wetCrossover, linearGain(steadyGainDb(p.dryGain)) / linearGain(inputDb));
+        dryOwnFor = memory;
+    }
+    else if (lastDryPath == DryPath::followsWet)
+    {
+        if (equalGains)
+            path = DryPath::followsWet;
+        else
+        {
+            dryCrossover->copyMemoryFrom(*wetCrossover, 1.0f); // equal until now
+            dryOwnFor = memory;
+        }
+    }
+    else if (! equalGains)
+    {
+        dryOwnFor = memory;
+    }
+    else if (dryOwnFor == 0)
+    {
+        path = DryPath::followsWet;
+    }
+    if (path == DryPath::own && equalGains)
+        dryOwnFor = dryOwnFor > n ? dryOwnFor - n : 0;
+    lastDryPath = path;
+    return path;
+}
+
 void MultibandCompressor::processChannels(float* const* main, float* const* sidechain, std::size_t n,
                                           std::size_t start, const MultibandCompressorParameters& p) noexcept
 {
     const auto channelCount = static_cast<std::size_t>(channels);
     const auto count = static_cast<std::uint32_t>(n);
+    const DryPath dryPath = chooseDryPath(p, n);
+    // Unheard, the dry rows only keep the delay line plausible for when they are heard again.
+    const float dryScale = dryPath == DryPath::unheard
+                               ? linearGain(steadyGainDb(p.dryGain)) / linearGain(steadyGainDb(p.inputGain))
+                               : 1.0f;
 
-    // Dry path: gain, crossover split and sum, look-ahead.
-    for (std::size_t c = 0; c < channelCount; ++c)
-    {
-        VectorOps::copy(main[c] + start, workRows[c], n);
-        if (p.dryGain.row != nullptr)
-            gain->process(workRows[c], count, { p.dryGain });
-        dryCrossover->process(workRows[c], n, c, p.crossover);
-        delayDry(c, n);
-    }
+    // Dry path on its own: gain, crossover split and sum, look-ahead.
+    if (dryPath == DryPath::own)
+        for (std::size_t c = 0; c < channelCount; ++c)
+        {
+            VectorOps::copy(main[c] + start, workRows[c], n);
+            if (p.dryGain.row != nullptr)
+                dryGainStage->process(workRows[c], count, { p.dryGain });
+            dryCrossover->process(workRows[c], n, c, p.crossover);
+            delayDry(c, n);
+        }
 
     // Wet path: gain and split into the band rows.
     for (std::size_t c = 0; c < channelCount; ++c)
@@ -126,15 +216,32 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         wetCrossover->process(workRows[c], n, c, p.crossover);
         for (std::size_t b = 0; b < bandCount; ++b)
             VectorOps::copy(wetCrossover->band(b), bandRows[b][c], n);
+        if (dryPath != DryPath::own)
+        {
+            // The dry crossover's sum, in its order of additions.
+            VectorOps::add(bandRows[0][c], bandRows[1][c], workRows[c], n);
+            VectorOps::add(workRows[c], bandRows[2][c], workRows[c], n);
+            if (dryScale != 1.0f)
+                VectorOps::multiplyConstant(workRows[c], dryScale, workRows[c], n);
+            delayDry(c, n);
+        }
     }
 
+    std::array<DoubleCompressor*, bandCount> compressors {};
+    std::array<float* const*, bandCount> detectors {};
+    std::array<float* const*, bandCount> audio {};
+    std::array<const DoubleCompressorParameters*, bandCount> compressorParameters {};
     for (std::size_t b = 0; b < bandCount; ++b)
     {
         MultibandCompressorBand& band = *bands[b];
-        float* const* detector =
-            (sidechainEnabled && band.sidechained == 1 && sidechain != nullptr) ? sidechain : bandRows[b].buffers();
-        band.processChannels(bandRows[b].buffers(), detector, n, p.bands[b], p.knee);
+        audio[b] = bandRows[b].buffers();
+        detectors[b] = (sidechainEnabled && band.sidechained == 1 && sidechain != nullptr) ? sidechain : audio[b];
+        compressorParameters[b] = band.startChannels(audio[b], n, p.bands[b], p.knee);
+        compressors[b] = compressorParameters[b] != nullptr ? band.compressor.get() : nullptr;
     }
+    DoubleCompressor::processBands(compressors, detectors, audio, n, compressorParameters);
+    for (std::size_t b = 0; b < bandCount; ++b)
+        bands[b]->finishChannels(audio[b], n, p.bands[b]);
 
     for (std::size_t c = 0; c < channelCount; ++c)
     {
@@ -142,11 +249,15 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         VectorOps::add(bandRows[0][c], bandRows[1][c], wet, n);
         VectorOps::add(wet, bandRows[2][c], wet, n);
         if (p.outputGain.row != nullptr)
-            gain->process(wet, count, { p.outputGain });
-        dryWet->mixInto(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row);
+            outputGainStage->process(wet, count, { p.outputGain });
+        if (! p.dryWet.perSample && p.dryWet.row != nullptr)
+            dryWet->mixIntoSteady(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row[0]);
+        else
+            dryWet->mixInto(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row);
     }
 
-    publishMeters();
+    if (metersWanted)
+        publishMeters();
 }
 
 void MultibandCompressor::publishMeters() noexcept

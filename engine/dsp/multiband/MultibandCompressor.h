@@ -31,13 +31,19 @@ struct MultibandCompressorParameters
 // wet one and the same look-ahead delay because the crossover shifts phase: an unshifted
 // dry signal mixed with the recombined bands would comb-filter at partial mix settings.
 // Rows are sized for at most two channels in prepare, so nothing allocates while audio runs.
+//
+// The dry crossover's sum is taken from the wet crossover's bands, without running it,
+// while that gives the same output: when both paths have the same steady gain (then both
+// crossovers see the same input) and while the mix leaves nothing of the dry path. It
+// takes over from the wet crossover's state, scaled by the ratio of the gains, and after a
+// change of either gain runs until its memory of the difference has died away.
 class MultibandCompressor : public MultiChannelProcessBlock<MultibandCompressorParameters>
 {
 public:
     static constexpr std::size_t bandCount = 3;
     static constexpr std::size_t maxChannels = 2;
     static constexpr std::size_t scratchRowCount = 10;
-    static constexpr std::size_t dryDelayLength = 8192;
+    static constexpr std::size_t dryDelayLength = 8192; // at least; prepare sizes them for the rate
 
     MultibandCompressor();
     ~MultibandCompressor() override;
@@ -74,13 +80,30 @@ public:
     std::unique_ptr<ThreeBandsEqualizer> wetCrossover;
     std::unique_ptr<ThreeBandsEqualizer> dryCrossover;
     std::vector<MultibandCompressorBand*> bands;  // owned
-    std::unique_ptr<Gain> gain;
+    std::unique_ptr<Gain> gain;            // input gain; each stage keeps its own conversion
+    std::unique_ptr<Gain> dryGainStage;
+    std::unique_ptr<Gain> outputGainStage;
     std::unique_ptr<VantorDSP::DryWet> dryWet;
     bool sidechainEnabled = false;
+    bool metersWanted = true;  // publish the band meters to meterOut
+
+    // How long the dry crossover runs after the gains last differed (its memory at 20 Hz).
+    static constexpr double crossoverMemorySeconds = 1.0;
 
 private:
+    enum class DryPath
+    {
+        own,        // the dry crossover runs
+        followsWet, // equal steady gains: the wet crossover's sum is the dry one
+        unheard     // the mix leaves nothing of the dry path
+    };
+    DryPath chooseDryPath(const MultibandCompressorParameters& p, std::size_t n) noexcept;
+
     void applyLookAheadToBands() noexcept;
     void syncSoloMutes() noexcept;
     void delayDry(std::size_t channel, std::size_t n) noexcept;
     void publishMeters() noexcept;
+
+    DryPath lastDryPath = DryPath::followsWet; // both crossovers silent after prepare
+    std::uint64_t dryOwnFor = 0;                // samples the dry crossover still runs
 };

@@ -6,6 +6,7 @@
 MultibandCompressorBand::MultibandCompressorBand(float* const* scratchRows)
     : compressor(std::make_unique<DoubleCompressor>(scratchRows)),
       gain(std::make_unique<Gain>()),
+      outputGainStage(std::make_unique<Gain>()),
       inputMeter(std::make_unique<PeakMeter>(false)),
       outputMeter(std::make_unique<PeakMeter>(false)),
       belowThresholdRow(kMaxRowLength, 0.0f)
@@ -17,6 +18,7 @@ void MultibandCompressorBand::prepare(std::int32_t channelCount, double rate)
     ProcessBlock::prepare(channelCount, rate);
     compressor->prepare(channelCount, rate);
     gain->prepare(channelCount, rate);
+    outputGainStage->prepare(channelCount, rate);
 }
 
 void MultibandCompressorBand::reset()
@@ -28,9 +30,17 @@ void MultibandCompressorBand::reset()
 void MultibandCompressorBand::processChannels(float* const* audio, float* const* detector, std::size_t n,
                                               MultibandCompressorBandParameters p, ParameterInput knee) noexcept
 {
+    if (const DoubleCompressorParameters* cp = startChannels(audio, n, p, knee))
+        compressor->processBand(detector, audio, n, *cp);
+    finishChannels(audio, n, p);
+}
+
+const DoubleCompressorParameters* MultibandCompressorBand::startChannels(float* const* audio, std::size_t n,
+                                                                         const MultibandCompressorBandParameters& p,
+                                                                         const ParameterInput& knee) noexcept
+{
     const auto channelCount = static_cast<std::size_t>(channels);
     const auto count = static_cast<std::uint32_t>(n);
-    VectorOps::minimum(p.belowThreshold.row, p.aboveThreshold.row, belowThresholdRow.data(), n);
 
     if (p.inputGain.row != nullptr)
         for (std::size_t c = 0; c < channelCount; ++c)
@@ -38,31 +48,49 @@ void MultibandCompressorBand::processChannels(float* const* audio, float* const*
     for (std::size_t c = 0; c < channelCount; ++c)
         inputMeter->process(audio[c], n, c, {});
 
-    if (enabled)
+    if (! enabled)
     {
-        DoubleCompressorParameters cp;
-        cp.aboveThreshold = p.aboveThreshold;
-        cp.aboveRatio = p.aboveRatio;
-        cp.attack = p.attack;
-        cp.release = p.release;
-        cp.belowThreshold = { 0.0f, belowThresholdRow.data(), true };
-        cp.belowRatio = p.belowRatio;
-        cp.belowAttack = p.belowAttack;
-        cp.belowRelease = p.belowRelease;
-        cp.knee = knee;
-        cp.lookAheadSamples = lookAheadSamples;
-        compressor->processBand(detector, audio, n, cp);
+        delayOnly(audio, n);
+        return nullptr;
+    }
+    DoubleCompressorParameters& cp = compressorParameters;
+    cp.aboveThreshold = p.aboveThreshold;
+    cp.aboveRatio = p.aboveRatio;
+    cp.attack = p.attack;
+    cp.release = p.release;
+    // The below threshold never exceeds the above one.
+    const bool steadyThresholds = ! p.belowThreshold.perSample && ! p.aboveThreshold.perSample
+                                  && p.belowThreshold.row != nullptr && p.aboveThreshold.row != nullptr;
+    if (steadyThresholds)
+    {
+        const float below = p.belowThreshold.row[0];
+        const float above = p.aboveThreshold.row[0];
+        belowThresholdRow[0] = below < above ? below : above;
+        cp.belowThreshold = { belowThresholdRow[0], nullptr, false };
     }
     else
     {
-        delayOnly(audio, n);
+        VectorOps::minimum(p.belowThreshold.row, p.aboveThreshold.row, belowThresholdRow.data(), n);
+        cp.belowThreshold = { 0.0f, belowThresholdRow.data(), true };
     }
+    cp.belowRatio = p.belowRatio;
+    cp.belowAttack = p.belowAttack;
+    cp.belowRelease = p.belowRelease;
+    cp.knee = knee;
+    cp.lookAheadSamples = lookAheadSamples;
+    return &cp;
+}
 
+void MultibandCompressorBand::finishChannels(float* const* audio, std::size_t n,
+                                             const MultibandCompressorBandParameters& p) noexcept
+{
+    const auto channelCount = static_cast<std::size_t>(channels);
+    const auto count = static_cast<std::uint32_t>(n);
     for (std::size_t c = 0; c < channelCount; ++c)
         outputMeter->process(audio[c], n, c, {});
     if (p.outputGain.row != nullptr)
         for (std::size_t c = 0; c < channelCount; ++c)
-            gain->process(audio[c], count, { p.outputGain });
+            outputGainStage->process(audio[c], count, { p.outputGain });
     if (muted || soloMuted)
         for (std::size_t c = 0; c < channelCount; ++c)
             VectorOps::fill(audio[c], 0.0f, n);

@@ -41,18 +41,30 @@ public:
     virtual void processChannels(float* const* audio, float* const* detector, std::size_t numSamples,
                                  MultibandCompressorBandParameters params, ParameterInput knee) noexcept;
 
+    // processChannels in steps, so that the engine can run the bands' compressors side by
+    // side: input gain and meter (returns the compressor's parameters, or null when it is
+    // off), then the compressor, then finishChannels.
+    const DoubleCompressorParameters* startChannels(float* const* audio, std::size_t numSamples,
+                                                    const MultibandCompressorBandParameters& params,
+                                                    const ParameterInput& knee) noexcept;
+    void finishChannels(float* const* audio, std::size_t numSamples,
+                        const MultibandCompressorBandParameters& params) noexcept;
+
     std::int32_t sidechained = 0;  // 1: detector is the side-chain signal
     bool enabled = true;           // run the compressor
     bool muted = false;
     bool soloMuted = false;
     std::unique_ptr<DoubleCompressor> compressor;
-    std::unique_ptr<Gain> gain;
+    std::unique_ptr<Gain> gain;            // input gain
+    std::unique_ptr<Gain> outputGainStage;
     std::unique_ptr<PeakMeter> inputMeter;
     std::unique_ptr<PeakMeter> outputMeter;
     std::vector<float> belowThresholdRow;
     std::int32_t lookAheadSamples = 0;
 
 private:
+    DoubleCompressorParameters compressorParameters;
+
     // A band whose compressor is off still delays its audio by the look-ahead, through the
     // compressor's own line, so it stays aligned with the other bands and the dry path and
     // the line holds current audio when the compressor is switched back on.

@@ -1,6 +1,7 @@
 #include "engine/dsp/multiband/MultibandCompressorDSPKernel.h"
 
 #include "engine/dsp/DspConstants.h"
+#include "engine/dsp/blocks/BiquadCascade.h"
 #include "engine/dsp/multiband/ScopedFlushDenormals.h"
 #include "engine/dsp/vector/VectorOps.h"
 #include "engine/parameters/MultibandCompressorParameterList.h"
@@ -30,7 +31,29 @@ std::int32_t switchIndex(float value, std::int32_t last) noexcept
 }
 
 ParameterInput input(float* row) noexcept { return { 0.0f, row, true }; }
+
+float pitchToHertz(float pitch, float upper) noexcept
+{
+    // The row conversion's operations on one value.
+    float hz = std::exp(pitch * 0.0577622652f) * kPitchZeroFrequency;
+    hz = hz < kMinimumFilterFrequency ? kMinimumFilterFrequency : hz;
+    return hz > upper ? upper : hz;
+}
 } // namespace
+
+bool MultibandCompressorDSPKernel::steady(std::int32_t index) const noexcept
+{
+    const auto i = static_cast<std::size_t>(index);
+    return i < parameterRows->rows.size() && parameterRows->rows[i]->constant;
+}
+
+ParameterInput MultibandCompressorDSPKernel::param(std::int32_t index) noexcept
+{
+    float* r = row(index);
+    if (r != nullptr && steady(index))
+        return { r[0], r, false };
+    return input(r);
+}
 
 MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
     : parameterRows(std::make_unique<ParameterBufferList>(static_cast<std::size_t>(Index::slotCount))),
@@ -277,13 +300,14 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
 
     routeSidechain(n, start);
     for (std::size_t c = 0; c < channels; ++c)
-        sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { input(row(Index::sidechainGain)) });
+        sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { param(Index::sidechainGain) });
     filterSidechain(n);
     for (std::size_t c = 0; c < channels; ++c)
         sidechainMeter->process(sidechainRows[c], n, c, {});
 
     computeEffectiveTimes(n);
     assembleParameters(engineParameters);
+    engine->metersWanted = displayEnabled.load(std::memory_order_relaxed);
     engine->processChannels(mainChannels.data(), sidechainRows.buffers(), n, 0, engineParameters);
 
     if (limiterOn)
@@ -335,6 +359,14 @@ void MultibandCompressorDSPKernel::filterSidechain(std::size_t n) noexcept
         VectorOps::thresholdBelow(hz, kMinimumFilterFrequency, hz, n);
         VectorOps::thresholdAbove(hz, upper, hz, n);
     };
+    const bool steadySettings = steady(Index::sidechainHighPassFrequency) && steady(Index::sidechainHighPassResonance)
+                                && steady(Index::sidechainLowPassFrequency) && steady(Index::sidechainLowPassResonance);
+    if (steadySettings && channels == 2)
+    {
+        filterSidechainSteady(n, pitchToHertz(row(Index::sidechainHighPassFrequency)[0], upper),
+                              pitchToHertz(row(Index::sidechainLowPassFrequency)[0], upper));
+        return;
+    }
     if (highPassOn)
     {
         toHertz(row(Index::sidechainHighPassFrequency), highPassFrequencyRow.data());
@@ -355,13 +387,90 @@ void MultibandCompressorDSPKernel::filterSidechain(std::size_t n) noexcept
     }
 }
 
+void MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n, float highPassHz, float lowPassHz) noexcept
+{
+    // Up to two sections per channel in series, both channels interleaved; each section is
+    // the transposed direct form II of VectorOps::biquad with its operations in its order.
+    std::array<BiquadState*, 2> left {}, right {};
+    std::array<BiquadFilter*, 2> filters {};
+    std::size_t count = 0;
+    if (highPassOn)
+    {
+        sidechainHighPass->updateDesign(highPassHz, row(Index::sidechainHighPassResonance)[0], 0.0f);
+        filters[count++] = sidechainHighPass.get();
+    }
+    if (lowPassOn)
+    {
+        sidechainLowPass->updateDesign(lowPassHz, row(Index::sidechainLowPassResonance)[0], 0.0f);
+        filters[count++] = sidechainLowPass.get();
+    }
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        left[k] = filters[k]->sectionsOf(0);
+        right[k] = filters[k]->sectionsOf(1);
+    }
+    float* x0 = sidechainRows[0];
+    float* x1 = sidechainRows[1];
+    // One section's step: y = b0 x + s1; s1 = b1 x - a1 y + s2; s2 = b2 x - a2 y.
+    struct Section
+    {
+        float b0, b1, b2, a1, a2, s1, s2;
+        explicit Section(const BiquadState& b) noexcept
+            : b0(b.taps[0]), b1(b.taps[1]), b2(b.taps[2]), a1(b.taps[4]), a2(b.taps[5]), s1(b.delay[0]), s2(b.delay[1])
+        {
+        }
+        float step(float x) noexcept
+        {
+            const float y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+        void store(BiquadState& b) const noexcept
+        {
+            b.delay[0] = s1;
+            b.delay[1] = s2;
+        }
+    };
+    if (count == 2)
+    {
+        Section l0(*left[0]), l1(*left[1]), r0(*right[0]), r1(*right[1]);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            x0[i] = l1.step(l0.step(x0[i]));
+            x1[i] = r1.step(r0.step(x1[i]));
+        }
+        l0.store(*left[0]);
+        l1.store(*left[1]);
+        r0.store(*right[0]);
+        r1.store(*right[1]);
+    }
+    else if (count == 1)
+    {
+        Section l0(*left[0]), r0(*right[0]);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            x0[i] = l0.step(x0[i]);
+            x1[i] = r0.step(x1[i]);
+        }
+        l0.store(*left[0]);
+        r0.store(*right[0]);
+    }
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        BiquadCascade::sanitise(left[k], 1);
+        BiquadCascade::sanitise(right[k], 1);
+    }
+}
+
 void MultibandCompressorDSPKernel::computeEffectiveTimes(std::size_t n) noexcept
 {
     const auto count = static_cast<std::int32_t>(n);
     // Each factor moves the time's position on its cubic curve; the rows are private
     // copies refreshed every sub-block, so the factors never accumulate.
-    const auto shift = [n, count](float* times, const float* factor, float minValue, float maxValue) {
-        if (VectorOps::minimumOf(factor, n) == 0.0f && VectorOps::maximumOf(factor, n) == 0.0f)
+    const auto shift = [this, n, count](float* times, const float* factor, float minValue, float maxValue) {
+        const bool steadyFactor = steady(factor == row(Index::attackFactor) ? Index::attackFactor : Index::releaseFactor);
+        if (steadyFactor ? factor[0] == 0.0f : (VectorOps::minimumOf(factor, n) == 0.0f && VectorOps::maximumOf(factor, n) == 0.0f))
             return;  // no shift: the times stay as they are
         cubicCurveToNormalised(minValue, maxValue, times, count);
         VectorOps::add(times, factor, times, n);
@@ -377,39 +486,51 @@ void MultibandCompressorDSPKernel::computeEffectiveTimes(std::size_t n) noexcept
     for (std::size_t b = 0; b < bandCount; ++b)
         shift(row(Index::bandBase(static_cast<std::int32_t>(b)) + Index::attackOffset), attackFactor,
               attack.minValue, attack.maxValue);
+    const bool steadyAttackFactor = steady(Index::attackFactor);
+    const bool steadyReleaseFactor = steady(Index::releaseFactor);
     for (std::size_t b = 0; b < bandCount; ++b)
     {
         const std::int32_t base = Index::bandBase(static_cast<std::int32_t>(b));
-        VectorOps::multiplyConstant(row(base + Index::attackOffset), belowAttackMultiplier, belowAttackRows[b].data(), n);
-        VectorOps::multiplyConstant(row(base + Index::releaseOffset), kBelowReleaseFactor, belowReleaseRows[b].data(), n);
+        steadyAttack[b] = steadyAttackFactor && steady(base + Index::attackOffset);
+        steadyRelease[b] = steadyReleaseFactor && steady(base + Index::releaseOffset);
+        // Steady times are read from their first sample only.
+        VectorOps::multiplyConstant(row(base + Index::attackOffset), belowAttackMultiplier, belowAttackRows[b].data(),
+                                    steadyAttack[b] ? 1 : n);
+        VectorOps::multiplyConstant(row(base + Index::releaseOffset), kBelowReleaseFactor, belowReleaseRows[b].data(),
+                                    steadyRelease[b] ? 1 : n);
     }
 }
 
 void MultibandCompressorDSPKernel::assembleParameters(MultibandCompressorParameters& p) noexcept
 {
+    // An input marked constant by `param` is read from its first sample; a steady time's
+    // below row holds only that sample, so it goes without its row.
+    const auto time = [](float* r, bool isSteady) -> ParameterInput {
+        return isSteady ? ParameterInput { r[0], nullptr, false } : input(r);
+    };
     p.crossover = {};
-    p.crossover.lowFrequency = input(row(Index::lowBandFrequency));
-    p.crossover.highFrequency = input(row(Index::highBandFrequency));
+    p.crossover.lowFrequency = param(Index::lowBandFrequency);
+    p.crossover.highFrequency = param(Index::highBandFrequency);
     for (std::size_t b = 0; b < bandCount; ++b)
     {
         const std::int32_t base = Index::bandBase(static_cast<std::int32_t>(b));
         MultibandCompressorBandParameters& band = p.bands[b];
-        band.aboveThreshold = input(row(base + Index::aboveThresholdOffset));
-        band.aboveRatio = input(row(base + Index::aboveRatioOffset));
-        band.attack = input(row(base + Index::attackOffset));
-        band.release = input(row(base + Index::releaseOffset));
-        band.belowThreshold = input(row(base + Index::belowThresholdOffset));
-        band.belowRatio = input(row(base + Index::belowRatioOffset));
-        band.belowAttack = input(belowAttackRows[b].data());
-        band.belowRelease = input(belowReleaseRows[b].data());
-        band.outputGain = input(row(base + Index::bandOutputOffset));
-        band.inputGain = input(row(base + Index::bandInputOffset));
+        band.aboveThreshold = param(base + Index::aboveThresholdOffset);
+        band.aboveRatio = param(base + Index::aboveRatioOffset);
+        band.attack = time(row(base + Index::attackOffset), steadyAttack[b]);
+        band.release = time(row(base + Index::releaseOffset), steadyRelease[b]);
+        band.belowThreshold = param(base + Index::belowThresholdOffset);
+        band.belowRatio = param(base + Index::belowRatioOffset);
+        band.belowAttack = time(belowAttackRows[b].data(), steadyAttack[b]);
+        band.belowRelease = time(belowReleaseRows[b].data(), steadyRelease[b]);
+        band.outputGain = param(base + Index::bandOutputOffset);
+        band.inputGain = param(base + Index::bandInputOffset);
     }
-    p.outputGain = input(row(Index::outputGain));
-    p.inputGain = input(row(Index::inputGain));
-    p.dryGain = input(row(Index::dryGain));
-    p.knee = input(row(Index::knee));
-    p.dryWet = input(row(Index::dryWet));
+    p.outputGain = param(Index::outputGain);
+    p.inputGain = param(Index::inputGain);
+    p.dryGain = param(Index::dryGain);
+    p.knee = param(Index::knee);
+    p.dryWet = param(Index::dryWet);
 }
 
 void MultibandCompressorDSPKernel::writeOutput(std::size_t n, std::size_t start) noexcept

@@ -63,6 +63,8 @@ public:
     std::vector<float> lowPassFrequencyRow;   // Hz
     std::array<std::vector<float>, bandCount> belowAttackRows;   // ms
     std::array<std::vector<float>, bandCount> belowReleaseRows;  // ms
+    std::array<bool, bandCount> steadyAttack {};   // after the attack factor
+    std::array<bool, bandCount> steadyRelease {};
     bool lowPassOn = false;
     bool highPassOn = false;
     bool listen = false;
@@ -98,6 +100,13 @@ private:
     void assembleParameters(MultibandCompressorParameters& p) noexcept;
     void writeOutput(std::size_t n, std::size_t start) noexcept;
     float* row(std::int32_t index) noexcept { return parameterRows->row(0, static_cast<std::size_t>(index)); }
+    // Whether a parameter's row holds one value throughout this sub-block.
+    bool steady(std::int32_t index) const noexcept;
+    // A parameter as an input: its row, marked constant while it holds still so that
+    // blocks convert it once instead of per sample.
+    ParameterInput param(std::int32_t index) noexcept;
+    // Both side-chain filters, both channels, in one pass (settings holding still).
+    void filterSidechainSteady(std::size_t n, float highPassHz, float lowPassHz) noexcept;
     std::size_t activeChannels() const noexcept;
 
     PendingSwitches pending;
