@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         host.place(multiband, { 0, 0, 421, 269 });
+        multiband.hideTitle();  // as the product editor shows it: the bands keep theirs
         multiband.delegate = &delegate;
         multiband.attach(processor->valueTreeState);
         multiband.refresh();
@@ -242,6 +243,7 @@ protected:
     void SetUp() override
     {
         host.place(curve, { 0, 0, 200, 200 });
+        curve.hideTitle();
         curve.attach(processor->valueTreeState);
         curve.view->level = processor->kernel->uiValues[Index::multibandCompressorView];
     }

@@ -63,6 +63,7 @@ protected:
     {
         filter.setColour(juce::Colour(0xff54bd61));
         host.place(filter, { 0, 0, 300, 160 });
+        filter.hideTitle();  // as the product editor shows it
         filter.attach(processor->valueTreeState);
         filter.refresh();
     }

@@ -25,6 +25,7 @@ protected:
         meter.view->stereo = true;
         meter.view->fromBottom = true;
         host.place(meter, { 0, 0, 60, 200 });
+        meter.hideTitle();
         meter.attach(processor->valueTreeState);
     }
 };
