@@ -76,11 +76,14 @@ inline juce::ModifierKeys rightButton() { return juce::ModifierKeys(juce::Modifi
 inline juce::ModifierKeys leftButton() { return juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier); }
 
 // A press on target as JUCE's dispatch delivers it: to target itself, then to every
-// ancestor container, which listens to the mouse events of all its nested children.
+// container at or above it, which listens to the mouse events of itself and all its nested
+// children (so a container pressed directly hears the press twice).
 inline void press(juce::Component& target, juce::ModifierKeys mods)
 {
     const auto e = mouseEvent(target, target.getLocalBounds().getCentre().toFloat(), mods);
     target.mouseDown(e);
+    if (auto* container = dynamic_cast<UIContainer*>(&target))
+        container->mouseDown(e);
     for (auto* c = target.getParentComponent(); c != nullptr; c = c->getParentComponent())
         if (auto* container = dynamic_cast<UIContainer*>(c))
             container->mouseDown(e);
