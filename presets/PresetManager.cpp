@@ -3,16 +3,19 @@
 #include "engine/processor/PresetManagerDelegate.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetOrder.h"
+#include "presets/OutsideFile.h"
 #include "presets/PresetDocument.h"
 #include "presets/UserDirectoryArtwork.h"
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace
 {
 const juce::String presetsSubFolder { "Presets" };
 constexpr auto scanPause = std::chrono::milliseconds(4);
+constexpr std::size_t maxPackImageBytes = 16 << 20;
 
 // The part after the first "/", or all of it when there is none.
 juce::String afterFirstSlash(const juce::String& text)
@@ -20,14 +23,54 @@ juce::String afterFirstSlash(const juce::String& text)
     return text.containsChar('/') ? text.fromFirstOccurrenceOf("/", false, false) : text;
 }
 
-std::vector<juce::String> readCategoriesOf(const juce::File& file)
+// The categories of a preset file, or nothing when the file cannot be read as a preset.
+std::optional<std::vector<juce::String>> readCategoriesOf(const juce::File& file)
 {
-    return readCategories(PresetDocument::fromFile(file).get());
+    const auto document = PresetDocument::fromFile(file);
+    if (document == nullptr)
+        return std::nullopt;
+    return readCategories(document.get());
 }
 
 bool isFolder(const juce::String& path)
 {
     return path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).isDirectory();
+}
+
+// The preset files of a folder as the list shows them, in file-name order: regular files
+// named "<name>.<extension>" with the extension spelled as saving writes it, whose name
+// the product could have saved, one per upper-cased name (the first file wins).
+std::vector<std::pair<juce::File, juce::String>> presetFilesIn(const juce::File& folder, const juce::String& extension)
+{
+    std::vector<std::pair<juce::File, juce::String>> found;
+    if (folder == juce::File())
+        return found;
+    const auto suffix = "." + extension;
+    auto files = folder.findChildFiles(juce::File::findFiles, false, "*");
+    std::sort(files.begin(), files.end(),
+              [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+    juce::StringArray names;
+    for (const auto& file : files)
+    {
+        const auto fileName = file.getFileName();
+        if (extension.isEmpty() || ! fileName.endsWith(suffix))
+            continue;
+        const auto name = fileName.dropLastCharacters(suffix.length());
+        if (! PresetManager::isValidPresetName(name) || names.contains(name.toUpperCase())
+            || ! OutsideFile::isRegularFile(file))
+            continue;
+        names.add(name.toUpperCase());
+        found.emplace_back(file, name);
+    }
+    return found;
+}
+
+juce::Image loadPackImage(const juce::File& file)
+{
+    const auto contents = OutsideFile::read(file, maxPackImageBytes);
+    if (contents.status != OutsideFile::Status::ok)
+        return {};
+    return juce::ImageFileFormat::loadFrom(contents.data.getData(), contents.data.getSize());
 }
 
 juce::String favouriteLine(const Preset& preset)
@@ -166,12 +209,13 @@ void PresetManager::scanPackFolders()
         directory->delegate = this;
         directories.push_back(directory);
 
-        for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
-            addPackFilePreset(file, directory);
+        for (const auto& [file, name] : presetFilesIn(packFolder, juce::String(extension)))
+            if (PresetDocument::fromFile(file) != nullptr)
+                addPackFilePreset(file, directory);
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packInfo.plist"))
             directory->packInfo = parser->readPackInfo(PresetDocument::fromFile(file).get());
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packImage.png"))
-            directory->packImage = juce::ImageFileFormat::loadFrom(file);
+            directory->packImage = loadPackImage(file);
     }
 }
 
@@ -219,25 +263,21 @@ void PresetManager::refreshUserPresets()
         std::vector<juce::String> categories;
     };
     std::vector<Found> found;
-    const auto wildcard = "*." + juce::String(extension);
     const auto folder = getPresetsFolder();
     if (folder != juce::File())
     {
         juce::StringArray names;
-        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, wildcard))
-        {
-            const auto name = file.getFileNameWithoutExtension().toUpperCase();
-            names.add(name);
-            found.push_back({ file, name, readCategoriesOf(file) });
-        }
-        const auto legacy = getLegacyFolder();
-        if (legacy != juce::File())
-            for (const auto& file : legacy.findChildFiles(juce::File::findFiles, false, wildcard))
+        // A file that cannot be read as a preset is not listed: loading it could only fail.
+        for (const auto& [file, fileName] : presetFilesIn(folder, juce::String(extension)))
+            if (auto categories = readCategoriesOf(file))
             {
-                const auto name = file.getFileNameWithoutExtension().toUpperCase();
-                if (! names.contains(name))
-                    found.push_back({ file, name, readCategoriesOf(file) });
+                names.add(fileName.toUpperCase());
+                found.push_back({ file, fileName.toUpperCase(), std::move(*categories) });
             }
+        for (const auto& [file, fileName] : presetFilesIn(getLegacyFolder(), juce::String(extension)))
+            if (! names.contains(fileName.toUpperCase()))
+                if (auto categories = readCategoriesOf(file))
+                    found.push_back({ file, fileName.toUpperCase(), std::move(*categories) });
     }
 
     {
@@ -285,7 +325,7 @@ void PresetManager::refreshUserPresets()
 
 void PresetManager::addUserPreset(const juce::File& file, const juce::String& name)
 {
-    auto* preset = createUserPreset(file, name, userDirectory, readCategoriesOf(file));
+    auto* preset = createUserPreset(file, name, userDirectory, readCategoriesOf(file).value_or(std::vector<juce::String>()));
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     presets.push_back(preset);
 }
@@ -299,29 +339,30 @@ bool PresetManager::loadPreset(Preset* preset)
 {
     if (preset == nullptr)
         return false;
+    auto* const previousRequest = requestedPreset;
     requestedPreset = preset;
     if (preset == currentPreset)
         return false;
 
     auto* parameterList = delegate != nullptr ? delegate->getParameterList() : nullptr;
     PresetState state;
-    switch (preset->kind)
+    if (preset->kind == PresetKind::user || preset->kind == PresetKind::packFile || preset->kind == PresetKind::archive)
     {
-        case PresetKind::user:
-        case PresetKind::packFile:
-            state = parser->readPreset(defaultState, PresetDocument::fromFile(juce::File(preset->filePath)).get(),
-                                       parameterList);
-            break;
-        case PresetKind::archive:
+        const auto document = preset->kind != PresetKind::archive
+                                  ? PresetDocument::fromFile(juce::File(preset->filePath))
+                                  : (archive != nullptr ? PresetDocument::fromZipEntry(*archive, preset->zipEntryIndex)
+                                                        : std::unique_ptr<juce::XmlElement>());
+        // A file that is gone or cannot be read changes nothing: the current values stay.
+        if (document == nullptr)
         {
-            auto document = archive != nullptr ? PresetDocument::fromZipEntry(*archive, preset->zipEntryIndex)
-                                               : PresetDocument::fromText({});
-            state = parser->readPreset(defaultState, document.get(), parameterList);
-            break;
+            requestedPreset = previousRequest;
+            return false;
         }
-        default:
-            state.tree = defaultState.createCopy();
-            break;
+        state = parser->readPreset(defaultState, document.get(), parameterList);
+    }
+    else
+    {
+        state.tree = defaultState.createCopy();
     }
 
     if (delegate != nullptr)
@@ -490,9 +531,8 @@ std::set<juce::String> PresetManager::userPresetFileNames() const
 {
     std::set<juce::String> names;
     for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
-        if (folder != juce::File())
-            for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*." + juce::String(extension)))
-                names.insert(file.getFileNameWithoutExtension().toUpperCase());
+        for (const auto& [file, name] : presetFilesIn(folder, juce::String(extension)))
+            names.insert(name.toUpperCase());
     return names;
 }
 
@@ -632,11 +672,14 @@ void PresetManager::scanCategories()
     {
         if (path.isNotEmpty())
         {
-            auto categories = readCategoriesOf(juce::File(path));
-            const std::lock_guard<std::recursive_mutex> guard(listLock);
-            for (auto* preset : presets)
-                if (preset->kind != PresetKind::archive && preset->filePath == path)
-                    preset->categories = categories;
+            // A file that became unreadable keeps the categories it was listed with.
+            if (const auto categories = readCategoriesOf(juce::File(path)))
+            {
+                const std::lock_guard<std::recursive_mutex> guard(listLock);
+                for (auto* preset : presets)
+                    if (preset->kind != PresetKind::archive && preset->filePath == path)
+                        preset->categories = *categories;
+            }
         }
 
         std::unique_lock<std::mutex> wait(scanWaitLock);

@@ -25,16 +25,6 @@ bool hasText(const juce::XmlElement& element)
 }
 
 // The dictionary of a document: the root's first child element, whatever the tags.
-std::unique_ptr<juce::XmlElement> documentRoot(juce::XmlDocument* document)
-{
-    if (document == nullptr)
-        return nullptr;
-    auto root = document->getDocumentElement();
-    if (root == nullptr || root->getFirstChildElement() == nullptr)
-        return nullptr;
-    return root;
-}
-
 const juce::XmlElement* firstChildElementOf(const juce::XmlElement& root)
 {
     for (auto* child : root.getChildIterator())
@@ -46,12 +36,11 @@ const juce::XmlElement* firstChildElementOf(const juce::XmlElement& root)
 // Walks the dictionary of a preset or pack info document in order: visit(key, element)
 // sees every element, a key element with the key it sets; returning false stops the walk.
 template <typename Visit>
-void visitDictionary(juce::XmlDocument* document, Visit&& visit)
+void visitDictionary(const juce::XmlElement* document, Visit&& visit)
 {
-    const auto root = documentRoot(document);
-    if (root == nullptr)
+    if (document == nullptr)
         return;
-    const auto* dict = firstChildElementOf(*root);
+    const auto* dict = firstChildElementOf(*document);
     if (dict == nullptr)
         return;
 
@@ -142,7 +131,7 @@ PresetParser::PresetParser(std::vector<juce::String> stringKeys) : extraStringKe
 {
 }
 
-PresetState PresetParser::readPreset(juce::ValueTree defaultState, juce::XmlDocument* document,
+PresetState PresetParser::readPreset(juce::ValueTree defaultState, const juce::XmlElement* document,
                                      ParameterList* parameterList)
 {
     PresetState result;
@@ -250,7 +239,7 @@ void PresetParser::readCustomState(juce::XmlElement*)
 {
 }
 
-PackInfo PresetParser::readPackInfo(juce::XmlDocument* document)
+PackInfo PresetParser::readPackInfo(const juce::XmlElement* document)
 {
     PackInfo info;
     info.kind = DirectoryKind::pack;
@@ -309,7 +298,7 @@ bool PresetParser::writeToFile(const juce::XmlElement& plist, const juce::File& 
     return plist.writeTo(file, fileFormat());
 }
 
-std::vector<juce::String> readCategories(juce::XmlDocument* document)
+std::vector<juce::String> readCategories(const juce::XmlElement* document)
 {
     std::vector<juce::String> categories;
     visitDictionary(document,

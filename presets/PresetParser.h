@@ -21,16 +21,16 @@ public:
     PresetParser(const PresetParser&) = delete;
     PresetParser& operator=(const PresetParser&) = delete;
 
-    // A deep copy of defaultState with the document's values applied. The document may be
-    // null or unreadable; build it with PresetDocument from outside bytes.
-    virtual PresetState readPreset(juce::ValueTree defaultState, juce::XmlDocument* document,
+    // A deep copy of defaultState with the document's values applied. The document (its
+    // document element) may be null; build it with PresetDocument from outside bytes.
+    virtual PresetState readPreset(juce::ValueTree defaultState, const juce::XmlElement* document,
                                    ParameterList* parameterList);
     // The "plist" element of a preset document; never null, owned by the caller.
     virtual juce::XmlElement* writePreset(juce::ValueTree state, ParameterList* parameterList,
                                           std::vector<juce::String> categories);
     // Product-specific entries written after the categories; none in this product.
     virtual void addCustomEntries(juce::XmlElement* dict);
-    virtual PackInfo readPackInfo(juce::XmlDocument* document);
+    virtual PackInfo readPackInfo(const juce::XmlElement* document);
     // Hooks of the host-state save and restore; nothing to do in this product.
     virtual void writeCustomState(juce::ValueTree state);
     virtual void readCustomState(juce::XmlElement* stored);
@@ -46,4 +46,4 @@ public:
 };
 
 // The category words of a preset document, lower-cased, in file order.
-std::vector<juce::String> readCategories(juce::XmlDocument* document);
+std::vector<juce::String> readCategories(const juce::XmlElement* document);

@@ -1,15 +1,15 @@
 #include "engine/processor/HostStateBlob.h"
 
-#include "presets/PresetDocument.h"
+#include "presets/OutsideXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <cstring>
 
 namespace
 {
 constexpr juce::uint32 magic = 0x21324356;
 }
+
+static_assert(HostStateBlob::maxTextBytes <= static_cast<int>(OutsideXml::maxBytes));
 
 std::unique_ptr<juce::XmlElement> HostStateBlob::read(const void* data, int sizeInBytes)
 {
@@ -29,20 +29,7 @@ std::unique_ptr<juce::XmlElement> HostStateBlob::read(const void* data, int size
     if (byteCount > maxTextBytes)
         return nullptr;
 
-    // JUCE's XML reader steps back over malformed UTF-8 and then reads past the text's end:
-    // only well-formed text reaches it. The text ends at its first zero byte.
-    const auto* bytes = static_cast<const char*>(data) + 8;
-    auto textBytes = byteCount;
-    if (const auto* zero = static_cast<const char*>(std::memchr(bytes, 0, static_cast<size_t>(byteCount))))
-        textBytes = static_cast<int>(zero - bytes);
-    if (! juce::CharPointer_UTF8::isValidString(bytes, textBytes))
-        return nullptr;
-
-    const auto text = juce::String::fromUTF8(bytes, textBytes);
-    if (! PresetDocument::isAcceptableMarkup(text))
-        return nullptr;
-
-    return juce::parseXML(text);
+    return OutsideXml::parse(static_cast<const char*>(data) + 8, static_cast<size_t>(byteCount));
 }
 
 void HostStateBlob::write(const juce::XmlElement& root, juce::MemoryBlock& destination)

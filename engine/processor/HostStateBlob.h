@@ -5,10 +5,9 @@
 #include <memory>
 
 // The host state blob: JUCE's binary XML wrapper ("VC2!", a 32-bit little-endian text
-// length, the XML text on one line, a zero byte). Reading refuses what a state never
-// holds before the recursive XML reader sees it: texts above maxTextBytes, malformed
-// UTF-8, and the markup that preset documents refuse too (DTDs, entity declarations,
-// deep nesting).
+// length, the XML text on one line, a zero byte). The text is read by the product's
+// outside-XML reader, which refuses what a state never holds (texts above maxTextBytes,
+// malformed UTF-8, DTDs and entity declarations, deep nesting).
 class HostStateBlob
 {
 public:

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class SettingsFile;
+
 // One sub-block of a host block: the samples [start, end) and the MIDI events that
 // belong to it (a range of the host's MIDI buffer, time stamps relative to the block).
 struct MidiEventGroup
@@ -139,7 +141,7 @@ public:
     juce::String helpAddress() const;
 
     // The per-user settings file (favourites); message thread.
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::unique_ptr<SettingsFile> settingsFile;
 
 protected:
     // Message thread, while the state is replaced: nothing is queued for the host.

@@ -5,6 +5,35 @@ namespace
 {
 const juce::Identifier presetNameProperty { "PresetName" };
 const juce::Identifier modifiedProperty { "HasPresetBeenModified" };
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+// What a restore takes over of a stored state: one entry per parameter it names (the
+// first one), with its value. Foreign elements and attributes are left out, so that a
+// later save writes only what the restore took over.
+juce::ValueTree knownContentOf(const juce::XmlElement& stored, const juce::Identifier& type,
+                               const juce::StringArray& parameterIds)
+{
+    juce::ValueTree tree(type);
+    juce::StringArray taken;
+    for (const auto* child : stored.getChildIterator())
+    {
+        if (child->isTextElement() || ! child->hasAttribute(idProperty.toString()))
+            continue;
+        const auto id = child->getStringAttribute(idProperty);
+        if (! parameterIds.contains(id) || taken.contains(id))
+            continue;
+        taken.add(id);
+
+        juce::ValueTree entry(paramType);
+        entry.setProperty(idProperty, id, nullptr);
+        if (child->hasAttribute(valueProperty.toString()))
+            entry.setProperty(valueProperty, child->getStringAttribute(valueProperty), nullptr);
+        tree.appendChild(entry, nullptr);
+    }
+    return tree;
+}
 } // namespace
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
@@ -30,11 +59,12 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase(valueTreeState.state.getType().toString()))
         return;
 
-    const auto restored = juce::ValueTree::fromXml(*xml);
-    if (! restored.isValid())
-        return;
+    juce::StringArray parameterIds;
+    for (const auto* parameter : getParameters())
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*>(parameter))
+            parameterIds.add(withId->paramID);
 
-    replaceState(restored);
+    replaceState(knownContentOf(*xml, valueTreeState.state.getType(), parameterIds));
 
     if (presetManager == nullptr)
         return;

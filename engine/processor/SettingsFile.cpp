@@ -1,9 +1,90 @@
 #include "engine/processor/SettingsFile.h"
 
+#include "presets/OutsideFile.h"
+#include "presets/OutsideXml.h"
+
+#include <cstring>
+
 namespace
 {
 const char* const productName = "Vantor Multiband Compressor";
+
+// The forms of JUCE's PropertiesFile.
+constexpr int magicCompressed = static_cast<int>(juce::ByteOrder::makeInt('C', 'P', 'R', 'P'));
+constexpr int magicPlain = static_cast<int>(juce::ByteOrder::makeInt('P', 'R', 'O', 'P'));
+
+// A count, then each key and value as zero-terminated UTF-8, and nothing after them.
+std::optional<juce::StringPairArray> parseBinary(const char* data, std::size_t size)
+{
+    if (size < 4)
+        return std::nullopt;
+    const auto count = static_cast<int>(juce::ByteOrder::littleEndianInt(data));
+    if (count < 0 || count > SettingsFile::maxValues)
+        return std::nullopt;
+
+    std::size_t position = 4;
+    const auto nextString = [&]() -> std::optional<juce::String> {
+        const auto* start = data + position;
+        const auto* zero = static_cast<const char*>(std::memchr(start, 0, size - position));
+        if (zero == nullptr)
+            return std::nullopt;
+        const auto length = static_cast<std::size_t>(zero - start);
+        if (! OutsideXml::isStrictUtf8(start, length))
+            return std::nullopt;
+        position += length + 1;
+        return juce::String::fromUTF8(start, static_cast<int>(length));
+    };
+
+    juce::StringPairArray values(settingsFileOptions().ignoreCaseOfKeyNames);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto key = nextString();
+        const auto value = key.has_value() ? nextString() : std::nullopt;
+        if (! value.has_value())
+            return std::nullopt;
+        // Empty keys are skipped, as PropertiesFile does.
+        if (key->isNotEmpty())
+            values.set(*key, *value);
+    }
+    if (position != size)
+        return std::nullopt;
+    return values;
 }
+
+std::optional<juce::StringPairArray> parseCompressed(const char* data, std::size_t size)
+{
+    juce::MemoryInputStream compressed(data, size, false);
+    juce::GZIPDecompressorInputStream expanding(compressed);
+    juce::MemoryBlock expanded;
+    // One byte more than allowed tells a stream at the limit from a larger one.
+    expanding.readIntoMemoryBlock(expanded, static_cast<juce::int64>(SettingsFile::maxExpandedBytes + 1));
+    if (expanded.getSize() > SettingsFile::maxExpandedBytes)
+        return std::nullopt;
+    return parseBinary(static_cast<const char*>(expanded.getData()), expanded.getSize());
+}
+
+std::optional<juce::StringPairArray> parseXml(const char* data, std::size_t size)
+{
+    const auto root = OutsideXml::parse(data, size);
+    if (root == nullptr || root->getTagName() != "PROPERTIES")
+        return std::nullopt;
+
+    juce::StringPairArray values(settingsFileOptions().ignoreCaseOfKeyNames);
+    for (const auto* entry : root->getChildWithTagNameIterator("VALUE"))
+    {
+        const auto name = entry->getStringAttribute("name");
+        if (name.isEmpty())
+            continue;
+        if (const auto* stored = entry->getFirstChildElement(); stored != nullptr && ! stored->isTextElement())
+            values.set(name, stored->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        else
+            values.set(name, entry->getStringAttribute("val"));
+    }
+    if (values.size() > SettingsFile::maxValues)
+        return std::nullopt;
+    return values;
+}
+} // namespace
 
 juce::String settingsFolderName()
 {
@@ -65,16 +146,115 @@ juce::File settingsFileLocation()
    #endif
 }
 
-std::unique_ptr<juce::PropertiesFile> openSettingsFile()
+std::optional<juce::StringPairArray> SettingsFile::parse(const void* data, std::size_t size)
+{
+    if (size == 0)
+        return juce::StringPairArray(settingsFileOptions().ignoreCaseOfKeyNames);
+    if (data == nullptr || size > maxFileBytes)
+        return std::nullopt;
+
+    const auto* bytes = static_cast<const char*>(data);
+    if (size >= 4)
+    {
+        const auto magic = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes));
+        if (magic == magicCompressed)
+            return parseCompressed(bytes + 4, size - 4);
+        if (magic == magicPlain)
+            return parseBinary(bytes + 4, size - 4);
+    }
+    return parseXml(bytes, size);
+}
+
+SettingsFile::SettingsFile(juce::File fileToUse)
+    : juce::PropertySet(settingsFileOptions().ignoreCaseOfKeyNames), file(std::move(fileToUse))
+{
+    reload();
+}
+
+SettingsFile::~SettingsFile()
+{
+    saveIfNeeded();
+}
+
+bool SettingsFile::reload()
+{
+    const juce::ScopedLock guard(getLock());
+    const auto contents = OutsideFile::read(file, maxFileBytes);
+    if (contents.status == OutsideFile::Status::missing)
+    {
+        leftAlone = false;
+        return true;
+    }
+
+    const auto values = contents.status == OutsideFile::Status::ok
+                            ? parse(contents.data.getData(), contents.data.getSize())
+                            : std::nullopt;
+    leftAlone = ! values.has_value();
+    if (leftAlone)
+        return false;
+    for (int i = 0; i < values->size(); ++i)
+        getAllProperties().set(values->getAllKeys()[i], values->getAllValues()[i]);
+    return true;
+}
+
+bool SettingsFile::save()
+{
+    const juce::ScopedLock guard(getLock());
+    if (leftAlone || file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    // What PropertiesFile writes in its compressed binary form, through a temporary file
+    // that then replaces the old one.
+    juce::TemporaryFile temporary(file);
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (! out.openedOk())
+            return false;
+        out.writeInt(magicCompressed);
+        out.flush();
+
+        juce::GZIPCompressorOutputStream zipped(out, 9);
+        const auto& values = getAllProperties();
+        if (! zipped.writeInt(values.size()))
+            return false;
+        for (int i = 0; i < values.size(); ++i)
+            if (! zipped.writeString(values.getAllKeys()[i]) || ! zipped.writeString(values.getAllValues()[i]))
+                return false;
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return false;
+    needsWriting = false;
+    return true;
+}
+
+bool SettingsFile::saveIfNeeded()
+{
+    const juce::ScopedLock guard(getLock());
+    return ! needsWriting || save();
+}
+
+bool SettingsFile::needsToBeSaved() const
+{
+    const juce::ScopedLock guard(getLock());
+    return needsWriting;
+}
+
+void SettingsFile::propertyChanged()
+{
+    // Written by saveIfNeeded, which every writer calls, or on destruction.
+    const juce::ScopedLock guard(getLock());
+    needsWriting = true;
+}
+
+std::unique_ptr<SettingsFile> openSettingsFile()
 {
     return openSettingsFile(settingsFileLocation());
 }
 
-std::unique_ptr<juce::PropertiesFile> openSettingsFile(const juce::File& file)
+std::unique_ptr<SettingsFile> openSettingsFile(const juce::File& file)
 {
-    auto settings = std::make_unique<juce::PropertiesFile>(file, settingsFileOptions());
+    auto settings = std::make_unique<SettingsFile>(file);
     settings->setValue(settingsProductKey(), juce::String(productName));
-    const juce::ScopedLock lock(settings->getLock());
     settings->saveIfNeeded();
     return settings;
 }

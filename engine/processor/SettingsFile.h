@@ -2,7 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 // The per-user settings file: the product name under the product key and the favourites
 // text. On Linux it lives in the user's configuration folder
@@ -13,10 +15,58 @@ juce::String settingsLibrarySubFolder();
 juce::String settingsProductKey();
 juce::String favouritesKey();
 
+// The format the file is stored in: JUCE's PropertiesFile with these options.
 juce::PropertiesFile::Options settingsFileOptions();
 // Where the file of settingsFileOptions() lives on this system.
 juce::File settingsFileLocation();
 
+// The settings, stored byte for byte as JUCE's PropertiesFile stores them with
+// settingsFileOptions() (compressed binary), but read through the product's own bounded
+// reader: PropertiesFile would read a device or a pipe to its end and parse any XML it
+// finds there with no depth limit. Its plain binary and XML forms are read too.
+//
+// A file that is there but cannot be read (not a regular file, too large, malformed) is
+// left as it is: its values are not taken over, and nothing is written over it while it
+// stays unreadable; the settings set meanwhile live in memory only. Message thread.
+class SettingsFile : public juce::PropertySet
+{
+public:
+    static constexpr std::size_t maxFileBytes = 1 << 20;
+    static constexpr std::size_t maxExpandedBytes = 8 << 20;
+    static constexpr int maxValues = 4096;
+
+    explicit SettingsFile(juce::File fileToUse);
+    // Writes what is still pending.
+    ~SettingsFile() override;
+
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    const juce::File& getFile() const noexcept { return file; }
+
+    // Takes over what the file holds now (values only set here stay). False when the file
+    // is there but refused; nothing changes then.
+    bool reload();
+    // False when nothing could be written, or the file on disk is left alone.
+    bool save();
+    bool saveIfNeeded();
+    bool needsToBeSaved() const;
+    // True while the file on disk is unreadable and therefore left alone.
+    bool isLeftAlone() const noexcept { return leftAlone; }
+
+    // The key and value pairs of a settings file's bytes in any of the forms above, or
+    // nothing when the bytes are refused.
+    static std::optional<juce::StringPairArray> parse(const void* data, std::size_t size);
+
+protected:
+    void propertyChanged() override;
+
+private:
+    const juce::File file;
+    bool needsWriting = false;
+    bool leftAlone = false;
+};
+
 // Opens (and at once writes, so that it exists) the settings file; the caller owns it.
-std::unique_ptr<juce::PropertiesFile> openSettingsFile();
-std::unique_ptr<juce::PropertiesFile> openSettingsFile(const juce::File& file);
+std::unique_ptr<SettingsFile> openSettingsFile();
+std::unique_ptr<SettingsFile> openSettingsFile(const juce::File& file);

@@ -3,7 +3,7 @@
 #include "engine/processor/WebEndpoints.h"
 #include "engine/processor/WebRequestSupport.h"
 
-UpdateCheck::Options UpdateCheck::defaultOptions(const juce::PropertiesFile* settings)
+UpdateCheck::Options UpdateCheck::defaultOptions(const juce::PropertySet* settings)
 {
     const auto base = WebEndpoints::updateBase(settings);
     Options options;

@@ -25,7 +25,7 @@ public:
     };
 
     // The product's endpoints (WebEndpoints), redirected by the settings file or environment.
-    static Options defaultOptions(const juce::PropertiesFile* settings);
+    static Options defaultOptions(const juce::PropertySet* settings);
 
     UpdateCheck(juce::String productIdentifier, Options requestOptions);
     // Cancels a request in flight and waits for the task, at most about one time-out.

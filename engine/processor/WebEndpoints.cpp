@@ -23,7 +23,7 @@ juce::String WebEndpoints::updateBaseSettingsKey()
     return juce::String("update") + "Server";
 }
 
-juce::String WebEndpoints::updateBase(const juce::PropertiesFile* settings)
+juce::String WebEndpoints::updateBase(const juce::PropertySet* settings)
 {
     if (settings != nullptr)
     {

@@ -17,7 +17,7 @@ public:
     static juce::String updateBaseSettingsKey();
     // Settings file first, then the environment, then the built-in address; ends in "/".
     // Empty when the environment variable is set to the empty text: no update requests.
-    static juce::String updateBase(const juce::PropertiesFile* settings);
+    static juce::String updateBase(const juce::PropertySet* settings);
     // Empty for an empty base.
     static juce::String versionAddress(const juce::String& base);
     static juce::String helpAddress(const juce::String& base);

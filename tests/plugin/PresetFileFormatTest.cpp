@@ -203,8 +203,8 @@ TEST_F(PresetReaderTest, RefusesDeeplyNestedDocuments)
     juce::String disguised;
     for (int i = 0; i < 5000; ++i)
         disguised << "<a b=\"/>\">";
-    EXPECT_FALSE(PresetDocument::isAcceptable(disguised));
-    EXPECT_TRUE(PresetDocument::isAcceptable("<plist a=\"<x>\"><dict/></plist>"));
+    EXPECT_EQ(PresetDocument::fromText(disguised), nullptr);
+    EXPECT_NE(PresetDocument::fromText("<plist a=\"&lt;x&gt;\"><dict/></plist>"), nullptr);
 }
 
 TEST(PresetStringValues, FollowLinksAndDisplayTexts)

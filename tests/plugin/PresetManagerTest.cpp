@@ -236,6 +236,37 @@ TEST_F(PresetManagerTest, OlderFolderPresetsAreListedOnceAndReplacedOnSave)
     EXPECT_TRUE(userFile("Old Only").existsAsFile());
 }
 
+TEST_F(PresetManagerTest, ListShowsOnlySavableNamesEachOnce)
+{
+    const auto text = presetFileText({}, {});
+    const auto put = [&](const juce::File& folder, const juce::String& fileName) {
+        ASSERT_TRUE(folder.getChildFile(fileName).replaceWithText(text)) << fileName;
+    };
+    // Names saving could have written, each once whatever the case of the name...
+    put(roots.presetsFolder(), "Twice.qpzset");
+    put(roots.presetsFolder(), "TWICE.qpzset");
+    put(roots.presetsFolder(), "twice.qpzset");
+    put(roots.productFolder(), "tWiCe.qpzset");
+    // ...and none of these: extensions saving never writes, and names it refuses.
+    put(roots.presetsFolder(), "Upper.QPZSET");
+    put(roots.presetsFolder(), "Mixed.QpzSet");
+    for (const char* refused : { ".qpzset", " .qpzset", "...qpzset", "tab\t.qpzset", "bell\x07.qpzset",
+                                 "del\x7f.qpzset", "colon:.qpzset", "star*.qpzset" })
+        put(roots.presetsFolder(), refused);
+
+    ASSERT_TRUE(manager().savePresetAs("Fresh", {}));  // re-reads the folders
+    juce::StringArray userNames;
+    for (const auto* preset : manager().presets)
+        if (preset->kind == PresetKind::user)
+            userNames.add(preset->name);
+    EXPECT_EQ(userNames, juce::StringArray({ "FRESH", "TWICE" }));
+    // The first file in name order is listed, and saving that name overwrites it.
+    EXPECT_EQ(juce::File(processor->find("TWICE")->filePath).getFileName(), "TWICE.qpzset");
+    ASSERT_TRUE(manager().savePresetAs("twice", {}));
+    EXPECT_EQ(roots.presetsFolder().getChildFile("TWICE.qpzset").loadFileAsString(),
+              roots.presetsFolder().getChildFile("Fresh.qpzset").loadFileAsString());
+}
+
 TEST_F(PresetManagerTest, DeleteRemovesOnlyUserPresetFiles)
 {
     ASSERT_TRUE(manager().savePresetAs("INIT", {}));
