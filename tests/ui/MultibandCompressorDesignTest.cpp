@@ -1,6 +1,7 @@
 #include "tests/ui/ProductControlTable.h"
 #include "tests/ui/UiTestHarness.h"
 
+#include "ui/editor/EditorSizing.h"
 #include "ui/editor/MultibandCompressorDesign.h"
 #include "ui/framework/ContainerBuilder.h"
 
@@ -162,4 +163,42 @@ TEST(MultibandCompressorDesign, PageLaysOutTheFiveSections)
     // The BAND section and its containers take the selected band's colour.
     design.setBandSectionColour(2);
     EXPECT_EQ(design.bandSection->colour, 0xffffcc00u);
+}
+
+// Where the product editor opens on displays of different widths, and with which metrics.
+TEST(EditorSizing, FirstOpeningFollowsTheDisplayWithinTheLimits)
+{
+    using D = MultibandCompressorDesign;
+    const auto l = EditorSizing::limits(D::designWidth, D::designHeight, D::minimumScale, D::maximumScale);
+    EXPECT_EQ(l.minWidth, 784);
+    EXPECT_EQ(l.minHeight, 350);
+    EXPECT_EQ(l.maxWidth, 1680);
+    EXPECT_EQ(l.maxHeight, 750);
+
+    const struct
+    {
+        std::optional<int> userAreaWidth;
+        int width, height;
+        float header, contentScale, font;
+    } cases[] = {
+        { std::nullopt, 1120, 500, 48.61111f, 0.90277779f, 25.07716f },
+        { 1400, 1120, 500, 48.61111f, 0.90277779f, 25.07716f },
+        { 2560, 1120, 500, 48.61111f, 0.90277779f, 25.07716f },
+        { 1280, 1024, 457, 44.444443f, 0.90277779f, 22.92769f },
+        // 0.8 x 900 = 720 is under the minimum width: the minimum size, metrics from 350.
+        { 900, 784, 350, 34.027779f, 0.90277779f, 17.554012f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.userAreaWidth.value_or(-1));
+        const auto s = EditorSizing::firstOpening(D::designWidth, D::designHeight, D::minimumScale, D::maximumScale,
+                                                  c.userAreaWidth, false, false);
+        EXPECT_EQ(static_cast<int>(s.width), c.width);
+        EXPECT_EQ(static_cast<int>(s.height), c.height);
+        EXPECT_FLOAT_EQ(s.metrics.referenceHeight, s.height);
+        EXPECT_NEAR(s.metrics.headerHeight, c.header, 1e-4f);
+        EXPECT_NEAR(s.metrics.contentFraction, c.contentScale, 1e-6f);
+        EXPECT_NEAR(s.metrics.drawingScale() * s.metrics.fontUnit, c.font, 1e-3f);
+        EXPECT_NEAR(s.width / s.height, 2.24f, 1e-3f);
+    }
 }
