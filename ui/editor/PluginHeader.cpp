@@ -1,0 +1,237 @@
+#include "ui/editor/PluginHeader.h"
+
+#include "engine/processor/SettingsFile.h"
+#include "presets/PresetManager.h"
+#include "ui/editor/Artwork.h"
+#include "ui/editor/IconPaths.h"
+#include "ui/editor/WebPageLauncher.h"
+#include "ui/lookandfeel/Metrics.h"
+
+#include <sstream>
+
+namespace
+{
+void setIcon(juce::ImageButton& button, const juce::Image& image, bool resizeToImage)
+{
+    button.setImages(resizeToImage, true, true, image, 1.0f, juce::Colour(), image, 0.9f, juce::Colour(), image, 0.6f,
+                     juce::Colour(), 0.0f);
+}
+
+void setDrawable(juce::DrawableButton& button, const juce::XmlElement* svg)
+{
+    // The button keeps its own copy of the drawable.
+    if (auto drawable = Artwork::drawableOf(svg))
+        button.setImages(drawable.get());
+}
+} // namespace
+
+PluginHeader::PluginHeader(const juce::XmlElement* logoDrawable, const juce::Image& logoImage,
+                           const juce::Image& aboutImage, std::vector<juce::String>, bool, std::string id)
+    : overlaysManager(logoDrawable, aboutImage), presetBrowser(overlaysManager.presetBrowser.get()),
+      webSiteButton(settingsFolderName(), juce::DrawableButton::ImageStretched), productId(std::move(id))
+{
+    setDrawable(helpButton, Artwork::helpIconSvg().get());
+    setDrawable(webSiteButton, Artwork::makerLogoSvg().get());
+
+    if (logoDrawable != nullptr)
+    {
+        setDrawable(appLogoButton, logoDrawable);
+        addAndMakeVisible(appLogoButton);
+    }
+    else
+    {
+        setIcon(logoImageButton, logoImage, false);
+        addAndMakeVisible(logoImageButton);
+    }
+
+    const UndoPath undo;
+    const auto undoPath = undo.getPath(0, 0, 100, 100);
+    setIcon(diceButton, createIconImage(DicePath().getPath(0, 0, 100, 100), 100, 1.0f), true);
+    setIcon(undoButton, createIconImage(undoPath, 100, 1.5f), true);
+    setIcon(redoButton, createIconImage(UndoPath::mirroredForRedo(undoPath, 100.0f), 100, 1.5f), true);
+
+    for (auto* b : std::initializer_list<juce::Component*> { &appNameButton, &helpButton, &webSiteButton, &updateButton,
+                                                             &diceButton, &undoButton, &redoButton })
+        addAndMakeVisible(b);
+    helpButton.setVisible(false);
+    updateButton.setVisible(false);
+    undoButton.setEnabled(false);
+    redoButton.setEnabled(false);
+
+    addAndMakeVisible(presetSelector);
+    presetSelector.addAndMakeVisible(previousButton);
+    presetSelector.addAndMakeVisible(presetNameButton);
+    presetSelector.addAndMakeVisible(nextButton);
+
+    const struct
+    {
+        juce::TextButton& button;
+        juce::uint32 face, outline, faceOn;
+        juce::LookAndFeel& look;
+    } colours[] = {
+        { appNameButton, 0x00000000, 0x00000000, 0xff1d1d1d, appNameLookAndFeel },
+        { updateButton, 0xffff6759, 0xffff6759, 0xff1d1d1d, presetButtonLookAndFeel },
+        { presetNameButton, 0xff1d1d1d, 0xff808080, 0xff1d1d1d, presetButtonLookAndFeel },
+    };
+    for (const auto& c : colours)
+    {
+        c.button.setColour(juce::TextButton::buttonColourId, juce::Colour(c.face));
+        c.button.setColour(juce::TextButton::textColourOnId, juce::Colour(c.outline));
+        c.button.setColour(juce::TextButton::buttonOnColourId, juce::Colour(c.faceOn));
+        c.button.setLookAndFeel(&c.look);
+    }
+    updateButton.setButtonText("UPDATE AVAILABLE");
+
+    // Stepping through the list belongs to the preset browser, which is not built yet.
+    presetNameButton.onClick = [this] { togglePresetBrowser(); };
+    appLogoButton.onClick = [this] { toggleAboutOverlay(); };
+    logoImageButton.onClick = [this] { toggleAboutOverlay(); };
+    appNameButton.onClick = [this] { toggleAboutOverlay(); };
+    webSiteButton.onClick = [this] { openWebSite(); };
+    diceButton.onClick = [this] {
+        if (delegate != nullptr)
+            delegate->randomiseParameters();
+    };
+    undoButton.onClick = [this] {
+        if (delegate != nullptr)
+            delegate->undo();
+    };
+    redoButton.onClick = [this] {
+        if (delegate != nullptr)
+            delegate->redo();
+    };
+    updateButton.onClick = [this] { openUpdatePage(); };
+}
+
+PluginHeader::~PluginHeader()
+{
+    presetNameButton.setLookAndFeel(nullptr);
+    appNameButton.setLookAndFeel(nullptr);
+    updateButton.setLookAndFeel(nullptr);
+}
+
+void PluginHeader::resized()
+{
+    const ScopedEditorMetrics metrics { *this };
+    const float product = getDrawingScale() * currentEditorMetrics().thickLineUnit;
+    const float T = static_cast<double>(product) < 1.0 ? 1.0f : product;
+    const int padY = static_cast<int>(2.0f * T);
+    const int padX = static_cast<int>(T);
+    const int innerW = std::max(0, getWidth() - 2 * padX);
+    const int innerH = std::max(0, getHeight() - 2 * padY);
+
+    const juce::Rectangle<int> logo { static_cast<int>(2.0f * T + static_cast<float>(padX)), padY, innerH, innerH };
+    appLogoButton.setBounds(logo);
+    logoImageButton.setBounds(logo);
+
+    const int selW = static_cast<int>(0.25f * static_cast<float>(innerW));
+    const int selX = static_cast<int>(static_cast<float>(innerW - selW) * 0.5f + static_cast<float>(padX));
+    presetSelector.setBounds(selX, padY, selW, innerH);
+    const int a = static_cast<int>(0.6f * static_cast<float>(innerH));
+    const int ay = padY + (innerH - a) / 2;
+    previousButton.setBounds(0, ay, a, a);
+    nextButton.setBounds(selW - a, ay, a, a);
+    presetNameButton.setBounds(juce::Rectangle<int>(juce::Point<int>(previousButton.getRight() + 2, 0),
+                                                    juce::Point<int>(nextButton.getX() - 4, innerH)));
+
+    const int x0 = static_cast<int>(2.0f * T + static_cast<float>(padX + innerH + 4));
+    appNameButton.setBounds(x0, padY, selX - x0 - 4, innerH);
+    updateButton.setBounds(appNameButton.getBounds());
+
+    diceButton.setBounds(selX + selW + a, padY, innerH, innerH);
+    undoButton.setBounds(diceButton.getRight() + a, padY, innerH, innerH);
+    redoButton.setBounds(undoButton.getRight(), padY, innerH, innerH);
+
+    const int hs = static_cast<int>(0.5f * static_cast<float>(innerH));
+    helpButton.setBounds(static_cast<int>(innerW - 2 * innerH - padX),
+                         static_cast<int>((static_cast<float>(innerH) - 0.5f * static_cast<float>(innerH)) * 0.5f
+                                          + static_cast<float>(padY)),
+                         hs, hs);
+    webSiteButton.setBounds(innerW - innerH - padX, padY, innerH, innerH);
+}
+
+void PluginHeader::setPresetName(const juce::String& name)
+{
+    const bool modified = presetManager != nullptr && presetManager->modified.load();
+    presetNameButton.setButtonText(modified ? "*" + name : name);
+}
+
+void PluginHeader::refresh()
+{
+    if (presetManager != nullptr && presetManager->presetChanged.exchange(false))
+    {
+        // The name is read under the manager's lock: a rescan of the user presets may have
+        // replaced the preset objects since the pointer was taken.
+        const auto name = presetManager->getCurrentPresetName();
+        if (name.isNotEmpty())
+            setPresetName(name);
+    }
+    if (helpAddress.isNotEmpty() && !helpButton.isVisible() && WebPageLauncher::isAcceptable(helpAddress))
+    {
+        helpButton.setVisible(true);
+        helpButton.onClick = [this] { openHelpPage(); };
+    }
+    if (latestVersion.isNotEmpty() && !updateButton.isVisible() && isNewerThanBuiltIn(latestVersion))
+        updateButton.setVisible(true);
+}
+
+void PluginHeader::toggleAboutOverlay()
+{
+    for (auto* overlay : overlaysManager.overlays)
+        overlay->setVisible(overlay == overlaysManager.aboutOverlay.get() && !overlay->isVisible());
+}
+
+void PluginHeader::togglePresetBrowser()
+{
+    for (auto* overlay : overlaysManager.overlays)
+        overlay->setVisible(overlay == presetBrowser && !overlay->isVisible());
+    if (!presetBrowser->isVisible() && delegate != nullptr)
+        delegate->presetBrowserClosed();
+}
+
+void PluginHeader::openWebSite() { WebPageLauncher::open(Artwork::makerWebSiteAddress()); }
+
+void PluginHeader::openUpdatePage() { WebPageLauncher::open(updatePageAddress() + juce::String(productId)); }
+
+void PluginHeader::openHelpPage() { WebPageLauncher::open(helpAddress); }
+
+juce::String PluginHeader::updatePageAddress() { return Artwork::makerWebSiteAddress() + "update/"; }
+
+bool PluginHeader::parseVersionString(const juce::String& text, int& major, int& minor, int& patch)
+{
+    major = minor = patch = 0;
+    std::istringstream in { text.toStdString() };
+    int values[3] = { 0, 0, 0 };
+    in >> values[0];
+    for (int i = 1; i < 3 && in; ++i)
+    {
+        in.get();
+        in >> values[i];
+    }
+    if (!in)
+        return false;
+    major = values[0];
+    minor = values[1];
+    patch = values[2];
+    return true;
+}
+
+bool PluginHeader::isNewerThanBuiltIn(const juce::String& latest)
+{
+    int builtIn[3], newest[3];
+    parseVersionString(builtInVersion, builtIn[0], builtIn[1], builtIn[2]);
+    if (!parseVersionString(latest, newest[0], newest[1], newest[2]))
+        return false;
+    return std::lexicographical_compare(builtIn, builtIn + 3, newest, newest + 3);
+}
+
+juce::Image PluginHeader::createIconImage(juce::Path path, int size, float strokeFactor)
+{
+    juce::Image image { juce::Image::ARGB, size, size, true };
+    juce::Graphics g { image };
+    g.setColour(juce::Colour(0xffffffff));
+    if (!g.isClipEmpty() && !path.isEmpty())
+        g.strokePath(path, juce::PathStrokeType(static_cast<float>(size) / 30.0f * strokeFactor,
+                                                juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    return image;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/editor/OverlaysManager.h"
+#include "ui/editor/PluginHeaderDelegate.h"
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+
+class PresetManager;
+
+// The strip across the top of the editor: logo, product name and version (or the update
+// notice over it), the preset selector, randomise / undo / redo, Help and the maker's logo.
+// It owns the overlays its buttons open; the editor adds them to itself and lays them out.
+class PluginHeader : public juce::Component
+{
+public:
+    static constexpr const char* builtInVersion = "1.1.0";
+
+    PluginHeader(const juce::XmlElement* logoDrawable, const juce::Image& logoImage, const juce::Image& aboutImage,
+                 std::vector<juce::String> categories, bool headerOption, std::string productId);
+    ~PluginHeader() override;
+
+    void resized() override;
+
+    // "*" before the name while the current preset is modified.
+    void setPresetName(const juce::String& name);
+    // The editor's tick: preset name, Help once a valid address is known, update notice.
+    void refresh();
+
+    void toggleAboutOverlay();
+    void togglePresetBrowser();
+    void openWebSite();
+    void openUpdatePage();
+    void openHelpPage();
+
+    // Three integers separated by single characters, or false (values stay 0).
+    static bool parseVersionString(const juce::String& text, int& major, int& minor, int& patch);
+    // Whether latest names a version newer than the built-in one.
+    static bool isNewerThanBuiltIn(const juce::String& latest);
+    static juce::String updatePageAddress();
+    // An icon stroked in white into a size x size image.
+    static juce::Image createIconImage(juce::Path path, int size, float strokeFactor);
+
+    OverlaysManager overlaysManager;
+    PresetBrowserPanel* presetBrowser;
+    juce::String helpAddress;
+    juce::String latestVersion;
+    PresetManager* presetManager = nullptr;
+    PluginHeaderDelegate* delegate = nullptr;
+
+    juce::ImageButton logoImageButton;
+    juce::DrawableButton appLogoButton { "APP", juce::DrawableButton::ImageStretched };
+    juce::DrawableButton helpButton { "Help", juce::DrawableButton::ImageStretched };
+    juce::DrawableButton webSiteButton;
+    juce::TextButton appNameButton;
+    juce::TextButton updateButton;
+    juce::ImageButton diceButton, undoButton, redoButton;
+    AppNameButtonLookAndFeel appNameLookAndFeel;
+    juce::Component presetSelector;
+    juce::TextButton presetNameButton;
+    PresetButtonLookAndFeel presetButtonLookAndFeel;
+    juce::ArrowButton previousButton { "previous", 0.5f, juce::Colour(0xffffffff) };
+    juce::ArrowButton nextButton { "next", 0.0f, juce::Colour(0xffffffff) };
+
+private:
+    std::string productId;
+};

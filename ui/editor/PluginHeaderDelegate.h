@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class Preset;
+class PresetDirectory;
+
+// What the header asks of the editor; message thread.
+class PluginHeaderDelegate
+{
+public:
+    virtual ~PluginHeaderDelegate() = default;
+    virtual void directorySelected(PresetDirectory* directory) = 0;
+    virtual void presetSelected(Preset* preset) = 0;
+    virtual void savePreset(Preset* preset) = 0;
+    virtual void savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
+    virtual void deletePreset(Preset* preset) = 0;
+    virtual void categoriesChanged(std::vector<juce::String> categories) = 0;
+    virtual void searchTextChanged(juce::String text) = 0;
+    virtual void favouritesChanged() = 0;
+    virtual void randomiseParameters() = 0;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+    virtual void presetBrowserClosed() = 0;
+};

@@ -1,0 +1,160 @@
+#include "ui/framework/ContainerBuilder.h"
+
+#include "engine/parameters/IndexErrors.h"
+#include "engine/parameters/Parameter.h"
+#include "ui/framework/containers/CompressorContainers.h"
+#include "ui/framework/containers/DoubleFilterContainer.h"
+#include "ui/framework/containers/DoubleSliderContainer.h"
+#include "ui/framework/containers/MeterContainers.h"
+#include "ui/framework/containers/OnOffContainer.h"
+#include "ui/framework/containers/RadioContainer.h"
+#include "ui/framework/containers/SliderContainer.h"
+
+#include <array>
+#include <string_view>
+
+namespace
+{
+// One control description as the builder's table reads it.
+struct Description
+{
+    ParameterBase* parameter;
+    std::string label;
+    std::vector<ParameterBase*> extras;
+    std::vector<std::string> options;
+    std::vector<float> values;
+
+    Parameter* P() const { return dynamic_cast<Parameter*>(parameter); }
+    ParameterUI* U() const { return dynamic_cast<ParameterUI*>(parameter); }
+    ParameterBase* extra(std::size_t i) const
+    {
+        if (i >= extras.size())
+            throwInvalidSubscript();
+        return extras[i];
+    }
+    Parameter* E(std::size_t i) const { return dynamic_cast<Parameter*>(extra(i)); }
+    ParameterUI* EU(std::size_t i) const { return dynamic_cast<ParameterUI*>(extra(i)); }
+};
+
+// Code 12: the parameter and its extras sorted by unit into two filters, first come first;
+// a third parameter of one kind is dropped.
+UIContainer* buildDoubleFilter(const Description& d)
+{
+    std::array<FilterParameters, 2> filters;
+    std::array<int, 4> counts {};  // frequency, resonance, gain, state
+    auto place = [&](Parameter* p, int kind, Parameter* FilterParameters::*member) {
+        if (counts[static_cast<std::size_t>(kind)] < 2)
+            filters[static_cast<std::size_t>(counts[static_cast<std::size_t>(kind)]++)].*member = p;
+    };
+    std::vector<ParameterBase*> all { d.parameter };
+    all.insert(all.end(), d.extras.begin(), d.extras.end());
+    for (auto* base : all)
+    {
+        auto* p = dynamic_cast<Parameter*>(base);
+        if (p == nullptr)
+            continue;
+        if (p->unitType == kUnitFrequency)
+            place(p, 0, &FilterParameters::frequency);
+        else if (p->unitType == kUnitSwitch)
+            place(p, 3, &FilterParameters::state);
+        else if (p->unitType == kUnitDecibels && std::string_view(p->name).find("Res") != std::string_view::npos)
+            place(p, 1, &FilterParameters::resonance);
+        else if (p->unitType == kUnitDecibels)
+            place(p, 2, &FilterParameters::gain);
+    }
+    return new DoubleFilterContainer(filters[0], filters[1], d.label);
+}
+
+UIContainer* buildKnob(const Description& d)
+{
+    auto* knob = new KnobContainer(d.P(), d.label, d.options);
+    if (!d.extras.empty())
+        knob->activityParameter = d.EU(0);
+    return knob;
+}
+
+UIContainer* buildWaveformKnob(const Description& d)
+{
+    // Without an option the knob has no icon kind to draw and shows a plain knob face.
+    return new WaveformKnobContainer(d.P(), d.label, d.options.empty() ? std::string() : d.options[0]);
+}
+
+UIContainer* buildMultiband(const Description& d)
+{
+    std::vector<Parameter*> list;
+    for (auto* e : d.extras)
+        list.push_back(dynamic_cast<Parameter*>(e));
+    return new MultibandCompressorContainer(d.U(), std::move(list), d.label);
+}
+
+UIContainer* buildDoubleCompressorView(const Description& d)
+{
+    auto* a = d.E(0);
+    auto* b = d.E(1);
+    auto* c = new DoubleCompressorViewContainer(d.U(), d.label, a, b);
+    c->compressorOn = true;
+    c->muted = false;
+    c->showLevel = true;
+    return c;
+}
+
+UIContainer* buildCompressorView(const Description& d)
+{
+    auto* a = d.E(0);
+    auto* b = d.E(1);
+    return new CompressorViewContainer(d.U(), d.label, a, b);
+}
+
+using Factory = UIContainer* (*)(const Description&);
+
+// Codes whose kinds come with later parts of the in-house family are null here until their
+// containers are built.
+constexpr std::array<Factory, 33> factories {
+    /* 0 */ [](const Description& d) -> UIContainer* { return new SliderContainer(d.P(), d.label, d.options); },
+    /* 1 */ [](const Description& d) -> UIContainer* { return new DoubleSliderContainer(d.P(), d.E(0), d.label, d.values); },
+    /* 2 */ buildKnob,
+    /* 3 */ buildWaveformKnob,
+    /* 4 */ [](const Description& d) -> UIContainer* { return new OnOffContainer(d.P(), d.label, d.options); },
+    /* 5 OnOffGroupContainer */ nullptr,
+    /* 6 BitFlagsGroupContainer */ nullptr,
+    /* 7 SimpleButtonContainer */ nullptr,
+    /* 8 XYControlContainer */ nullptr,
+    /* 9 QuarrowXYControlContainer */ nullptr,
+    /* 10 XYMidiContainer */ nullptr,
+    /* 11 FilterContainer */ nullptr,
+    /* 12 */ buildDoubleFilter,
+    /* 13 */ [](const Description& d) -> UIContainer* { return new RadioContainer(d.P(), d.label, d.options); },
+    /* 14 */ [](const Description& d) -> UIContainer* { return new PeakMeterContainer(d.U(), d.label); },
+    /* 15 */ [](const Description& d) -> UIContainer* { return new LEDContainer(d.U(), d.label); },
+    /* 16 DropdownListContainer */ nullptr,
+    /* 17 */ [](const Description& d) -> UIContainer* { return new MultiOscilloscopeContainer(d.U(), d.label); },
+    /* 18 ZorvaneViewContainer */ nullptr,
+    /* 19 StepSequencerContainer */ nullptr,
+    /* 20 CurveSequencerContainer */ nullptr,
+    /* 21 WaveshaperViewContainer */ nullptr,
+    /* 22 PhaserViewContainer */ nullptr,
+    /* 23 TessivoContainer */ nullptr,
+    /* 24 ADSRContainer */ nullptr,
+    /* 25 PlimsetViewContainer */ nullptr,
+    /* 26 WavetableViewContainer */ nullptr,
+    /* 27 TableWaveshaperViewContainer */ nullptr,
+    /* 28 SimpleCurveContainer */ nullptr,
+    /* 29 */ buildCompressorView,
+    /* 30 */ buildMultiband,
+    /* 31 */ buildDoubleCompressorView,
+    /* 32 SampleViewContainer */ nullptr,
+};
+} // namespace
+
+UIContainer* ContainerBuilder::build(ParameterBase* parameter, std::string label, int typeCode,
+                                     std::vector<ParameterBase*> extraParameters, std::vector<std::string> options,
+                                     std::vector<float> values)
+{
+    if (typeCode < 0 || static_cast<std::size_t>(typeCode) >= factories.size())
+        return nullptr;
+    const auto factory = factories[static_cast<std::size_t>(typeCode)];
+    if (factory == nullptr)
+        return nullptr;
+    const Description d { parameter, std::move(label), std::move(extraParameters), std::move(options), std::move(values) };
+    return factory(d);
+}

@@ -1,0 +1,147 @@
+#include "ui/framework/containers/MeterContainers.h"
+
+#include "engine/parameters/Parameter.h"
+#include "ui/framework/ParameterRange.h"
+#include "ui/framework/containers/CompressorContainers.h"
+
+#include <algorithm>
+#include <cmath>
+
+PeakMeterContainer::PeakMeterContainer(ParameterUI* p, std::string label)
+    : UIContainer(p, std::move(label)), view(std::make_unique<PeakMeterView>())
+{
+    hasDisplayValue = true;
+    addAndMakeVisible(*view);
+}
+
+void PeakMeterContainer::attach(juce::AudioProcessorValueTreeState& state)
+{
+    view->values = displayValuesFor(state, parameter);
+}
+
+void PeakMeterContainer::refresh()
+{
+    auto& v = *view;
+    bool changed = false;
+    if (v.stereo != v.stereoShown)
+    {
+        v.stereoShown = v.stereo;
+        changed = true;
+    }
+    // A mono slot publishes one value: never read a second one from it.
+    const int published = parameter != nullptr ? parameter->uiValueCount : 0;
+    const int n = std::min(v.stereo ? 2 : 1, published);
+    for (int i = 0; i < n && v.values != nullptr; ++i)
+    {
+        const float value = loadShared(v.values + i);
+        if (!(value == v.valueSnapshots[i]))
+        {
+            v.valueSnapshots[i] = value;
+            changed = true;
+        }
+    }
+    if (changed || v.pulse)
+    {
+        v.repaint();
+        ++v.pulseCounter;
+    }
+}
+
+void PeakMeterContainer::setColour(juce::Colour colour)
+{
+    accentColour = colour;
+    view->colour = colour;
+}
+
+void PeakMeterContainer::resized()
+{
+    UIContainer::resized();
+    view->setBounds(bodyBounds());
+}
+
+// ---------------------------------------------------------------------------------------
+
+LEDContainer::LEDContainer(ParameterUI* p, std::string label) : UIContainer(p, std::move(label)), view(std::make_unique<UIView>())
+{
+    hasDisplayValue = true;
+    addAndMakeVisible(*view);
+}
+
+void LEDContainer::attach(juce::AudioProcessorValueTreeState& state)
+{
+    source = displayValuesFor(state, parameter);
+    // Never read past what the slot publishes.
+    if (source != nullptr && parameter != nullptr)
+        lampCount = std::min(lampCount, parameter->uiValueCount);
+}
+
+void LEDContainer::refresh()
+{
+    // A slot that publishes nothing has nothing to show.
+    if (lampCount <= 0 || source == nullptr)
+        return;
+    if (levels.size() < static_cast<std::size_t>(lampCount))
+        levels.resize(static_cast<std::size_t>(lampCount), 0.0f);
+    bool changed = false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(lampCount); ++i)
+    {
+        float& level = levels[i];
+        const float s = loadShared(source + i);
+        if (!decayMode)
+        {
+            changed |= !(level == s);
+            level = s;
+        }
+        else if (level > 0.0f || s > 0.0f)
+        {
+            if (s > 0.0f)
+            {
+                level = s;
+                storeShared(source + i, 0.0f);  // the trigger is consumed
+            }
+            else
+            {
+                level = std::max(0.0f, level - (1.2f - level * level * level * level) * 0.6f);
+            }
+            changed = true;
+        }
+    }
+    if (changed)
+        view->repaint();
+}
+
+void LEDContainer::setColour(juce::Colour colour)
+{
+    accentColour = colour;
+    view->colour = colour;
+}
+
+void LEDContainer::resized()
+{
+    UIContainer::resized();
+    view->setBounds(bodyBounds());
+}
+
+// ---------------------------------------------------------------------------------------
+
+MultiOscilloscopeContainer::MultiOscilloscopeContainer(ParameterUI* p, std::string label)
+    : UIContainer(p, std::move(label)), view(std::make_unique<UIView>())
+{
+    hasDisplayValue = true;
+    addAndMakeVisible(*view);
+}
+
+void MultiOscilloscopeContainer::refresh()
+{
+    if (std::exchange(repaintPending, false))
+        repaint();
+}
+
+void MultiOscilloscopeContainer::resized()
+{
+    UIContainer::resized();
+    titleLabel->setBounds({});
+    const float l = leftMargin(), r = rightMargin(), t = topMargin(), b = bottomMargin();
+    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
+    view->setBounds(static_cast<int>(l), static_cast<int>(t), static_cast<int>(w - l - r), static_cast<int>(h - t - b));
+}

@@ -1,0 +1,154 @@
+#include "ui/views/DoubleSliderView.h"
+
+#include "engine/parameters/ParameterCurves.h"
+#include "ui/framework/HostParameterWrite.h"
+#include "ui/lookandfeel/Metrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+DoubleSliderView::DoubleSliderView() : lowLabel(std::make_unique<juce::Label>()), highLabel(std::make_unique<juce::Label>())
+{
+    for (auto* label : { lowLabel.get(), highLabel.get() })
+    {
+        label->setInterceptsMouseClicks(false, false);
+        label->setColour(juce::Label::textColourId, juce::Colours::white);
+        addAndMakeVisible(*label);
+    }
+    lowLabel->setJustificationType(juce::Justification::left);
+    highLabel->setJustificationType(juce::Justification::right);
+}
+
+DoubleSliderView::~DoubleSliderView() = default;
+
+float DoubleSliderView::frequencyToPosition(float frequency, const ParameterRange& range) noexcept
+{
+    const float low = frequencyToPitch(range.minimum);
+    const float span = frequencyToPitch(range.maximum) - low;
+    if (span == 0.0f)
+        return 0.0f;
+    return (frequencyToPitch(frequency) - low) / span;
+}
+
+void DoubleSliderView::setParameterFromPosition(float x, juce::RangedAudioParameter* parameter, const ParameterRange* range)
+{
+    if (parameter == nullptr || range == nullptr)
+        return;
+    const float low = frequencyToPitch(range->minimum);
+    const float pitch = (frequencyToPitch(range->maximum) - low) * x + low;
+    writePlainValue(*parameter, pitchToFrequency(pitch));
+}
+
+void DoubleSliderView::updateLabels()
+{
+    auto text = [](const juce::RangedAudioParameter* p) {
+        return p == nullptr ? juce::String() : juce::String(std::lround(plainValueOf(*p))) + " Hz";
+    };
+    lowLabel->setText(text(lowParameter), juce::dontSendNotification);
+    highLabel->setText(text(highParameter), juce::dontSendNotification);
+}
+
+void DoubleSliderView::mouseDown(const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown() || getWidth() <= 0)
+        return;
+    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
+        valueTreeState->undoManager->beginNewTransaction();
+    const float c = static_cast<float>(e.getPosition().x) / static_cast<float>(getWidth());
+    clickPosition = c;
+    const float dL = std::abs(c - lowPosition);
+    const float dH = std::abs(c - highPosition);
+    if (lowPosition < c && c < highPosition && dL > 0.05f && dH > 0.05f)
+    {
+        lowAtPress = lowPosition;
+        highAtPress = highPosition;
+        dragMode = dragBoth;
+    }
+    else
+    {
+        dragMode = dL < dH ? dragLow : dragHigh;
+    }
+    dragTo(e);
+}
+
+void DoubleSliderView::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!e.mods.isRightButtonDown())
+        dragTo(e);
+}
+
+void DoubleSliderView::mouseUp(const juce::MouseEvent& e)
+{
+    if (!e.mods.isRightButtonDown())
+        dragTo(e);
+    dragMode = idle;
+}
+
+void DoubleSliderView::dragTo(const juce::MouseEvent& e)
+{
+    if (dragMode == idle || getWidth() <= 0)
+        return;
+    const float b = static_cast<float>(e.getPosition().x) / static_cast<float>(getWidth());
+    switch (dragMode)
+    {
+        case dragLow:
+            lowPosition = b;
+            setParameterFromPosition(b, lowParameter, lowRange.get());
+            break;
+        case dragHigh:
+            highPosition = b;
+            setParameterFromPosition(b, highParameter, highRange.get());
+            break;
+        default:
+        {
+            const float delta = clickPosition - b;
+            lowPosition = std::clamp(lowAtPress - delta, 0.0f, 1.0f);
+            highPosition = std::clamp(highAtPress - delta, 0.0f, 1.0f);
+            setParameterFromPosition(lowPosition, lowParameter, lowRange.get());
+            setParameterFromPosition(highPosition, highParameter, highRange.get());
+            break;
+        }
+    }
+    updateLabels();
+    repaint();
+}
+
+void DoubleSliderView::paint(juce::Graphics& g)
+{
+    const ScopedEditorMetrics metrics { *this };
+    const float W = static_cast<float>(getWidth());
+    const float H = static_cast<float>(getHeight());
+    const float xL = W * lowPosition;
+    const float xH = W * highPosition;
+    auto segment = [&](std::size_t i, bool dim) {
+        // A description with fewer colours draws the missing segments in the accent colour.
+        auto c = i < segmentColours.size() ? segmentColours[i] : colour;
+        return dim ? c.withAlpha(0.3f) : c;
+    };
+    auto dimmed = [&](std::size_t i) { return i < segmentDimmed.size() && segmentDimmed[i]; };
+    g.setColour(segment(0, dimmed(0)));
+    g.fillRect(0.0f, 0.0f, xL, H);
+    g.setColour(segment(1, dimmed(1) || inactive));
+    g.fillRect(xL, 0.0f, std::max(xH - xL, 0.0f), H);
+    g.setColour(segment(2, dimmed(2)));
+    g.fillRect(xH, 0.0f, W - xH, H);
+
+    g.setColour(juce::Colours::white);
+    g.fillRoundedRectangle(xL - 2.0f, 0.15f * H, 4.0f, 0.7f * H, 1.6f);
+    g.fillRoundedRectangle(xH - 2.0f, 0.15f * H, 4.0f, 0.7f * H, 1.6f);
+    g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, W, H), 0.5f * getLineThickness());
+}
+
+void DoubleSliderView::resized()
+{
+    const ScopedEditorMetrics metrics { *this };
+    // The labels sit inside the bar with a small inset from its ends.
+    const int inset = static_cast<int>(getLineThickness() * 4.0f);
+    const auto area = getLocalBounds().reduced(inset, 0);
+    for (auto* label : { lowLabel.get(), highLabel.get() })
+    {
+        label->setBounds(area);
+        label->setFont(getCustomFont());
+        label->setBorderSize({});
+    }
+}
