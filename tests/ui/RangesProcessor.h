@@ -2,6 +2,8 @@
 
 #include "engine/parameters/Parameter.h"
 
+#include "tests/ui/SilentProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -12,7 +14,7 @@ namespace uitest
 {
 // A processor whose parameters a test chooses: each a kernel-style record and an unstepped
 // host parameter of the same id and range (a switch for kUnitSwitch), with an undo manager.
-class RangesProcessor : public juce::AudioProcessor
+class RangesProcessor : public SilentProcessor
 {
 public:
     struct Spec
@@ -22,7 +24,7 @@ public:
         std::int32_t unitType;
     };
 
-    explicit RangesProcessor(const std::vector<Spec>& specs) : state(*this, &undoManager, "Parameters", layout(specs))
+    explicit RangesProcessor(const std::vector<Spec>& specs) : SilentProcessor("Ranges"), state(*this, &undoManager, "Parameters", layout(specs))
     {
         std::int32_t index = 0;
         for (const auto& s : specs)
@@ -58,22 +60,6 @@ public:
         return l;
     }
 
-    const juce::String getName() const override { return "Ranges"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState state;

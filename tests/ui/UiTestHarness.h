@@ -10,6 +10,8 @@
 #include "ui/framework/UIContainer.h"
 #include "ui/lookandfeel/Metrics.h"
 
+#include "tests/ui/SilentProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -180,10 +182,10 @@ struct HostClassParameters
 
 // A processor whose value tree state holds one parameter of each host class:
 // Level (float -1..1), Power (bool), Mode (int 0..2), Shape (choice of four).
-class HostClassesProcessor : public juce::AudioProcessor
+class HostClassesProcessor : public SilentProcessor
 {
 public:
-    HostClassesProcessor() : state(*this, &undoManager, "Parameters", layout()) {}
+    HostClassesProcessor() : SilentProcessor("HostClasses"), state(*this, &undoManager, "Parameters", layout()) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout()
     {
@@ -203,22 +205,6 @@ public:
         return p->convertFrom0to1(p->getValue());
     }
 
-    const juce::String getName() const override { return "HostClasses"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState state;
