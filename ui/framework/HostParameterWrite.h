@@ -17,3 +17,18 @@ inline void writePlainValue(juce::RangedAudioParameter& parameter, float plainVa
         return;
     parameter.setValueNotifyingHost(normalised);
 }
+
+// Registers a listener for the host parameter with the given id and hands it the current
+// plain value at once, so a control shows the state it was attached to. Null, with nothing
+// registered, when the state has no such parameter.
+inline juce::RangedAudioParameter* listenToHostParameter(juce::AudioProcessorValueTreeState& state,
+                                                         const juce::String& id,
+                                                         juce::AudioProcessorValueTreeState::Listener& listener)
+{
+    auto* hostParameter = state.getParameter(id);
+    if (hostParameter == nullptr)
+        return nullptr;
+    state.addParameterListener(id, &listener);
+    listener.parameterChanged(id, hostParameter->convertFrom0to1(hostParameter->getValue()));
+    return hostParameter;
+}

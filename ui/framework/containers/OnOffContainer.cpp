@@ -40,13 +40,9 @@ void OnOffContainer::attach(juce::AudioProcessorValueTreeState& s)
 {
     if (parameter == nullptr)
         return;
-    const juce::String id { parameter->name };
-    hostParameter = s.getParameter(id);
-    if (hostParameter == nullptr)
-        return;
-    s.addParameterListener(id, this);
-    parameterChanged(id, hostParameter->convertFrom0to1(hostParameter->getValue()));
-    state = &s;
+    hostParameter = listenToHostParameter(s, juce::String(parameter->name), *this);
+    if (hostParameter != nullptr)
+        state = &s;
 }
 
 void OnOffContainer::parameterChanged(const juce::String&, float newValue)
