@@ -175,6 +175,12 @@ void PluginHeader::refresh()
         updateButton.setVisible(true);
 }
 
+void PluginHeader::refreshPresetList(std::vector<Preset*> presets)
+{
+    presetBrowser->setPresets(presets);
+    visiblePresets = std::move(presets);
+}
+
 void PluginHeader::toggleAboutOverlay()
 {
     for (auto* overlay : overlaysManager.overlays)

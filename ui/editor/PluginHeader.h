@@ -9,6 +9,7 @@
 #include <string>
 
 class PresetManager;
+class Preset;
 
 // The strip across the top of the editor: logo, product name and version (or the update
 // notice over it), the preset selector, randomise / undo / redo, Help and the maker's logo.
@@ -29,6 +30,9 @@ public:
     // The editor's tick: preset name, Help once a valid address is known, update notice.
     void refresh();
 
+    // Hands the list to the browser and keeps it for the previous/next arrows.
+    void refreshPresetList(std::vector<Preset*> presets);
+
     void toggleAboutOverlay();
     void togglePresetBrowser();
     void openWebSite();
@@ -44,9 +48,10 @@ public:
     static juce::Image createIconImage(juce::Path path, int size, float strokeFactor);
 
     OverlaysManager overlaysManager;
-    PresetBrowserPanel* presetBrowser;
+    PresetBrowser* presetBrowser;
     juce::String helpAddress;
     juce::String latestVersion;
+    std::vector<Preset*> visiblePresets;
     PresetManager* presetManager = nullptr;
     PluginHeaderDelegate* delegate = nullptr;
 
