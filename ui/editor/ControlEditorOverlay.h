@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/editor/ControlEditorParameter.h"
 #include "ui/editor/Overlay.h"
 #include "ui/framework/UIContainer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
 #include <vector>
 
 // One row's worth of the control editor: the host parameter that is set and what the
@@ -15,23 +17,31 @@ struct ControlEditorRequest
     ControlEditorEntry entry;
 };
 
-// The panel a right click on a control opens. Until its rows are built it only keeps the
-// requests it was shown with.
-class ControlEditorOverlay : public Overlay
+// The panel a right click on a control opens: one row per parameter of the control (at
+// most two), side by side, for typing an exact value or resetting it. A press outside the
+// panel closes it without applying anything. Message thread.
+class ControlEditorOverlay : public Overlay, public ControlEditorParameterDelegate
 {
 public:
-    ControlEditorOverlay() : Overlay(0.95f) {}
+    static constexpr std::size_t maximumRows = 2;
 
-    // One row per request (at most two); shows the overlay in front. An empty list changes nothing.
-    void showRequests(std::vector<ControlEditorRequest> requests)
-    {
-        if (requests.empty())
-            return;
-        entries = std::move(requests);
-        resized();
-        setVisible(true);
-        toFront(true);
-    }
+    ControlEditorOverlay();
+    ~ControlEditorOverlay() override;
 
+    // One row per request with a host parameter (the first two); shows the overlay in
+    // front with the first row's value field focused. Nothing happens when none is left.
+    void showRequests(std::vector<ControlEditorRequest> requests);
+
+    void rowDone() override;
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    std::vector<std::unique_ptr<ControlEditorParameter>> rows;
     std::vector<ControlEditorRequest> entries;
+    // The history typed values are recorded in. When null, that of the value tree state of
+    // the processor whose editor holds this overlay.
+    juce::UndoManager* undoManager = nullptr;
+
+private:
+    juce::UndoManager* findUndoManager() const;
 };

@@ -1,0 +1,193 @@
+#include "ui/editor/ControlEditorParameter.h"
+
+#include "ui/editor/ControlEditorOverlay.h"
+#include "ui/framework/HostParameterWrite.h"
+#include "ui/lookandfeel/CustomFont.h"
+#include "ui/lookandfeel/Palette.h"
+
+#include <cmath>
+
+namespace
+{
+juce::Font customFontAt(float height)
+{
+    auto font = getCustomFontBase();
+    font.setHeight(juce::jlimit(0.1f, 10000.0f, height));
+    return font;
+}
+
+void styleButton(juce::TextButton& button, const juce::String& text, juce::Colour onText, juce::LookAndFeel& look)
+{
+    const juce::Colour background { Palette::background };
+    button.setLookAndFeel(&look);
+    button.setButtonText(text);
+    button.setColour(juce::TextButton::buttonColourId, background.brighter(0.04f));
+    button.setColour(juce::TextButton::buttonOnColourId, background);
+    button.setColour(juce::TextButton::textColourOnId, onText);
+}
+} // namespace
+
+juce::String controlEditorUnitText(std::int32_t unitType, std::uint32_t flags)
+{
+    switch (unitType)
+    {
+    case kUnitPercent: return "%";
+    case kUnitSeconds: return "s";
+    case kUnitMilliseconds: return "ms";
+    case kUnitDegrees:
+    case 11: return juce::String::fromUTF8("\xc2\xb0");
+    case kUnitRate: return (flags & kFlagRateInHertz) != 0 ? "Hz" : "ms";
+    case kUnitFrequency: return "Hz";
+    case 9: return "st";
+    case kUnitDecibels: return "dB";
+    default: return {};
+    }
+}
+
+ControlEditorParameter::ControlEditorParameter(ControlEditorParameterDelegate& owner)
+    : delegate(&owner),
+      titleLabel(std::make_unique<juce::Label>()),
+      valueField(std::make_unique<juce::TextEditor>()),
+      unitLabel(std::make_unique<juce::Label>()),
+      okButton(std::make_unique<juce::TextButton>()),
+      defaultButton(std::make_unique<juce::TextButton>())
+{
+    const juce::Colour background { Palette::background };
+    const juce::Colour white { Palette::white };
+    const juce::Colour accent { Palette::accent };
+
+    titleLabel->setColour(juce::Label::textColourId, white);
+    titleLabel->setJustificationType(juce::Justification::centred);
+    unitLabel->setColour(juce::Label::textColourId, white);
+    unitLabel->setJustificationType(juce::Justification::centredLeft);
+
+    valueField->setLookAndFeel(&look);
+    valueField->setColour(juce::TextEditor::backgroundColourId, background.brighter(0.04f));
+    valueField->setColour(juce::TextEditor::outlineColourId, white);
+    valueField->setColour(juce::TextEditor::focusedOutlineColourId, accent);
+    valueField->setSelectAllWhenFocused(true);
+    valueField->onReturnKey = [this] { applyTypedValue(); };
+
+    styleButton(*okButton, "OK", accent, look);
+    styleButton(*defaultButton, "Set to default value", juce::Colour(Palette::grey), look);
+    okButton->onClick = [this] { applyTypedValue(); };
+    defaultButton->onClick = [this] { setToDefault(); };
+
+    addAndMakeVisible(*titleLabel);
+    addAndMakeVisible(*valueField);
+    addAndMakeVisible(*unitLabel);
+    addAndMakeVisible(*okButton);
+    addAndMakeVisible(*defaultButton);
+}
+
+ControlEditorParameter::~ControlEditorParameter()
+{
+    // The look is destroyed before the children; they must not refer to it by then.
+    valueField->setLookAndFeel(nullptr);
+    okButton->setLookAndFeel(nullptr);
+    defaultButton->setLookAndFeel(nullptr);
+}
+
+bool ControlEditorParameter::showsPeriod() const
+{
+    return parameter != nullptr && parameter->unitType == kUnitRate && (parameter->flags & kFlagRateInHertz) == 0;
+}
+
+void ControlEditorParameter::setEntry(const ControlEditorRequest& request)
+{
+    const auto& entry = request.entry;
+    hostParameter = request.hostParameter;
+    parameter = entry.parameter;
+
+    float v = hostParameter != nullptr ? hostParameter->convertFrom0to1(hostParameter->getValue()) : 0.0f;
+    if (showsPeriod())
+        v = 1000.0f / v;
+
+    hasCustomRange = entry.hasCustomRange;
+    if (hasCustomRange)
+    {
+        customDefault = entry.customDefault;
+        unitText = entry.unitText;
+        minimum = entry.minimum;
+        maximum = entry.maximum;
+        mapping = entry.mapping;
+        context = entry.context;
+        if (mapping != nullptr)
+            mapping(minimum, maximum, v, 1, context);
+        else
+            v = (maximum - minimum) * v + minimum;
+    }
+
+    valueField->setText(juce::String(v), true);
+    titleLabel->setText(entry.title, juce::dontSendNotification);
+
+    const auto unit = hasCustomRange && unitText.isNotEmpty()
+                        ? unitText
+                        : (parameter != nullptr ? controlEditorUnitText(parameter->unitType, parameter->flags) : juce::String());
+    unitLabel->setText(unit, juce::dontSendNotification);
+
+    valueField->toFront(false);
+    valueField->grabKeyboardFocus();
+}
+
+void ControlEditorParameter::applyTypedValue()
+{
+    float v = valueField->getText().getFloatValue();
+    // "nan", "inf" and numbers beyond float range are not values anyone means to set.
+    if (std::isfinite(v))
+    {
+        // The exact reverse of setEntry: display units to the control's range, then period to rate.
+        if (hasCustomRange)
+        {
+            if (mapping != nullptr)
+                mapping(minimum, maximum, v, -1, context);
+            else
+                v = (v - minimum) / (maximum - minimum);
+        }
+        if (showsPeriod())
+            v = 1000.0f / v;
+        assign(v);
+    }
+    delegate->rowDone();
+}
+
+void ControlEditorParameter::setToDefault()
+{
+    if (hasCustomRange)
+        assign(customDefault);
+    else if (parameter != nullptr)
+        assign(parameter->defaultValue);
+    else if (hostParameter != nullptr)
+        assign(hostParameter->convertFrom0to1(hostParameter->getDefaultValue()));
+    delegate->rowDone();
+}
+
+void ControlEditorParameter::assign(float plainValue)
+{
+    if (hostParameter == nullptr || !std::isfinite(plainValue))
+        return;
+    // A typed value is an edit of its own: one undo takes back exactly this value.
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+    writePlainValue(*hostParameter, plainValue);
+}
+
+void ControlEditorParameter::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const auto hf = static_cast<float>(h);
+
+    titleLabel->setBounds(0, 0, w, h / 3);
+    titleLabel->setFont(customFontAt(0.25f * hf));
+
+    valueField->setBounds(4, h / 3 + 4, 3 * w / 6 - 4, h / 3 - 8);
+    valueField->setFont(customFontAt(0.2f * hf));
+    valueField->applyFontToAllText(customFontAt(0.2f * hf));
+
+    unitLabel->setBounds(3 * w / 6 + 4, h / 3 + 4, w / 6 - 4, h / 3 - 8);
+    unitLabel->setFont(customFontAt(0.2f * hf));
+
+    okButton->setBounds(4 * w / 6 + 4, h / 3 + 4, 2 * w / 6 - 8, h / 3 - 8);
+    defaultButton->setBounds(4, 2 * h / 3 + 4, w - 8, h / 3 - 8);
+}
