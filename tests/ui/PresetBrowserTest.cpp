@@ -468,6 +468,13 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
     EXPECT_TRUE(browser.saveButton->isEnabled());
     EXPECT_TRUE(browser.deleteButton->isEnabled());
 
+    // A new name that a user preset already has overwrites it without asking.
+    saveAs("my bass");
+    EXPECT_FALSE(browser.confirmDialog->isVisible());
+    const auto names = listed();
+    EXPECT_EQ(std::count(names.begin(), names.end(), juce::String("MY BASS")), 1);
+    EXPECT_EQ(roots.presetsFolder().findChildFiles(juce::File::findFiles, false, "*.qpzset").size(), 1);
+
     confirm(*browser.deleteButton);
     EXPECT_FALSE(roots.presetsFolder().getChildFile("My Bass.qpzset").exists());
     EXPECT_EQ(browser.presetList->getNumSelectedRows(), 0);
@@ -478,7 +485,7 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
     // SAVE with nothing loaded repeats the last save-as name with the browser's filter.
     manager.selectedCategories = { "hard" };
     header.savePreset();
-    EXPECT_TRUE(roots.presetsFolder().getChildFile("My Bass.qpzset").existsAsFile());
+    EXPECT_TRUE(roots.presetsFolder().getChildFile("my bass.qpzset").existsAsFile());
     EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "hard" }));
 }
 

@@ -70,6 +70,7 @@ void BrowserListBoxItem::setItem(PresetObject* object)
 {
     item = object;
     button.item = object;
+    repaint();
     if (object == nullptr)
     {
         button.onClick = nullptr;
@@ -91,7 +92,6 @@ void BrowserListBoxItem::setItem(PresetObject* object)
         if (delegate != nullptr)
             delegate->favouriteToggled(preset);
     };
-    repaint();
 }
 
 void BrowserListBoxItem::resized()
