@@ -135,7 +135,8 @@ void BrowserItemButton::paint(juce::Graphics& g)
             if (!userArtwork.isValid())
                 userArtwork = UserDirectoryArtwork::load();
             if (userArtwork.isValid())
-                g.drawImage(userArtwork, juce::Rectangle<float>(0.0f, 0.0f, w, h), juce::RectanglePlacement::stretchToFit);
+                g.drawImage(userArtwork, juce::Rectangle<float>(0.0f, 0.0f, w, h),
+                            juce::RectanglePlacement::stretchToFit);
         }
         else if (kind == DirectoryKind::favourites)
         {

@@ -56,7 +56,10 @@ int CategoriesSelector::layoutRows(float width)
         return 0;
     rows.assign(1, {});
 
-    const auto weightOf = [](const juce::ToggleButton& b) { return static_cast<float>(b.getButtonText().length() + 1); };
+    // A button's weight is its number of characters plus one.
+    const auto weightOf = [](const juce::ToggleButton& b) {
+        return static_cast<float>(b.getButtonText().length() + 1);
+    };
     if (singleRow)
     {
         float total = 0.0f;

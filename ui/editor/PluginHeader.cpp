@@ -28,7 +28,8 @@ void setDrawable(juce::DrawableButton& button, const juce::XmlElement* svg)
 PluginHeader::PluginHeader(const juce::XmlElement* logoDrawable, const juce::Image& logoImage,
                            const juce::Image& aboutImage, std::vector<juce::String> categories, bool headerOption,
                            std::string id)
-    : overlaysManager(this, logoDrawable, aboutImage, headerOption, std::move(categories)), presetBrowser(overlaysManager.presetBrowser.get()),
+    : overlaysManager(this, logoDrawable, aboutImage, headerOption, std::move(categories)),
+      presetBrowser(overlaysManager.presetBrowser.get()),
       webSiteButton(settingsFolderName(), juce::DrawableButton::ImageStretched), productId(std::move(id))
 {
     setDrawable(helpButton, Artwork::helpIconSvg().get());
@@ -197,20 +198,23 @@ void PluginHeader::togglePresetBrowser()
         delegate->presetBrowserClosed();
 }
 
+int PluginHeader::requestedPresetRow() const
+{
+    return presetBrowser->presetModel->indexOf(presetManager != nullptr ? presetManager->requestedPreset : nullptr);
+}
+
 void PluginHeader::selectNextPreset()
 {
-    auto& list = *presetBrowser->presetList;
-    const int i = presetBrowser->presetModel->indexOf(presetManager != nullptr ? presetManager->requestedPreset : nullptr);
+    const int i = requestedPresetRow();
     const int n = presetBrowser->presetModel->getNumRows();
-    list.selectRow(i + 1 >= n ? 0 : i + 1, false, true);
+    presetBrowser->presetList->selectRow(i + 1 >= n ? 0 : i + 1, false, true);
 }
 
 void PluginHeader::selectPreviousPreset()
 {
-    auto& list = *presetBrowser->presetList;
-    const int i = presetBrowser->presetModel->indexOf(presetManager != nullptr ? presetManager->requestedPreset : nullptr) - 1;
+    const int i = requestedPresetRow() - 1;
     const int n = presetBrowser->presetModel->getNumRows();
-    list.selectRow(i >= 0 && i < n ? i : n - 1, false, true);
+    presetBrowser->presetList->selectRow(i >= 0 && i < n ? i : n - 1, false, true);
 }
 
 void PluginHeader::directorySelected(PresetObject* directory)

@@ -89,5 +89,8 @@ public:
     juce::ArrowButton nextButton { "next", 0.0f, juce::Colour(0xffffffff) };
 
 private:
+    // Row of the requested preset in the browser's list, or -1.
+    int requestedPresetRow() const;
+
     std::string productId;
 };

@@ -79,7 +79,8 @@ void PresetPackInfoView::update(PresetDirectory* directory)
 
     if (!packInfo->webUrl.isEmpty())
     {
-        webUrl = packInfo->webUrl;
+        // Copied, then moved in: JUCE's URL copy assignment hands memcpy a null pointer.
+        webUrl = juce::URL(packInfo->webUrl);
         linkButton.setVisible(true);
     }
     else
