@@ -10,11 +10,15 @@
 class OverlaysManager
 {
 public:
-    OverlaysManager(const juce::XmlElement* logoDrawable, const juce::Image& aboutImage)
+    OverlaysManager(PresetBrowserDelegate* browserDelegate, const juce::XmlElement* logoDrawable,
+                    const juce::Image& aboutImage, bool headerOption, std::vector<juce::String> categories)
         : aboutOverlay(std::make_unique<AboutOverlay>(logoDrawable, aboutImage)),
-          presetBrowser(std::make_unique<PresetBrowser>()), overlays { aboutOverlay.get(), presetBrowser.get() }
+          presetBrowser(std::make_unique<PresetBrowser>(std::move(categories), headerOption)),
+          overlays { aboutOverlay.get(), presetBrowser.get() }
     {
+        presetBrowser->delegate = browserDelegate;
     }
+    virtual ~OverlaysManager() = default;
 
     std::unique_ptr<AboutOverlay> aboutOverlay;
     std::unique_ptr<PresetBrowser> presetBrowser;

@@ -26,8 +26,10 @@ void setDrawable(juce::DrawableButton& button, const juce::XmlElement* svg)
 } // namespace
 
 PluginHeader::PluginHeader(const juce::XmlElement* logoDrawable, const juce::Image& logoImage,
-                           const juce::Image& aboutImage, std::vector<juce::String>, bool, std::string id)
-    : overlaysManager(logoDrawable, aboutImage), presetBrowser(overlaysManager.presetBrowser.get()),
+                           const juce::Image& aboutImage, std::vector<juce::String> categories, bool headerOption,
+                           std::string id)
+    : overlaysManager(this, logoDrawable, aboutImage, headerOption, std::move(categories)),
+      presetBrowser(overlaysManager.presetBrowser.get()),
       webSiteButton(settingsFolderName(), juce::DrawableButton::ImageStretched), productId(std::move(id))
 {
     setDrawable(helpButton, Artwork::helpIconSvg().get());
@@ -82,7 +84,8 @@ PluginHeader::PluginHeader(const juce::XmlElement* logoDrawable, const juce::Ima
     }
     updateButton.setButtonText("UPDATE AVAILABLE");
 
-    // Stepping through the list belongs to the preset browser, which is not built yet.
+    previousButton.onClick = [this] { selectPreviousPreset(); };
+    nextButton.onClick = [this] { selectNextPreset(); };
     presetNameButton.onClick = [this] { togglePresetBrowser(); };
     appLogoButton.onClick = [this] { toggleAboutOverlay(); };
     logoImageButton.onClick = [this] { toggleAboutOverlay(); };
@@ -193,6 +196,100 @@ void PluginHeader::togglePresetBrowser()
         overlay->setVisible(overlay == presetBrowser && !overlay->isVisible());
     if (!presetBrowser->isVisible() && delegate != nullptr)
         delegate->presetBrowserClosed();
+}
+
+int PluginHeader::requestedPresetRow() const
+{
+    return presetBrowser->presetModel->indexOf(presetManager != nullptr ? presetManager->requestedPreset : nullptr);
+}
+
+void PluginHeader::selectNextPreset()
+{
+    const int i = requestedPresetRow();
+    const int n = presetBrowser->presetModel->getNumRows();
+    presetBrowser->presetList->selectRow(i + 1 >= n ? 0 : i + 1, false, true);
+}
+
+void PluginHeader::selectPreviousPreset()
+{
+    const int i = requestedPresetRow() - 1;
+    const int n = presetBrowser->presetModel->getNumRows();
+    presetBrowser->presetList->selectRow(i >= 0 && i < n ? i : n - 1, false, true);
+}
+
+void PluginHeader::directorySelected(PresetObject* directory)
+{
+    if (delegate != nullptr)
+        delegate->directorySelected(dynamic_cast<PresetDirectory*>(directory));
+    // The delegate has refreshed visiblePresets: keep the requested preset selected when
+    // the new directory lists a preset of its name.
+    auto* requested = presetManager != nullptr ? presetManager->requestedPreset : nullptr;
+    if (requested == nullptr)
+        return;
+    for (const auto* preset : visiblePresets)
+        if (preset->name == requested->name)
+        {
+            presetBrowser->selectPreset(requested);
+            break;
+        }
+}
+
+void PluginHeader::presetSelected(PresetObject* preset)
+{
+    if (delegate != nullptr)
+        if (auto* p = dynamic_cast<Preset*>(preset))
+            delegate->presetSelected(p);
+}
+
+void PluginHeader::savePreset()
+{
+    if (delegate == nullptr || presetManager == nullptr)
+        return;
+    if (presetManager->currentPreset != nullptr)
+        delegate->savePreset(presetManager->currentPreset);
+    // With nothing loaded, SAVE repeats the last save-as; with none yet there is no name.
+    else if (saveAsName.isNotEmpty())
+        delegate->savePresetAs(saveAsName, presetManager->selectedCategories);
+}
+
+void PluginHeader::savePresetAs(juce::String name, std::vector<juce::String> categories)
+{
+    if (delegate == nullptr)
+        return;
+    saveAsName = name;
+    delegate->savePresetAs(std::move(name), std::move(categories));
+}
+
+bool PluginHeader::deletePreset()
+{
+    if (delegate == nullptr || presetManager == nullptr || presetManager->currentPreset == nullptr)
+        return false;
+    delegate->deletePreset(presetManager->currentPreset);
+    // The manager lets go of its current preset exactly when it has deleted it.
+    return presetManager->currentPreset == nullptr;
+}
+
+void PluginHeader::categoriesChanged(std::vector<juce::String> categories)
+{
+    if (delegate != nullptr)
+        delegate->categoriesChanged(std::move(categories));
+}
+
+void PluginHeader::searchTextChanged(juce::String text)
+{
+    if (delegate != nullptr)
+        delegate->searchTextChanged(std::move(text));
+}
+
+void PluginHeader::favouritesChanged(PresetObject*)
+{
+    if (delegate != nullptr)
+        delegate->favouritesChanged();
+}
+
+std::vector<juce::String> PluginHeader::categoriesOf(const Preset* preset)
+{
+    return presetManager != nullptr ? presetManager->getCategories(preset) : std::vector<juce::String> {};
 }
 
 void PluginHeader::openWebSite() { WebPageLauncher::open(Artwork::makerWebSiteAddress()); }

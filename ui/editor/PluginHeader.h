@@ -2,6 +2,7 @@
 
 #include "ui/editor/OverlaysManager.h"
 #include "ui/editor/PluginHeaderDelegate.h"
+#include "ui/editor/PresetBrowserDelegate.h"
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,8 @@ class Preset;
 // The strip across the top of the editor: logo, product name and version (or the update
 // notice over it), the preset selector, randomise / undo / redo, Help and the maker's logo.
 // It owns the overlays its buttons open; the editor adds them to itself and lays them out.
-class PluginHeader : public juce::Component
+// Every request of the preset browser goes on to the header's delegate (the editor).
+class PluginHeader : public juce::Component, public PresetBrowserDelegate
 {
 public:
     static constexpr const char* builtInVersion = "1.1.0";
@@ -32,6 +34,22 @@ public:
 
     // Hands the list to the browser and keeps it for the previous/next arrows.
     void refreshPresetList(std::vector<Preset*> presets);
+
+    // Step through the browser's list from the requested preset, wrapping at either end;
+    // the list's selection then loads the preset as a click would.
+    void selectNextPreset();
+    void selectPreviousPreset();
+
+    // PresetBrowserDelegate
+    void directorySelected(PresetObject* directory) override;
+    void presetSelected(PresetObject* preset) override;
+    void savePreset() override;
+    void savePresetAs(juce::String name, std::vector<juce::String> categories) override;
+    bool deletePreset() override;
+    void categoriesChanged(std::vector<juce::String> categories) override;
+    void searchTextChanged(juce::String text) override;
+    void favouritesChanged(PresetObject* preset) override;
+    std::vector<juce::String> categoriesOf(const Preset* preset) override;
 
     void toggleAboutOverlay();
     void togglePresetBrowser();
@@ -52,6 +70,7 @@ public:
     juce::String helpAddress;
     juce::String latestVersion;
     std::vector<Preset*> visiblePresets;
+    juce::String saveAsName;  // the name of the last save-as request
     PresetManager* presetManager = nullptr;
     PluginHeaderDelegate* delegate = nullptr;
 
@@ -70,5 +89,8 @@ public:
     juce::ArrowButton nextButton { "next", 0.0f, juce::Colour(0xffffffff) };
 
 private:
+    // Row of the requested preset in the browser's list, or -1.
+    int requestedPresetRow() const;
+
     std::string productId;
 };

@@ -1,24 +1,66 @@
 #pragma once
 
+#include "ui/editor/BrowserDialogs.h"
+#include "ui/editor/BrowserListBoxModel.h"
+#include "ui/editor/CategoriesSelector.h"
 #include "ui/editor/Overlay.h"
+#include "ui/editor/PresetBrowserDelegate.h"
+#include "ui/editor/PresetPackInfoView.h"
+#include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 
+#include <memory>
 #include <vector>
 
 class Preset;
 class PresetDirectory;
 
-// The panel the preset-name button opens. Until the browser's lists are built it is an
-// empty overlay covering the content area that keeps what it is handed.
-class PresetBrowser : public Overlay
+// The overlay the preset-name button opens: search field, directory and preset lists,
+// category filter, SAVE / SAVE AS... / DELETE / DONE, and their dialogs. It holds no
+// preset data of its own: it shows the pointers it is handed and reports every choice to
+// its delegate, which hands fresh lists back.
+class PresetBrowser : public Overlay,
+                      public BrowserListBoxModelDelegate,
+                      public ConfirmDialogDelegate,
+                      public SaveAsDialogDelegate,
+                      public CategoriesSelectorDelegate
 {
 public:
-    PresetBrowser() : Overlay(0.95f) {}
+    explicit PresetBrowser(std::vector<juce::String> categories = {}, bool showPackInfo = false);
+    ~PresetBrowser() override;
 
-    void setDirectories(std::vector<PresetDirectory*> list) { directories = std::move(list); }
-    void setPresets(std::vector<Preset*> list) { presets = std::move(list); }
-    void selectPreset(Preset* preset) { selectedPreset = preset; }
+    void setDirectories(std::vector<PresetDirectory*> list);
+    void setPresets(std::vector<Preset*> list);
+    // Reflects preset (not null): its row, SAVE / DELETE, category outlines, pack panel
+    // and the save-as proposal.
+    void selectPreset(Preset* preset);
+    void repaintLists();
 
-    std::vector<PresetDirectory*> directories;
-    std::vector<Preset*> presets;
-    Preset* selectedPreset = nullptr;
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+
+    void rowChosen(BrowserListBoxModel* model, PresetObject* item, int row) override;
+    void favouriteToggled(PresetObject* preset) override;
+    void confirmed(int mode) override;
+    void save(juce::String name, std::vector<juce::String> categories) override;
+    void categoriesChanged(std::vector<juce::String> categories) override;
+
+    std::unique_ptr<CategoriesSelector> categoriesSelector;
+    PresetBrowserDelegate* delegate = nullptr;
+    bool showPackInfo;
+    std::vector<juce::String> categories;
+    std::unique_ptr<PresetPackInfoView> packInfoView;
+    // The models outlive the lists that point at them.
+    std::unique_ptr<BrowserListBoxModel> directoryModel;
+    std::unique_ptr<BrowserListBoxModel> presetModel;
+    std::unique_ptr<juce::ListBox> directoryList;
+    std::unique_ptr<juce::ListBox> presetList;
+    std::unique_ptr<juce::TextEditor> searchField;
+    std::unique_ptr<juce::TextButton> saveButton, saveAsButton, deleteButton, doneButton;
+    PresetButtonLookAndFeel buttonLook;
+    std::unique_ptr<ConfirmDialog> confirmDialog;
+    std::unique_ptr<SaveAsDialog> saveAsDialog;
+
+private:
+    void updateLists();
 };

@@ -1,0 +1,687 @@
+#include "tests/ui/UiTestHarness.h"
+
+#include "tests/plugin/PresetTestSupport.h"
+
+#include "presets/PresetManager.h"
+#include "ui/editor/Artwork.h"
+#include "ui/editor/PluginHeader.h"
+#include "ui/editor/PresetBrowser.h"
+#include "ui/editor/WebPageLauncher.h"
+#include "ui/lookandfeel/Palette.h"
+
+#include <gtest/gtest.h>
+
+using namespace uitest;
+
+namespace
+{
+const std::vector<juce::String> productCategories { "Light", "Hard", "Mix", "Sidechain", "Distortion", "Creative",
+                                                    "Utils" };
+
+// What the editor does with the header's preset requests, on the real preset manager.
+struct ManagerDelegate : PluginHeaderDelegate
+{
+    ManagerDelegate(PresetManager& m, PluginHeader& h) : manager(m), header(h) {}
+
+    void refreshPresetList()
+    {
+        header.refreshPresetList(manager.getVisiblePresets());
+        if (manager.requestedPreset != nullptr)
+            header.presetBrowser->selectPreset(manager.requestedPreset);
+    }
+
+    void directorySelected(PresetDirectory* directory) override
+    {
+        manager.selectedDirectory = directory;
+        refreshPresetList();
+    }
+    void presetSelected(Preset* preset) override
+    {
+        reports.push_back(preset->name);
+        if (manager.loadPreset(preset))
+        {
+            loads.push_back(preset->name);
+            if (manager.requestedPreset != nullptr)
+                header.presetBrowser->selectPreset(manager.requestedPreset);
+        }
+    }
+    void savePreset(Preset* preset) override { savePresetAs(preset->name, manager.getCategories(preset)); }
+    void savePresetAs(juce::String name, std::vector<juce::String> categories) override
+    {
+        saves.push_back(name);
+        if (!manager.savePresetAs(name, categories))
+            return;
+        header.refreshPresetList(manager.getVisiblePresets());
+        if (manager.selectPresetByName(name.toUpperCase(), true) && manager.requestedPreset != nullptr)
+            header.presetBrowser->selectPreset(manager.requestedPreset);
+    }
+    void deletePreset(Preset* preset) override
+    {
+        if (manager.deletePreset(preset))
+            header.refreshPresetList(manager.getVisiblePresets());
+    }
+    void categoriesChanged(std::vector<juce::String> categories) override
+    {
+        manager.selectedCategories = std::move(categories);
+        refreshPresetList();
+    }
+    void searchTextChanged(juce::String text) override
+    {
+        manager.searchText = std::move(text);
+        refreshPresetList();
+    }
+    void favouritesChanged() override
+    {
+        ++favouriteReports;
+        refreshPresetList();
+        manager.saveFavourites();
+    }
+    void randomiseParameters() override {}
+    void undo() override {}
+    void redo() override {}
+    void presetBrowserClosed() override { refreshPresetList(); }
+
+    PresetManager& manager;
+    PluginHeader& header;
+    std::vector<juce::String> reports, loads, saves;
+    int favouriteReports = 0;
+};
+
+void click(juce::Button& b)
+{
+    b.triggerClick();
+    pumpMessages();
+}
+
+void type(juce::TextEditor& field, const juce::String& text)
+{
+    field.setText(text, true);
+    pumpMessages();
+}
+
+void pressKey(juce::Component& c, int key)
+{
+    c.keyPressed(juce::KeyPress(key));
+    pumpMessages();
+}
+
+// The product's editor frame: header and browser over the real preset manager, on a fresh
+// documents folder.
+struct BrowserFixture : ::testing::Test
+{
+    BrowserFixture()
+    {
+        manager.waitForCategoryScan();
+        manager.handOverPresetList();
+        header.presetManager = &manager;
+        header.delegate = &editor;
+        host.place(header, { 0, 0, 1120, 49 });
+        host.addChildComponent(browser);
+        browser.setBounds(0, 49, 1120, 451);
+        browser.setDirectories(manager.directories);
+        browser.categoriesSelector->setSelectedCategories(manager.selectedCategories);
+        editor.refreshPresetList();
+        // Selecting the loaded preset reported it once; the tests count from here.
+        editor.reports.clear();
+    }
+
+    Preset* find(const juce::String& name)
+    {
+        for (auto* preset : manager.presets)
+            if (preset->name == name)
+                return preset;
+        return nullptr;
+    }
+
+    int rowOf(const juce::String& name) { return browser.presetModel->indexOf(find(name)); }
+
+    juce::String selectedName()
+    {
+        const int row = browser.presetList->getSelectedRow();
+        return row < 0 ? juce::String() : browser.presetModel->items[static_cast<std::size_t>(row)]->name;
+    }
+
+    void chooseDirectory(const juce::String& name)
+    {
+        for (int row = 0; row < browser.directoryModel->getNumRows(); ++row)
+            if (browser.directoryModel->items[static_cast<std::size_t>(row)]->name == name)
+                browser.directoryList->selectRow(row);
+    }
+
+    void saveAs(const juce::String& name)
+    {
+        click(*browser.saveAsButton);
+        type(browser.saveAsDialog->nameField, name);
+        pressKey(browser.saveAsDialog->nameField, juce::KeyPress::returnKey);
+    }
+
+    void confirm(juce::Button& button)
+    {
+        click(button);
+        click(browser.confirmDialog->confirmButton);
+    }
+
+    juce::StringArray listed()
+    {
+        juce::StringArray names;
+        for (const auto* item : browser.presetModel->items)
+            names.add(item->name);
+        return names;
+    }
+
+    TemporaryRoots roots;
+    std::unique_ptr<MultibandCompressorProcessor> processor = productProcessor();
+    PresetManager& manager = *processor->presetManager;
+    MetricsHost host;
+    PluginHeader header { nullptr, {}, {}, productCategories, false, processor->productId };
+    PresetBrowser& browser = *header.presetBrowser;
+    ManagerDelegate editor { manager, header };
+};
+} // namespace
+
+TEST(PresetBrowserLayout, FollowsThePanelAndTheMetrics)
+{
+    struct Expected
+    {
+        juce::Rectangle<int> search, directories, presets, categories;
+        int rowHeight;
+        int buttonX[4];
+        juce::Rectangle<int> firstButton;
+    };
+    const Expected unsetMetrics { { 6, 6, 988, 33 },      { 6, 45, 338, 193 }, { 356, 45, 638, 310 },
+                                  { 6, 244, 338, 111 },   35,                  { 6, 256, 506, 756 },
+                                  { 6, 362, 246, 32 } };
+    const Expected inEditor { { 6, 6, 1106, 37 },     { 6, 50, 378, 218 }, { 398, 50, 714, 350 },
+                              { 6, 275, 378, 125 },   40,                  { 6, 286, 566, 846 },
+                              { 6, 408, 273, 36 } };
+
+    // Unset metrics: no line unit, so the buttons' gap k is its minimum of 1.
+    EditorMetrics unset;
+    unset.thickLineUnit = 0.0f;
+    MetricsHost bare { unset };
+    PresetBrowser alone { productCategories, false };
+    bare.place(alone, { 0, 0, 1000, 400 });
+    MetricsHost host;
+    PresetBrowser overlay { productCategories, false };
+    host.place(overlay, { 0, 49, 1120, 451 });
+
+    for (const auto& [browser, expected] : { std::pair<PresetBrowser*, const Expected&> { &alone, unsetMetrics },
+                                             std::pair<PresetBrowser*, const Expected&> { &overlay, inEditor } })
+    {
+        SCOPED_TRACE(browser->getWidth());
+        EXPECT_EQ(browser->searchField->getBounds(), expected.search);
+        EXPECT_EQ(browser->directoryList->getBounds(), expected.directories);
+        EXPECT_EQ(browser->presetList->getBounds(), expected.presets);
+        EXPECT_EQ(browser->categoriesSelector->getBounds(), expected.categories);
+        EXPECT_EQ(browser->categoriesSelector->rows.size(), 3u);
+        EXPECT_EQ(browser->presetList->getRowHeight(), expected.rowHeight);
+        EXPECT_EQ(browser->directoryList->getRowHeight(), expected.rowHeight);
+        const juce::TextButton* buttons[] = { browser->saveButton.get(), browser->saveAsButton.get(),
+                                              browser->deleteButton.get(), browser->doneButton.get() };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(buttons[i]->getBounds(), expected.firstButton.withX(expected.buttonX[i])) << i;
+        EXPECT_EQ(browser->confirmDialog->getBounds(), browser->getLocalBounds());
+        EXPECT_EQ(browser->saveAsDialog->getBounds(), browser->getLocalBounds());
+        EXPECT_FALSE(browser->packInfoView->isVisible() && browser->packInfoView->getParentComponent() != nullptr);
+    }
+
+    // Without tags the directory list reaches down to the buttons and no selector is shown.
+    PresetBrowser untagged { {}, false };
+    bare.place(untagged, { 0, 0, 1000, 400 });
+    EXPECT_EQ(untagged.directoryList->getBounds(), juce::Rectangle<int>(6, 45, 338, 310));
+    EXPECT_EQ(untagged.categoriesSelector->getParentComponent(), nullptr);
+}
+
+TEST(CategoriesSelector, FlowingRowsSingleRowAndToggles)
+{
+    struct Recorder : CategoriesSelectorDelegate
+    {
+        void categoriesChanged(std::vector<juce::String> c) override { reports.push_back(std::move(c)); }
+        std::vector<std::vector<juce::String>> reports;
+    } recorder;
+
+    CategoriesSelector selector;
+    selector.setCategories(productCategories);
+    selector.delegate = &recorder;
+    ASSERT_EQ(selector.layoutRows(300.0f), 3);
+
+    const struct
+    {
+        int row;
+        const char* text;
+        float x, width;
+    } placements[] = {
+        { 0, "LIGHT", 2.94f, 70.59f },       { 0, "HARD", 73.53f, 58.82f },      { 0, "MIX", 132.35f, 47.06f },
+        { 0, "SIDECHAIN", 179.41f, 117.65f }, { 1, "DISTORTION", 32.35f, 129.41f }, { 1, "CREATIVE", 161.76f, 105.88f },
+        { 2, "UTILS", 114.71f, 70.59f },
+    };
+    std::size_t index[3] = { 0, 0, 0 };
+    for (const auto& p : placements)
+    {
+        const auto& placed = selector.rows.at(static_cast<std::size_t>(p.row)).at(index[p.row]++);
+        EXPECT_EQ(placed.button->getButtonText(), p.text);
+        EXPECT_NEAR(placed.x, p.x, 0.01f) << p.text;
+        EXPECT_NEAR(placed.width, p.width, 0.01f) << p.text;
+    }
+
+    click(*selector.buttons[2]);
+    click(*selector.buttons[0]);
+    click(*selector.buttons[2]);
+    const std::vector<std::vector<juce::String>> expected { { "mix" }, { "mix", "light" }, { "light" } };
+    EXPECT_EQ(recorder.reports, expected);
+
+    // Silent, exact lower-case match, kept as given.
+    selector.setSelectedCategories({ "mix", "MIX", "other" });
+    EXPECT_TRUE(selector.buttons[2]->getToggleState());
+    EXPECT_FALSE(selector.buttons[0]->getToggleState());
+    EXPECT_EQ(selector.selectedCategories, (std::vector<juce::String> { "mix", "MIX", "other" }));
+    EXPECT_EQ(recorder.reports.size(), 3u);
+
+    selector.singleRow = true;
+    for (const float width : { 300.0f, 523.7f })
+    {
+        ASSERT_EQ(selector.layoutRows(width), 1);
+        float sum = 0.0f;
+        for (const auto& p : selector.rows[0])
+            sum += p.width;
+        EXPECT_NEAR(sum, width, 0.001f);
+        EXPECT_NEAR(selector.rows[0].back().x + selector.rows[0].back().width, width, 0.001f);
+    }
+
+    CategoriesSelector empty;
+    EXPECT_EQ(empty.layoutRows(300.0f), 0);
+}
+
+TEST_F(BrowserFixture, ChoosingRowsReportsOnceAndLoadsOnce)
+{
+    const int bass = rowOf("BASS BOOST");
+    ASSERT_GE(bass, 0);
+    browser.presetList->selectRow(bass);
+    EXPECT_EQ(editor.loads, (std::vector<juce::String> { "BASS BOOST" }));
+    EXPECT_EQ(editor.reports.size(), 1u);
+    EXPECT_EQ(selectedName(), "BASS BOOST");
+
+    browser.presetList->selectRow(bass);  // already selected
+    browser.presetList->deselectAllRows();
+    EXPECT_EQ(editor.reports.size(), 1u);
+
+    // The arrow keys of the focused list step through the presets.
+    browser.presetList->selectRow(bass);
+    pressKey(*browser.presetList, juce::KeyPress::downKey);
+    EXPECT_EQ(manager.currentPreset, browser.presetModel->items[static_cast<std::size_t>(bass + 1)]);
+    EXPECT_EQ(editor.loads.size(), 2u);
+    EXPECT_EQ(editor.reports.size(), 3u);  // the reselected BASS BOOST was the loaded preset: no load
+
+    // A directory choice clears the selection first, then the header reselects the requested
+    // preset by name when the new list shows it.
+    const auto requested = manager.requestedPreset->name;
+    chooseDirectory("FACTORY");
+    EXPECT_EQ(selectedName(), requested);
+    chooseDirectory("USER");
+    EXPECT_EQ(browser.presetList->getNumSelectedRows(), 0);
+    EXPECT_EQ(editor.loads.size(), 2u);
+}
+
+TEST_F(BrowserFixture, PreviousAndNextStepThroughTheListedPresets)
+{
+    std::vector<Preset*> five;
+    for (std::size_t i = 10; i < 15; ++i)
+        five.push_back(manager.presets[i]);
+    Preset* unlisted = find("INIT");
+    ASSERT_EQ(std::find(five.begin(), five.end(), unlisted), five.end());
+
+    const struct
+    {
+        int requestedRow;  // -1: a preset the list does not show
+        bool next;
+        int expectedRow;
+    } cases[] = {
+        { 4, true, 0 }, { 1, true, 2 }, { 0, false, 4 }, { 3, false, 2 }, { -1, true, 0 }, { -1, false, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.requestedRow << (c.next ? " next" : " previous"));
+        manager.loadPreset(c.requestedRow < 0 ? unlisted : five[static_cast<std::size_t>(c.requestedRow)]);
+        header.refreshPresetList(five);
+        browser.presetList->deselectAllRows();
+        click(c.next ? static_cast<juce::Button&>(header.nextButton) : header.previousButton);
+        EXPECT_EQ(browser.presetList->getSelectedRow(), c.expectedRow);
+        EXPECT_EQ(manager.currentPreset, five[static_cast<std::size_t>(c.expectedRow)]);
+    }
+
+    header.refreshPresetList({});
+    click(header.nextButton);
+    click(header.previousButton);
+    EXPECT_EQ(browser.presetList->getNumSelectedRows(), 0);
+}
+
+TEST_F(BrowserFixture, SaveAndDeleteFollowThePresetKindAndAskFirst)
+{
+    PresetBrowser fresh { productCategories, false };
+    EXPECT_FALSE(fresh.saveButton->isEnabled());
+    EXPECT_FALSE(fresh.deleteButton->isEnabled());
+
+    editor.savePresetAs("Mine", { "hard" });
+    ASSERT_EQ(manager.currentPreset, find("MINE"));
+    EXPECT_TRUE(browser.saveButton->isEnabled());
+    EXPECT_TRUE(browser.deleteButton->isEnabled());
+    browser.selectPreset(find("INIT"));
+    EXPECT_FALSE(browser.saveButton->isEnabled());
+    EXPECT_FALSE(browser.deleteButton->isEnabled());
+    browser.selectPreset(find("MINE"));
+
+    auto& dialog = *browser.confirmDialog;
+    const struct
+    {
+        juce::TextButton& opener;
+        const char* question;
+        const char* confirmText;
+        juce::uint32 confirmColour;
+    } cases[] = {
+        { *browser.saveButton, "Are your sure you want to overwrite this preset?", "SAVE", Palette::accent },
+        { *browser.deleteButton, "Are you sure you want to delete this preset?", "DELETE", Palette::red },
+    };
+    const auto before = editor.saves;
+    for (const auto& c : cases)
+    {
+        click(c.opener);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.message.getText(), c.question);
+        EXPECT_EQ(dialog.confirmButton.getButtonText(), c.confirmText);
+        EXPECT_EQ(dialog.confirmButton.findColour(juce::TextButton::textColourOnId), juce::Colour(c.confirmColour));
+        EXPECT_EQ(dialog.cancelButton.findColour(juce::TextButton::textColourOnId), juce::Colour(Palette::grey));
+        click(dialog.cancelButton);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(editor.saves, before);
+    EXPECT_TRUE(roots.presetsFolder().getChildFile("Mine.qpzset").existsAsFile());
+
+    // Overwrite: the confirmed SAVE writes the current preset under its own name.
+    confirm(*browser.saveButton);
+    ASSERT_EQ(editor.saves.size(), before.size() + 1);
+    EXPECT_EQ(editor.saves.back(), "MINE");
+    EXPECT_FALSE(dialog.isVisible());
+
+    dialog.setMode(7);
+    EXPECT_EQ(dialog.confirmButton.getButtonText(), "");
+    EXPECT_EQ(dialog.message.getText(), "");
+}
+
+TEST_F(BrowserFixture, SaveAsDialogOffersOnlyNamesTheManagerWrites)
+{
+    auto& dialog = *browser.saveAsDialog;
+    auto& field = dialog.nameField;
+    click(*browser.saveAsButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(field.getText(), "INIT");  // proposed by the loaded preset
+
+    const struct
+    {
+        const char* name;
+        bool savable;
+    } names[] = {
+        { "My Bass", true }, { "FADE OUT..", true }, { "", false },   { "   ", false },
+        { "a/b", false },    { "..", false },        { ".hidden", false }, { "what?", false },
+        { "tab\there", false },
+    };
+    for (const auto& n : names)
+    {
+        type(field, juce::CharPointer_UTF8(n.name));
+        EXPECT_EQ(dialog.saveButton.isEnabled(), n.savable) << n.name;
+        EXPECT_EQ(SaveAsDialog::isSavableName(n.name), PresetManager::isValidPresetName(n.name)) << n.name;
+        if (!n.savable)
+        {
+            pressKey(field, juce::KeyPress::returnKey);
+            EXPECT_TRUE(dialog.isVisible()) << n.name;
+        }
+    }
+    EXPECT_TRUE(editor.saves.empty());
+
+    type(field, "My Bass");
+    pressKey(field, juce::KeyPress::returnKey);
+    EXPECT_EQ(editor.saves, (std::vector<juce::String> { "My Bass" }));
+    EXPECT_FALSE(dialog.isVisible());
+
+    // The selected preset proposes its name and categories.
+    browser.selectPreset(find("INIT"));
+    pumpMessages();
+    EXPECT_EQ(field.getText(), "INIT");
+    EXPECT_TRUE(dialog.saveButton.isEnabled());
+    juce::StringArray on;
+    for (const auto& b : dialog.categoriesSelector.buttons)
+        if (b->getToggleState())
+            on.add(b->getButtonText());
+    EXPECT_EQ(on, juce::StringArray({ "LIGHT", "MIX" }));
+    // ... and the browser's selector outlines them.
+    for (const auto& b : browser.categoriesSelector->buttons)
+        EXPECT_EQ(b->findColour(juce::TextButton::textColourOffId),
+                  on.contains(b->getButtonText()) ? juce::Colours::white : juce::Colour(0x00000000));
+}
+
+TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
+{
+    saveAs("My Bass");
+    EXPECT_TRUE(roots.presetsFolder().getChildFile("My Bass.qpzset").existsAsFile());
+    EXPECT_EQ(selectedName(), "MY BASS");
+    header.refresh();
+    EXPECT_EQ(header.presetNameButton.getButtonText(), "MY BASS");
+    EXPECT_TRUE(browser.saveButton->isEnabled());
+    EXPECT_TRUE(browser.deleteButton->isEnabled());
+
+    // A new name that a user preset already has overwrites it without asking.
+    saveAs("my bass");
+    EXPECT_FALSE(browser.confirmDialog->isVisible());
+    const auto names = listed();
+    EXPECT_EQ(std::count(names.begin(), names.end(), juce::String("MY BASS")), 1);
+    EXPECT_EQ(roots.presetsFolder().findChildFiles(juce::File::findFiles, false, "*.qpzset").size(), 1);
+
+    confirm(*browser.deleteButton);
+    EXPECT_FALSE(roots.presetsFolder().getChildFile("My Bass.qpzset").exists());
+    EXPECT_EQ(browser.presetList->getNumSelectedRows(), 0);
+    EXPECT_FALSE(browser.saveButton->isEnabled());
+    EXPECT_FALSE(browser.deleteButton->isEnabled());
+    EXPECT_FALSE(browser.confirmDialog->isVisible());
+
+    // SAVE with nothing loaded repeats the last save-as name with the browser's filter.
+    manager.selectedCategories = { "hard" };
+    header.savePreset();
+    EXPECT_TRUE(roots.presetsFolder().getChildFile("my bass.qpzset").existsAsFile());
+    EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "hard" }));
+}
+
+TEST_F(BrowserFixture, RefusedSaveOrDeleteChangesNothingOnScreen)
+{
+    // With no save-as name yet, SAVE without a current preset has nothing to save under.
+    manager.currentPreset = nullptr;
+    header.savePreset();
+    EXPECT_TRUE(editor.saves.empty());
+    editor.refreshPresetList();
+
+    saveAs("Keep");
+    header.refresh();
+    const auto shown = [this] {
+        return std::make_tuple(selectedName(), browser.saveButton->isEnabled(), browser.deleteButton->isEnabled(),
+                               header.presetNameButton.getButtonText());
+    };
+    const auto before = shown();
+    ASSERT_EQ(std::get<0>(before), "KEEP");
+
+    // The file went away behind the manager's back: it refuses the delete.
+    ASSERT_TRUE(roots.presetsFolder().getChildFile("Keep.qpzset").deleteFile());
+    confirm(*browser.deleteButton);
+    header.refresh();
+    EXPECT_EQ(shown(), before);
+    EXPECT_FALSE(browser.confirmDialog->isVisible());
+
+    // A name the manager refuses, reaching the browser without the dialog's check.
+    browser.save("bad/name", {});
+    header.refresh();
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(editor.saves.back(), "bad/name");
+}
+
+TEST_F(BrowserFixture, FiltersFavouritesAndTheirPersistence)
+{
+    auto visibleNames = [this] {
+        juce::StringArray names;
+        for (const auto* p : manager.getVisiblePresets())
+            names.add(p->name);
+        return names;
+    };
+
+    click(*browser.categoriesSelector->buttons[1]);  // HARD
+    EXPECT_EQ(manager.selectedCategories, (std::vector<juce::String> { "hard" }));
+    EXPECT_EQ(listed(), visibleNames());
+    EXPECT_LT(listed().size(), 59);
+    click(*browser.categoriesSelector->buttons[1]);
+
+    type(*browser.searchField, "bAsS");
+    EXPECT_EQ(listed(), visibleNames());
+    ASSERT_FALSE(listed().isEmpty());
+    for (const auto& name : listed())
+        EXPECT_TRUE(name.containsIgnoreCase("bass")) << name;
+    type(*browser.searchField, "");
+
+    // A star click flips the mark, reports once and leaves the selection alone.
+    browser.setVisible(true);
+    const int row = rowOf("BASS BOOST");
+    const int selected = browser.presetList->getSelectedRow();
+    ASSERT_NE(selected, row);
+    const auto reportsBefore = editor.reports.size();
+    browser.presetList->scrollToEnsureRowIsOnscreen(row);
+    auto* item = dynamic_cast<BrowserListBoxItem*>(browser.presetList->getComponentForRowNumber(row));
+    ASSERT_NE(item, nullptr);
+    click(item->button);
+    EXPECT_TRUE(find("BASS BOOST")->favourite);
+    EXPECT_EQ(editor.favouriteReports, 1);
+    EXPECT_EQ(browser.presetList->getSelectedRow(), selected);
+    EXPECT_EQ(editor.reports.size(), reportsBefore);
+
+    chooseDirectory("FAVOURITES");
+    EXPECT_EQ(listed(), juce::StringArray({ "BASS BOOST" }));
+
+    processor.reset();
+    auto reopened = productProcessor();
+    bool starred = false;
+    for (const auto* p : reopened->presetManager->presets)
+        if (p->name == "BASS BOOST")
+            starred = p->favourite;
+    EXPECT_TRUE(starred);
+}
+
+TEST_F(BrowserFixture, RowsAndIconsAsDrawn)
+{
+    const juce::String longName = "A PRESET NAME FAR TOO LONG FOR ANY ROW OF THE LIST, WHICH GOES ON AND ON ABOUT "
+                                  "THE SOUND IT MAKES AND THE MIX IT WAS MADE FOR AND MORE";
+    ASSERT_TRUE(manager.savePresetAs(longName, {}));
+    manager.searchText = "A PRESET";
+    editor.refreshPresetList();
+    manager.searchText = "";
+    editor.refreshPresetList();
+    browser.setVisible(true);
+    const int longRow = rowOf(longName);
+    ASSERT_GE(longRow, 0);
+    browser.presetList->scrollToEnsureRowIsOnscreen(0);
+    browser.presetList->selectRow(2);
+
+    const auto image = render(*browser.presetList);
+    savePicture(onBackground(image), "preset-list");
+    const int h = browser.presetList->getRowHeight();
+    const struct
+    {
+        int row;
+        juce::uint32 colour;
+    } rows[] = { { 0, 0xff252525 }, { 1, 0xff2d2d2d }, { 2, Palette::accent }, { 3, 0xff2d2d2d } };
+    for (const auto& r : rows)
+        EXPECT_EQ(image.getPixelAt(image.getWidth() - 30, r.row * h + 3), juce::Colour(r.colour)) << r.row;
+
+    // The long name is cut with an ellipsis at the row's right edge (see the picture).
+    browser.presetList->scrollToEnsureRowIsOnscreen(longRow);
+    auto* item = dynamic_cast<BrowserListBoxItem*>(browser.presetList->getComponentForRowNumber(longRow));
+    ASSERT_NE(item, nullptr);
+    const auto row = render(*item);
+    savePicture(onBackground(row), "preset-row-long-name");
+    const auto lit = [](juce::Colour c) { return c.getBrightness() > 0.9f; };
+    EXPECT_GT(countPixels(row, { 0, 0, row.getWidth() / 2, row.getHeight() }, lit), 0);
+    EXPECT_GT(countPixels(row, { row.getWidth() - 20, 0, 20, row.getHeight() }, lit), 0);
+}
+
+TEST_F(BrowserFixture, SnapshotsOfTheOpenBrowserAndDialogs)
+{
+    click(header.presetNameButton);
+    ASSERT_TRUE(browser.isVisible());
+    EXPECT_GT(browser.presetList->getNumSelectedRows(), 0);
+    browser.categoriesSelector->buttons[2]->setToggleState(true, juce::dontSendNotification);
+    savePicture(onBackground(render(host)), "browser-open");
+
+    click(*browser.saveAsButton);
+    savePicture(onBackground(render(host)), "browser-save-as");
+    click(browser.saveAsDialog->cancelButton);
+
+    saveAs("My Bass");
+    click(*browser.deleteButton);
+    const auto confirmImage = render(host);
+    savePicture(onBackground(confirmImage), "browser-confirm-delete");
+    // The dialog's panel around the question, over the darkened browser.
+    const auto panel = browser.confirmDialog->panel.translated(0.0f, 49.0f).toNearestInt();
+    EXPECT_EQ(confirmImage.getPixelAt(panel.getX() + 2, panel.getY() + 2), juce::Colour(0xff003d52));
+    click(browser.confirmDialog->cancelButton);
+
+    click(*browser.doneButton);
+    EXPECT_FALSE(browser.isVisible());
+}
+
+TEST_F(BrowserFixture, PackPanelShowsTheDirectory)
+{
+    for (const auto* name : { "One", "Two", "Three" })
+        ASSERT_TRUE(manager.savePresetAs(name, {}));
+    PresetPackInfoView view;
+    view.setSize(300, 400);
+    view.update(manager.userDirectory);
+
+    EXPECT_EQ(view.nameLabel.getText(), "User Presets");
+    EXPECT_EQ(view.descriptionLabel.getText(), "Your own amazing presets!");
+    EXPECT_EQ(view.countLabel.getText(), "3 presets");
+    EXPECT_TRUE(view.artwork.isVisible());
+    EXPECT_FALSE(view.linkButton.isVisible());
+    const struct
+    {
+        juce::Component& c;
+        juce::Rectangle<int> bounds;
+    } layout[] = {
+        { view.artwork, { 18, 18, 84, 84 } },        { view.linkButton, { 86, 86, 15, 15 } },
+        { view.nameLabel, { 106, 15, 178, 91 } },    { view.countLabel, { 106, 66, 178, 40 } },
+        { view.descriptionLabel, { 15, 106, 270, 230 } },
+    };
+    for (const auto& l : layout)
+        EXPECT_EQ(l.c.getBounds(), l.bounds);
+    savePicture(onBackground(render(view), juce::Colours::black), "pack-panel-user");
+
+    PresetDirectory pack { DirectoryKind::pack, "PACK" };
+    pack.packInfo.name = "Pack";
+    Preset single { "ONLY", &pack, {}, {} };
+    pack.packInfo.webUrl = juce::URL("https://www.vantor-audio.com/packs/one");
+    view.update(&pack);
+    EXPECT_EQ(view.countLabel.getText(), "1 presets");
+    EXPECT_FALSE(view.artwork.isVisible());
+    ASSERT_TRUE(view.linkButton.isVisible());
+
+    std::vector<juce::String> opened;
+    const WebPageLauncher::ScopedOpener scope { [&opened](const juce::String& a) {
+        opened.push_back(a);
+        return true;
+    } };
+    click(view.linkButton);
+    EXPECT_EQ(opened, (std::vector<juce::String> { "https://www.vantor-audio.com/packs/one" }));
+
+    PresetDirectory empty { DirectoryKind::pack, "EMPTY" };
+    view.update(&empty);
+    EXPECT_EQ(view.countLabel.getText(), "");
+    EXPECT_FALSE(view.linkButton.isVisible());
+
+    // Pack addresses come from outside files: one the launcher refuses opens nothing.
+    pack.packInfo.webUrl = juce::URL("javascript:alert(1)");
+    view.update(&pack);
+    click(view.linkButton);
+    EXPECT_EQ(opened.size(), 1u);
+}

@@ -1,0 +1,200 @@
+#include "ui/editor/BrowserDialogs.h"
+
+#include "presets/PresetManager.h"
+#include "ui/lookandfeel/CustomFont.h"
+#include "ui/lookandfeel/Palette.h"
+
+namespace
+{
+void styleButton(juce::TextButton& button, juce::LookAndFeel& look, juce::uint32 outline)
+{
+    button.setLookAndFeel(&look);
+    button.setColour(juce::TextButton::buttonColourId, juce::Colour(Palette::background).brighter(0.04f));
+    button.setColour(juce::TextButton::buttonOnColourId, juce::Colour(Palette::background));
+    button.setColour(juce::TextButton::textColourOnId, juce::Colour(outline));
+}
+
+void setBoundsTruncated(juce::Component& c, float x, float y, float w, float h)
+{
+    c.setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+}
+} // namespace
+
+void Dialog::paint(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const float corner = 0.015f * bounds.getHeight();
+    g.setColour(juce::Colour(Palette::background).withAlpha(0.5f));
+    g.fillRoundedRectangle(bounds, corner);
+
+    const float dx = 0.1f * panel.getWidth();
+    const float dy = 0.1f * panel.getHeight();
+    const juce::Rectangle<float> around { panel.getX() - dx, panel.getY() - dy,
+                                          std::max(0.0f, panel.getWidth() + 2.0f * dx),
+                                          std::max(0.0f, panel.getHeight() + 2.0f * dy) };
+    g.setColour(juce::Colour(Palette::accent).darker(2.0f));
+    g.fillRoundedRectangle(around, corner);
+}
+
+ConfirmDialog::ConfirmDialog(ConfirmDialogDelegate* d) : delegate(d)
+{
+    message.setLookAndFeel(&buttonLook);
+    message.setText("Are you sure you want to delete this preset?", juce::dontSendNotification);
+    message.setJustificationType(juce::Justification::centred);
+    addAndMakeVisible(message);
+
+    cancelButton.setButtonText("CANCEL");
+    confirmButton.setButtonText("DELETE");
+    styleButton(confirmButton, buttonLook, Palette::red);
+    styleButton(cancelButton, buttonLook, Palette::grey);
+    addAndMakeVisible(confirmButton);
+    addAndMakeVisible(cancelButton);
+
+    cancelButton.onClick = [this] { setVisible(false); };
+    confirmButton.onClick = [this] {
+        if (delegate == nullptr)
+            return;
+        // Hidden first: the report may show other components (the browser's list).
+        const int confirmedMode = mode;
+        setVisible(false);
+        delegate->confirmed(confirmedMode);
+    };
+}
+
+ConfirmDialog::~ConfirmDialog()
+{
+    message.setLookAndFeel(nullptr);
+    confirmButton.setLookAndFeel(nullptr);
+    cancelButton.setLookAndFeel(nullptr);
+}
+
+void ConfirmDialog::setMode(int newMode)
+{
+    mode = newMode;
+    const struct
+    {
+        const char* button;
+        juce::uint32 colour;
+        const char* text;
+    } modes[] = {
+        { "DELETE", Palette::red, "Are you sure you want to delete this preset?" },
+        { "SAVE", Palette::accent, "Are your sure you want to overwrite this preset?" },
+    };
+    if (newMode == deleteMode || newMode == overwriteMode)
+    {
+        const auto& m = modes[newMode];
+        confirmButton.setButtonText(m.button);
+        confirmButton.setColour(juce::TextButton::textColourOnId, juce::Colour(m.colour));
+        message.setText(m.text, juce::dontSendNotification);
+    }
+    else
+    {
+        confirmButton.setButtonText({});
+        confirmButton.setColour(juce::TextButton::textColourOnId, juce::Colour(0x00000000));
+        message.setText({}, juce::dontSendNotification);
+    }
+}
+
+void ConfirmDialog::resized()
+{
+    const auto W = static_cast<float>(getWidth());
+    const auto H = static_cast<float>(getHeight());
+    panel = { 0.3f * W, 0.4f * H, W - 2.0f * 0.3f * W, H - 2.0f * 0.4f * H };
+    const float e = 0.5f * panel.getHeight();
+    const float g = 0.1f * e;
+    const float k = 0.5f * g;
+    setBoundsTruncated(message, panel.getX(), panel.getY(), panel.getWidth(), e - k);
+    setBoundsTruncated(confirmButton, panel.getX(), e + panel.getY() + g, 0.5f * panel.getWidth() - k, e - g);
+    setBoundsTruncated(cancelButton, 0.5f * panel.getWidth() + panel.getX() + k, e + panel.getY() + g,
+                       0.5f * panel.getWidth() - k, e - g);
+}
+
+void ConfirmDialog::visibilityChanged()
+{
+    if (!isVisible())
+        return;
+    toFront(false);
+    confirmButton.toFront(true);
+}
+
+SaveAsDialog::SaveAsDialog(SaveAsDialogDelegate* d) : delegate(d)
+{
+    categoriesSelector.singleRow = true;
+    title.setText("Save preset as...", juce::dontSendNotification);
+    saveButton.setButtonText("SAVE");
+    cancelButton.setButtonText("CANCEL");
+
+    for (auto* c : std::initializer_list<juce::Component*> { &title, &nameField, &categoriesSelector, &cancelButton,
+                                                             &saveButton })
+        addAndMakeVisible(c);
+
+    title.setLookAndFeel(&buttonLook);
+    title.setJustificationType(juce::Justification::centred);
+    styleButton(saveButton, buttonLook, Palette::accent);
+    styleButton(cancelButton, buttonLook, Palette::grey);
+
+    const auto background = juce::Colour(Palette::background);
+    nameField.setColour(juce::TextEditor::backgroundColourId, background.brighter(0.04f));
+    nameField.setColour(juce::TextEditor::outlineColourId, juce::Colour(Palette::white));
+    nameField.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(Palette::accent));
+    nameField.setTextToShowWhenEmpty("ENTER PRESET NAME...", juce::Colour(Palette::grey));
+    nameField.setSelectAllWhenFocused(true);
+    nameField.setJustification(juce::Justification::centredLeft);
+
+    cancelButton.onClick = [this] { setVisible(false); };
+    saveButton.onClick = [this] { confirmSave(); };
+    nameField.onReturnKey = [this] { confirmSave(); };
+    // The name becomes a file name: SAVE only for a name the preset manager would write.
+    nameField.onTextChange = [this] { saveButton.setEnabled(isSavableName(nameField.getText())); };
+    saveButton.setEnabled(false);
+}
+
+SaveAsDialog::~SaveAsDialog()
+{
+    title.setLookAndFeel(nullptr);
+    saveButton.setLookAndFeel(nullptr);
+    cancelButton.setLookAndFeel(nullptr);
+}
+
+bool SaveAsDialog::isSavableName(const juce::String& name) { return PresetManager::isValidPresetName(name); }
+
+void SaveAsDialog::confirmSave()
+{
+    const auto name = nameField.getText();
+    if (delegate == nullptr || !isSavableName(name))
+        return;
+    const auto categories = categoriesSelector.selectedCategories;
+    setVisible(false);
+    delegate->save(name, categories);
+}
+
+void SaveAsDialog::resized()
+{
+    const auto W = static_cast<float>(getWidth());
+    const auto H = static_cast<float>(getHeight());
+    panel = { 0.25f * W, 0.3f * H, W - 2.0f * 0.25f * W, H - 2.0f * 0.3f * H };
+    const float f = 0.25f * panel.getHeight();
+    const float g = 0.1f * f;
+    const float k = 0.5f * g;
+    const float x = panel.getX();
+    const float y = panel.getY();
+    const float w = panel.getWidth();
+
+    setBoundsTruncated(title, x, k + y, w, f - g);
+    setBoundsTruncated(nameField, x, f + y + k, w, f - g);
+    auto font = getCustomFontBase();
+    font.setHeight(std::max(0.1f, 0.75f * f));
+    nameField.applyFontToAllText(font);
+    categoriesSelector.layoutRows(w);
+    setBoundsTruncated(categoriesSelector, x, 2.0f * f + y + 1.5f * g, w, f - 3.0f * g);
+    setBoundsTruncated(saveButton, x, 3.0f * f + y + k, 0.5f * w - k, f - g);
+    setBoundsTruncated(cancelButton, 0.5f * w + x + k, 3.0f * f + y + k, 0.5f * w - k, f - g);
+}
+
+void SaveAsDialog::visibilityChanged()
+{
+    if (!isVisible())
+        return;
+    toFront(false);
+    nameField.toFront(true);
+}

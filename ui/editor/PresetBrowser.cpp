@@ -1,0 +1,277 @@
+#include "ui/editor/PresetBrowser.h"
+
+#include "presets/Preset.h"
+#include "presets/PresetDirectory.h"
+#include "ui/lookandfeel/CustomFont.h"
+#include "ui/lookandfeel/Metrics.h"
+#include "ui/lookandfeel/Palette.h"
+
+#include <algorithm>
+
+namespace
+{
+void setBoundsTruncated(juce::Component& c, float x, float y, float w, float h)
+{
+    c.setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+}
+} // namespace
+
+PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
+    : Overlay(0.85f), categoriesSelector(std::make_unique<CategoriesSelector>()), showPackInfo(packInfo),
+      categories(std::move(tags)), packInfoView(std::make_unique<PresetPackInfoView>()),
+      directoryModel(std::make_unique<BrowserListBoxModel>()), presetModel(std::make_unique<BrowserListBoxModel>()),
+      directoryList(std::make_unique<juce::ListBox>()), presetList(std::make_unique<juce::ListBox>()),
+      searchField(std::make_unique<juce::TextEditor>()), saveButton(std::make_unique<juce::TextButton>("SAVE")),
+      saveAsButton(std::make_unique<juce::TextButton>("SAVE AS...")),
+      deleteButton(std::make_unique<juce::TextButton>("DELETE")),
+      doneButton(std::make_unique<juce::TextButton>("DONE")), confirmDialog(std::make_unique<ConfirmDialog>(this)),
+      saveAsDialog(std::make_unique<SaveAsDialog>(this))
+{
+    directoryModel->delegate = this;
+    presetModel->delegate = this;
+
+    // Laid out and kept up to date even when not shown.
+    if (showPackInfo)
+        addAndMakeVisible(*packInfoView);
+
+    if (!categories.empty())
+    {
+        categoriesSelector->delegate = this;
+        categoriesSelector->setCategories(categories);
+        saveAsDialog->categoriesSelector.setCategories(categories);
+        addAndMakeVisible(*categoriesSelector);
+    }
+
+    const auto background = juce::Colour(Palette::background);
+    const auto accent = juce::Colour(Palette::accent);
+    addAndMakeVisible(*searchField);
+    searchField->setColour(juce::TextEditor::backgroundColourId, background.brighter(0.04f));
+    searchField->setColour(juce::TextEditor::outlineColourId, background);
+    searchField->setColour(juce::TextEditor::focusedOutlineColourId, accent);
+    searchField->setTextToShowWhenEmpty("SEARCH...", juce::Colour(Palette::grey));
+    searchField->setSelectAllWhenFocused(true);
+    searchField->setJustification(juce::Justification::centredLeft);
+    searchField->onTextChange = [this] {
+        if (delegate != nullptr)
+            delegate->searchTextChanged(searchField->getText());
+    };
+
+    for (auto* list : { directoryList.get(), presetList.get() })
+    {
+        addAndMakeVisible(*list);
+        list->setColour(juce::ListBox::backgroundColourId, background.withAlpha(static_cast<juce::uint8>(178)));
+        list->getVerticalScrollBar().setColour(juce::ScrollBar::thumbColourId, accent);
+    }
+    directoryList->setModel(directoryModel.get());
+    presetList->setModel(presetModel.get());
+
+    for (auto* b : { saveButton.get(), saveAsButton.get(), deleteButton.get(), doneButton.get() })
+    {
+        addAndMakeVisible(*b);
+        b->setLookAndFeel(&buttonLook);
+        b->setColour(juce::TextButton::buttonColourId, background.brighter(0.04f));
+        b->setColour(juce::TextButton::textColourOnId, accent);
+        b->setColour(juce::TextButton::buttonOnColourId, background);
+    }
+    deleteButton->setColour(juce::TextButton::textColourOnId, juce::Colour(Palette::red));
+    doneButton->setColour(juce::TextButton::textColourOnId, juce::Colour(Palette::grey));
+
+    saveButton->onClick = [this] {
+        confirmDialog->setMode(ConfirmDialog::overwriteMode);
+        confirmDialog->setVisible(true);
+    };
+    deleteButton->onClick = [this] {
+        confirmDialog->setMode(ConfirmDialog::deleteMode);
+        confirmDialog->setVisible(true);
+    };
+    saveAsButton->onClick = [this] { saveAsDialog->setVisible(true); };
+    doneButton->onClick = [this] { setVisible(false); };
+
+    saveButton->setEnabled(false);
+    deleteButton->setEnabled(false);
+    addChildComponent(*confirmDialog);
+    addChildComponent(*saveAsDialog);
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    for (auto* b : { saveButton.get(), saveAsButton.get(), deleteButton.get(), doneButton.get() })
+        b->setLookAndFeel(nullptr);
+    directoryList->setModel(nullptr);
+    presetList->setModel(nullptr);
+}
+
+void PresetBrowser::updateLists()
+{
+    directoryList->updateContent();
+    presetList->updateContent();
+    presetList->repaint();
+}
+
+void PresetBrowser::setDirectories(std::vector<PresetDirectory*> list)
+{
+    directoryModel->setItems({ list.begin(), list.end() });
+    updateLists();
+}
+
+void PresetBrowser::setPresets(std::vector<Preset*> list)
+{
+    presetModel->setItems({ list.begin(), list.end() });
+    updateLists();
+}
+
+void PresetBrowser::repaintLists() { updateLists(); }
+
+void PresetBrowser::selectPreset(Preset* preset)
+{
+    if (preset == nullptr)
+        return;
+    const int a = presetModel->indexOf(preset);
+    const int last = presetList->getLastRowSelected();
+    const int b = presetList->isRowSelected(last) ? last : -1;
+    // Selecting the row that is already selected would report a second load.
+    if (a != b)
+    {
+        if (a >= 0)
+            presetList->selectRow(a, false, true);
+        else
+            presetList->deselectAllRows();
+    }
+
+    const bool user = preset->kind == PresetKind::user;
+    saveButton->setEnabled(user);
+    deleteButton->setEnabled(user);
+
+    const auto presetCategories = delegate != nullptr ? delegate->categoriesOf(preset) : std::vector<juce::String> {};
+    for (auto& button : categoriesSelector->buttons)
+    {
+        const bool listed = std::find(presetCategories.begin(), presetCategories.end(),
+                                      button->getButtonText().toLowerCase())
+                         != presetCategories.end();
+        button->setColour(juce::TextButton::textColourOffId, listed ? juce::Colours::white : juce::Colour(0x00000000));
+    }
+
+    if (preset->directory != nullptr)
+        packInfoView->update(preset->directory);
+
+    if (preset->kind != PresetKind::defaultEntry)
+    {
+        saveAsDialog->nameField.setText(preset->name, true);
+        saveAsDialog->categoriesSelector.setSelectedCategories(presetCategories);
+    }
+}
+
+void PresetBrowser::paint(juce::Graphics& g)
+{
+    const auto P = getLocalBounds().toFloat();
+    g.setColour(juce::Colour(Palette::accent).darker(2.0f).withAlpha(0.9f));
+    g.fillRoundedRectangle(P, 0.015f * P.getHeight());
+}
+
+void PresetBrowser::resized()
+{
+    const ScopedEditorMetrics metrics { *this };
+    panelBounds = getLocalBounds();
+    const auto P = getLocalBounds().toFloat();
+    const float m = 0.03f * P.getHeight();
+    const float h = 0.5f * m;
+
+    setBoundsTruncated(*packInfoView, P.getX() + h, P.getY() + h, 0.3f * P.getWidth() - m, P.getHeight() - m);
+
+    auto C = P;
+    if (showPackInfo)
+        C = { P.getX() + 0.3f * P.getWidth(), P.getY(), P.getWidth() - 0.3f * P.getWidth(), P.getHeight() };
+
+    const float T = 0.89f * C.getHeight();
+    const float L = C.getWidth() - 0.65f * C.getWidth() - m;
+    const auto n = static_cast<float>(categoriesSelector->layoutRows(L));
+    const float f = 0.89f - 0.11f * n;
+    const float S = 0.11f * T;
+
+    setBoundsTruncated(*searchField, C.getX() + h, C.getY() + h, C.getWidth() - m, S - h);
+    auto font = getCustomFontBase();
+    font.setHeight(std::max(0.1f, 0.75f * S));
+    searchField->setFont(font);
+    searchField->applyFontToAllText(font);
+
+    setBoundsTruncated(*directoryList, C.getX() + h, C.getY() + S + h, L, f * T - h);
+    setBoundsTruncated(*presetList, C.getWidth() + C.getX() - 0.65f * C.getWidth() + h, C.getY() + S + h,
+                       0.65f * C.getWidth() - m, T - S - h);
+    setBoundsTruncated(*categoriesSelector, C.getX() + h, (f + 0.11f) * T + C.getY() + h, L,
+                       (1.0f - (f + 0.11f)) * T - h);
+
+    const int rowHeight = std::max(1, static_cast<int>(0.1f * T));
+    directoryList->setRowHeight(rowHeight);
+    presetList->setRowHeight(rowHeight);
+
+    const float k = getMarginUnit();
+    const int cw = static_cast<int>(C.getWidth());
+    int i = 0;
+    for (auto* b : { saveButton.get(), saveAsButton.get(), deleteButton.get(), doneButton.get() })
+    {
+        setBoundsTruncated(*b, static_cast<float>((i * cw) / 4) + C.getX() + h, T + C.getY() + h,
+                           static_cast<float>(cw / 4) - k - 0.25f * m, C.getHeight() - T - m);
+        ++i;
+    }
+
+    confirmDialog->setBounds(getLocalBounds());
+    saveAsDialog->setBounds(getLocalBounds());
+}
+
+void PresetBrowser::visibilityChanged()
+{
+    if (!isVisible())
+        return;
+    // The list takes the keys (arrows step through presets); the dialogs stay above it.
+    presetList->toFront(true);
+    confirmDialog->toFront(true);
+    saveAsDialog->toFront(true);
+}
+
+void PresetBrowser::rowChosen(BrowserListBoxModel* model, PresetObject* item, int)
+{
+    if (model == directoryModel.get())
+    {
+        // A fresh choice: the preset reselected afterwards is reported again.
+        presetList->deselectAllRows();
+        if (delegate != nullptr)
+            delegate->directorySelected(item);
+    }
+    else if (model == presetModel.get() && delegate != nullptr)
+        delegate->presetSelected(item);
+}
+
+void PresetBrowser::favouriteToggled(PresetObject* preset)
+{
+    if (delegate != nullptr)
+        delegate->favouritesChanged(preset);
+}
+
+void PresetBrowser::confirmed(int mode)
+{
+    if (mode == ConfirmDialog::deleteMode && delegate != nullptr)
+    {
+        // Only a preset that is really gone loses its row and the buttons that act on it.
+        if (delegate->deletePreset())
+        {
+            presetList->deselectAllRows();
+            saveButton->setEnabled(false);
+            deleteButton->setEnabled(false);
+        }
+    }
+    else if (mode == ConfirmDialog::overwriteMode && delegate != nullptr)
+        delegate->savePreset();
+    presetList->toFront(true);
+}
+
+void PresetBrowser::save(juce::String name, std::vector<juce::String> list)
+{
+    if (delegate != nullptr)
+        delegate->savePresetAs(std::move(name), std::move(list));
+}
+
+void PresetBrowser::categoriesChanged(std::vector<juce::String> list)
+{
+    if (delegate != nullptr)
+        delegate->categoriesChanged(std::move(list));
+}
