@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -24,7 +25,11 @@ std::optional<std::optional<int>>& displayWidthOverride()
 } // namespace
 
 Editor::OpenEditorToken::OpenEditorToken(PluginProcessor& p) : owner(p) { owner.editorOpened(); }
-Editor::OpenEditorToken::~OpenEditorToken() { owner.editorClosed(); }
+void Editor::OpenEditorToken::close()
+{
+    if (std::exchange(open, false))
+        owner.editorClosed();
+}
 
 std::optional<int> Editor::mainDisplayUserAreaWidth()
 {
@@ -141,6 +146,7 @@ Editor::~Editor()
 {
     // Nothing may call in while the parts below go away.
     stopListening();
+    openToken.close();
     // Containers before the sections they sit in; sections and pages go with the design.
     containers.clear();
     ownedContainers.clear();

@@ -140,8 +140,10 @@ private:
     struct OpenEditorToken
     {
         explicit OpenEditorToken(PluginProcessor& p);
-        ~OpenEditorToken();
+        ~OpenEditorToken() { close(); }
+        void close();
         PluginProcessor& owner;
+        bool open = true;
     };
 
     OpenEditorToken openToken;
