@@ -444,6 +444,15 @@ TEST(EditorPictures, WholeEditorAtThreeSizes)
             const auto expected = juce::Colour(0xff1d1d1d).interpolatedWith(juce::Colour(section.colour), 54.0f / 255.0f);
             EXPECT_TRUE(near(tint, expected, 12)) << name << " " << tint.toDisplayString(true);
         }
+        // Long titles side by side ("ABOVE THR", "ABOVE RATIO") keep a gap between them.
+        for (auto [leftId, rightId] : { std::pair { 14, 15 }, std::pair { 16, 17 } })
+        {
+            const auto& right = *editor->containers.at(rightId);
+            const auto edge = right.getScreenPosition() - editor->getScreenPosition();
+            const juce::Rectangle<int> seam { edge.x - 1, edge.y, 2, right.titleLabel->getHeight() };
+            EXPECT_EQ(countPixels(image, seam, [](juce::Colour c) { return c.getBrightness() > 0.7f; }), 0)
+                << leftId << " and " << rightId;
+        }
         // Each band of the multiband view in its own colour (its zones, darkened).
         for (std::size_t b = 0; b < 3; ++b)
         {
