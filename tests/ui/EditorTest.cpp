@@ -5,6 +5,7 @@
 #include "ui/editor/MultibandCompressorEditor.h"
 #include "ui/framework/PageLayout.h"
 #include "ui/framework/containers/DoubleSliderContainer.h"
+#include "ui/framework/containers/OnOffContainer.h"
 #include "ui/framework/containers/RadioContainer.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,11 @@ TEST_F(EditorFixture, LayoutAtTheDesignSize)
     EXPECT_EQ(editor->design->controls.size(), 63u);  // every slot without a control gains an empty entry
     EXPECT_EQ(editor->containers.size(), 57u);
     EXPECT_EQ(editor->design->controls.at(Index::knee).colour, 0xff00b8f8u);
+    // Switches show their values from the first paint, before any tick.
+    for (int id : { 9, 13, 25, 37 })
+        EXPECT_EQ(dynamic_cast<OnOffContainer&>(container(id)).button->getToggleState(),
+                  processor->getParameterValue(id) != 0.0f)
+            << id;
     // Titles the section already gives are hidden; the three band names stay.
     EXPECT_FALSE(container(Index::multibandCompressorView).titleLabel->isVisible());
     for (auto& band : editor->multibandContainer->bands)

@@ -159,6 +159,8 @@ MultibandCompressorEditor::MultibandCompressorEditor(MultibandCompressorProcesso
     applyDryWetRule(value(Index::dryWet));
 
     startListening();
+    // Switches, sliders and views show their values from the first paint, not a tick later.
+    timerCallback();
 }
 
 MultibandCompressorEditor::~MultibandCompressorEditor()
