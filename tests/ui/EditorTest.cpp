@@ -470,3 +470,32 @@ TEST(EditorPictures, WholeEditorAtThreeSizes)
         }
     }
 }
+
+// A description naming a parameter outside the list stops construction; nothing of the
+// half-built editor stays behind and the processor counts no open editor.
+TEST(EditorLifetime, DescriptionOutsideTheParameterListRefusesTheEditor)
+{
+    struct BrokenDesign : MultibandCompressorDesign
+    {
+        std::map<int, ControlDescription> createControlDescriptions() override
+        {
+            auto table = MultibandCompressorDesign::createControlDescriptions();
+            table.at(Index::lowBandFrequency).extraParameterIndices = { 63 };
+            return table;
+        }
+    };
+    const Editor::ScopedDisplayWidth display { std::nullopt };
+    auto processor = productProcessor();
+    try
+    {
+        Editor editor { *processor, std::make_unique<BrokenDesign>(), std::make_unique<ContainerBuilder>(),
+                        { 1120, 500, 0.7f, 1.5f } };
+        ADD_FAILURE() << "built";
+    }
+    catch (const std::out_of_range& e)
+    {
+        EXPECT_STREQ(e.what(), "invalid vector subscript");
+    }
+    EXPECT_EQ(processor->getOpenEditorCount(), 0);
+    EXPECT_EQ(processor->getActiveEditor(), nullptr);
+}
