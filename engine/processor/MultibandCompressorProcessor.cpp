@@ -5,6 +5,7 @@
 #include "engine/processor/HostStateBlob.h"
 #include "engine/processor/ParameterStateSanitiser.h"
 #include "presets/PresetParser.h"
+#include "ui/editor/MultibandCompressorEditor.h"
 
 #include <BinaryData.h>
 
@@ -63,7 +64,7 @@ MultibandCompressorProcessor::~MultibandCompressorProcessor() = default;
 
 juce::AudioProcessorEditor* MultibandCompressorProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new MultibandCompressorEditor(*this);
 }
 
 //==============================================================================

@@ -137,6 +137,9 @@ void UIContainer::resized()
     const ScopedEditorMetrics metrics { *this };
     currentTitleHeight = titleHeight();
     titleLabel->setBounds(0, 0, getWidth(), static_cast<int>(currentTitleHeight));
+    // A long title is squeezed to fit; the inset keeps it apart from its neighbour's.
+    const int inset = juce::roundToInt(getMarginUnit());
+    titleLabel->setBorderSize({ 0, inset, 0, inset });
     auto font = fontFromTypeface(getCustomFontBase().getTypefacePtr());
     font.setHeight(juce::jlimit(0.1f, 10000.0f, 0.8f * currentTitleHeight));
     titleLabel->setFont(font);
