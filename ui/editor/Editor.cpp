@@ -93,6 +93,9 @@ Editor::Editor(PluginProcessor& p, std::unique_ptr<PluginDesign> d, std::unique_
                     item.section->applyColour();
 
     header->presetManager = presetManager;
+    // The filter the user chose survives closing and reopening the editor.
+    if (presetManager != nullptr)
+        header->presetBrowser->categoriesSelector->setSelectedCategories(presetManager->selectedCategories);
     juce::String presetName = presetManager != nullptr ? presetManager->getCurrentPresetName() : juce::String();
     header->setPresetName(presetName.isNotEmpty() ? presetName : juce::String("DEFAULT"));
     header->delegate = this;

@@ -1,0 +1,113 @@
+#include "tests/plugin/PresetTestSupport.h"
+#include "tests/ui/UiTestHarness.h"
+
+#include "engine/parameters/MultibandCompressorParameterList.h"
+#include "presets/PresetManager.h"
+#include "ui/editor/BrowserDialogs.h"
+#include "ui/editor/CategoriesSelector.h"
+#include "ui/editor/ControlEditorOverlay.h"
+#include "ui/editor/ControlEditorParameter.h"
+#include "ui/editor/MultibandCompressorEditor.h"
+#include "ui/editor/PresetBrowser.h"
+
+#include <gtest/gtest.h>
+
+using namespace uitest;
+using Index = MultibandCompressorParameterIndex;
+
+namespace
+{
+// The editor's preset and value requests reaching the real preset manager and parameters.
+struct EditorPresetsFixture : ::testing::Test
+{
+    EditorPresetsFixture()
+    {
+        processor->presetManager->waitForCategoryScan();
+        reopen();
+    }
+
+    void reopen()
+    {
+        editor.reset();
+        editor.reset(dynamic_cast<MultibandCompressorEditor*>(processor->createEditor()));
+        pumpMessages();
+    }
+
+    void tick() { static_cast<juce::Timer&>(*editor).timerCallback(); }
+    PresetBrowser& browser() { return *editor->header->presetBrowser; }
+    PresetManager& manager() { return *processor->presetManager; }
+
+    void click(juce::Button& b)
+    {
+        b.triggerClick();
+        pumpMessages();
+    }
+
+    juce::String selectedName()
+    {
+        const int row = browser().presetList->getSelectedRow();
+        return row < 0 ? juce::String() : browser().presetModel->items[static_cast<std::size_t>(row)]->name;
+    }
+
+    TemporaryRoots roots;
+    Editor::ScopedDisplayWidth noDisplay { std::nullopt };
+    std::unique_ptr<MultibandCompressorProcessor> processor = productProcessor();
+    std::unique_ptr<MultibandCompressorEditor> editor;
+};
+} // namespace
+
+TEST_F(EditorPresetsFixture, BrowserSavesStepsAndKeepsItsFilterAcrossReopening)
+{
+    click(editor->header->presetNameButton);
+    ASSERT_TRUE(browser().isVisible());
+
+    click(*browser().saveAsButton);
+    browser().saveAsDialog->nameField.setText("My Bass", true);
+    browser().saveAsDialog->nameField.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    pumpMessages();
+    EXPECT_TRUE(roots.presetsFolder().getChildFile("My Bass.qpzset").existsAsFile());
+    EXPECT_EQ(selectedName(), "MY BASS");
+    tick();
+    EXPECT_EQ(editor->header->presetNameButton.getButtonText(), "MY BASS");
+
+    // The arrows load the next listed preset and the browser follows.
+    const int row = browser().presetList->getSelectedRow();
+    click(editor->header->nextButton);
+    const auto* next = browser().presetModel->items[static_cast<std::size_t>(
+        (row + 1) % browser().presetModel->getNumRows())];
+    ASSERT_NE(manager().currentPreset, nullptr);
+    EXPECT_EQ(manager().currentPreset->name, next->name);
+    EXPECT_EQ(selectedName(), next->name);
+
+    // A category filter chosen in one editor is shown by the next one.
+    click(*browser().categoriesSelector->buttons[1]);  // HARD
+    EXPECT_EQ(manager().selectedCategories, (std::vector<juce::String> { "hard" }));
+    reopen();
+    EXPECT_TRUE(browser().categoriesSelector->buttons[1]->getToggleState());
+    EXPECT_FALSE(browser().categoriesSelector->buttons[0]->getToggleState());
+    ASSERT_GT(browser().presetModel->getNumRows(), 0);
+    for (auto* item : browser().presetModel->items)
+    {
+        const auto categories = manager().getCategories(dynamic_cast<Preset*>(item));
+        EXPECT_NE(std::find(categories.begin(), categories.end(), "hard"), categories.end()) << item->name;
+    }
+}
+
+TEST_F(EditorPresetsFixture, TypedValueIsClampedAndOneUndoStep)
+{
+    auto* gain = processor->valueTreeState.getParameter("InputGain");
+    ASSERT_NE(gain, nullptr);
+    press(*editor->containers.at(Index::inputGain), rightButton());
+    ASSERT_TRUE(editor->controlEditorOverlay->isVisible());
+    auto& row = *editor->controlEditorOverlay->rows[0];
+    ASSERT_TRUE(row.isVisible());
+
+    const float before = gain->convertFrom0to1(gain->getValue());
+    row.valueField->setText("-1e9", true);
+    click(*row.okButton);
+    EXPECT_FALSE(editor->controlEditorOverlay->isVisible());
+    EXPECT_FLOAT_EQ(gain->convertFrom0to1(gain->getValue()), gain->getNormalisableRange().start);
+
+    processor->undoManager.undo();
+    EXPECT_NEAR(gain->convertFrom0to1(gain->getValue()), before, 1e-4f);
+}
