@@ -41,12 +41,6 @@ float pitchToHertz(float pitch, float upper) noexcept
 }
 } // namespace
 
-bool MultibandCompressorDSPKernel::steady(std::int32_t index) const noexcept
-{
-    const auto i = static_cast<std::size_t>(index);
-    return i < parameterRows->rows.size() && parameterRows->rows[i]->constant;
-}
-
 ParameterInput MultibandCompressorDSPKernel::param(std::int32_t index) noexcept
 {
     float* r = row(index);
