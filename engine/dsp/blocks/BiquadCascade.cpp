@@ -269,7 +269,8 @@ struct WideSplit
     float* const* high;
     long n;
 
-    VANTOR_AVX void maskedStep(long t) noexcept
+    // Out of line: it runs only 14 times a call, and one copy keeps the code small.
+    VANTOR_AVX __attribute__((noinline)) void maskedStep(long t) noexcept
     {
         const __m256 first = t < n ? pairWide(inL[t], inR[t]) : _mm256_setzero_ps();
         const __m256 xLo = feedWide(lo.y, first);
