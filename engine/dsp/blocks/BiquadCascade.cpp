@@ -269,7 +269,7 @@ struct WideSplit
     float* const* high;
     long n;
 
-    // Out of line: it runs only 14 times a call, and one copy keeps the code small.
+    // Every group masked: calls shorter than the pipeline. Out of line, to keep the code small.
     VANTOR_AVX __attribute__((noinline)) void maskedStep(long t) noexcept
     {
         const __m256 first = t < n ? pairWide(inL[t], inR[t]) : _mm256_setzero_ps();
@@ -291,12 +291,57 @@ struct WideSplit
             storeLastLanes(m2.y, mid[0], mid[1], t - 7);
     }
 
+    // The low, first mid and high groups at step t (their lanes hold samples t - k), masked
+    // or with every lane in the pass; `first` is sample t or silence past the end.
+    VANTOR_AVX __attribute__((noinline)) void outerMasked(long t) noexcept
+    {
+        const __m256 first = t < n ? pairWide(inL[t], inR[t]) : _mm256_setzero_ps();
+        const __m256 active = activeLanesWide(t, n);
+        stepMaskedWide(lo, feedWide(lo.y, first), active);
+        stepMaskedWide(m1, feedWide(m1.y, first), active);
+        stepMaskedWide(hi, feedWide(hi.y, first), active);
+        if (t >= 3 && t - 3 < n)
+        {
+            storeLastLanes(lo.y, low[0], low[1], t - 3);
+            storeLastLanes(hi.y, high[0], high[1], t - 3);
+        }
+    }
+
+    // The second mid group (samples t - 4 - k) at step t, fed from the first group's output
+    // of step t - 1; masked unless every lane is in the pass.
+    VANTOR_AVX __attribute__((noinline)) void innerMasked(long t, __m256 x) noexcept
+    {
+        stepMaskedWide(m2, x, activeLanesWide(t - 4, n));
+        if (t >= 7 && t - 7 < n)
+            storeLastLanes(m2.y, mid[0], mid[1], t - 7);
+    }
+
     VANTOR_AVX void run() noexcept
     {
         const long total = n + 7; // the mid path is eight sections deep
         long t = 0;
-        for (; t < std::min(7L, total); ++t)
-            maskedStep(t);
+        if (n < 7)
+        {
+            for (; t < total; ++t)
+                maskedStep(t);
+            return;
+        }
+        // Filling: only lanes that have reached sample 0 run, and a group none of whose
+        // lanes has (or, draining, that has passed the end) is left as it is.
+        for (; t < 3; ++t)
+            outerMasked(t);
+        for (; t < 7; ++t)
+        {
+            const __m256 xM2 = feedWide(m2.y, lastLaneWide(m1.y));
+            const __m256 first = pairWide(inL[t], inR[t]);
+            stepWide(lo, feedWide(lo.y, first));
+            stepWide(m1, feedWide(m1.y, first));
+            stepWide(hi, feedWide(hi.y, first));
+            storeLastLanes(lo.y, low[0], low[1], t - 3);
+            storeLastLanes(hi.y, high[0], high[1], t - 3);
+            if (t >= 4)
+                innerMasked(t, xM2);
+        }
         for (; t < n; ++t)
         {
             const __m256 first = pairWide(inL[t], inR[t]);
@@ -312,8 +357,16 @@ struct WideSplit
             storeLastLanes(hi.y, high[0], high[1], t - 3);
             storeLastLanes(m2.y, mid[0], mid[1], t - 7);
         }
+        // Draining: the second mid group holds samples n - 7 .. n - 1 until step n + 3.
+        for (; t < n + 3; ++t)
+        {
+            const __m256 xM2 = feedWide(m2.y, lastLaneWide(m1.y));
+            outerMasked(t);
+            stepWide(m2, xM2);
+            storeLastLanes(m2.y, mid[0], mid[1], t - 7);
+        }
         for (; t < total; ++t)
-            maskedStep(t);
+            innerMasked(t, feedWide(m2.y, lastLaneWide(m1.y)));
     }
 };
 
