@@ -33,7 +33,7 @@ void ParameterBufferList::createPrivateCopies(std::size_t index, std::int32_t co
     rows[index]->createPrivateCopies(count);
 }
 
-float* ParameterBufferList::row(std::size_t copy, std::size_t index)
+float* ParameterBufferList::rowWithCopies(std::size_t copy, std::size_t index)
 {
     ensureRow(index);
     if (index >= rows.size())

@@ -41,10 +41,19 @@ public:
     // The row of parameter `index`: private copy `copy` (copy 0 when copy is beyond the
     // row's copies) refreshed from data once per render, or data itself for a row
     // without copies. Null for a parameter that has never been rendered.
-    float* row(std::size_t copy, std::size_t index);
+    float* row(std::size_t copy, std::size_t index)
+    {
+        // Rows without copies are the common case, read many times per sub-block.
+        if (index < rows.size() && ! rows[index]->hasPrivateCopies)
+            return rows[index]->data;
+        return rowWithCopies(copy, index);
+    }
 
     void createPrivateCopies(std::size_t index, std::int32_t count = 1);
 
     std::vector<std::unique_ptr<ParameterRow>> rows;
     std::uint64_t numSamples = 0;   // length of the last rendered sub-block
+
+private:
+    float* rowWithCopies(std::size_t copy, std::size_t index);
 };

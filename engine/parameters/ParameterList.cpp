@@ -35,9 +35,17 @@ Parameter& ParameterList::addParameter(std::int32_t index, const std::string& na
     const std::size_t slot = emptySlotIndex(slots, index);
     auto parameter = std::make_unique<Parameter>(index, name, settings, defaultValue, uiValueCount);
     parameters.reserve(parameters.size() + 1);
+    ramped.reserve(ramped.size() + 1);
     Parameter* added = parameter.release();
     slots[slot] = added;
+    const bool packed = rampedFor == parameters.size();
     parameters.push_back(added);
+    if (packed)
+    {
+        if (Ramp* ramp = added->rampState.ramp.get())
+            ramped.push_back({ ramp, static_cast<std::size_t>(added->id), added->rampState.roundToInteger });
+        rampedFor = parameters.size();
+    }
     return *added;
 }
 
@@ -65,27 +73,35 @@ void ParameterList::renderParameterBuffers(std::uint64_t numSamples, ParameterBu
 {
     const std::size_t n = numSamples < kMaxRowLength ? static_cast<std::size_t>(numSamples) : kMaxRowLength;
     rows.numSamples = n;
-    for (Parameter* parameter : parameters)
+    if (rampedFor == parameters.size())
     {
-        Ramp* ramp = parameter->rampState.ramp.get();
-        if (ramp == nullptr)
-            continue;
-        ramp->applyPending(parameter->rampState.roundToInteger);
-        const bool changed = ramp->render(n);
-        const auto index = static_cast<std::size_t>(parameter->id);
-        if (changed)
-        {
-            rows.ensureRow(index);
-            ParameterRow& row = *rows.rows[index];
-            row.data = ramp->buffer.data();
-            row.changed = true;
-        }
-        if (index < rows.rows.size())
-        {
-            ParameterRow& row = *rows.rows[index];
-            row.constant = ramp->lastRowConstant;
-            if (row.hasPrivateCopies)
-                std::fill(row.privateCopyValid.begin(), row.privateCopyValid.end(), false);
-        }
+        for (const RampedParameter& p : ramped)
+            renderRamp(*p.ramp, p.index, p.roundToInteger, n, rows);
+        return;
+    }
+    // Parameters were added past addParameter: walk them all.
+    for (Parameter* parameter : parameters)
+        if (Ramp* ramp = parameter->rampState.ramp.get())
+            renderRamp(*ramp, static_cast<std::size_t>(parameter->id), parameter->rampState.roundToInteger, n, rows);
+}
+
+void ParameterList::renderRamp(Ramp& ramp, std::size_t index, bool roundToInteger, std::size_t n,
+                               ParameterBufferList& rows) const noexcept
+{
+    ramp.applyPending(roundToInteger);
+    const bool changed = ramp.render(n);
+    if (changed)
+    {
+        rows.ensureRow(index);
+        ParameterRow& row = *rows.rows[index];
+        row.data = ramp.buffer.data();
+        row.changed = true;
+    }
+    if (index < rows.rows.size())
+    {
+        ParameterRow& row = *rows.rows[index];
+        row.constant = ramp.lastRowConstant;
+        if (row.hasPrivateCopies)
+            std::fill(row.privateCopyValid.begin(), row.privateCopyValid.end(), false);
     }
 }

@@ -43,4 +43,19 @@ public:
     std::uint64_t rampLength = 0;             // copy of the kernel's minimumRampLength
     std::vector<ParameterBase*> slots;        // owning, indexed by parameter index
     std::vector<Parameter*> parameters;       // not owning, in creation order
+
+private:
+    // The ramped parameters added through addParameter, packed so the audio thread's walk
+    // reads one small record per ramp instead of each parameter object.
+    struct RampedParameter
+    {
+        Ramp* ramp;
+        std::size_t index;
+        bool roundToInteger;
+    };
+    std::vector<RampedParameter> ramped;
+    std::size_t rampedFor = 0;  // parameters.size() that `ramped` describes
+
+    void renderRamp(Ramp& ramp, std::size_t index, bool roundToInteger, std::size_t n,
+                    ParameterBufferList& rows) const noexcept;
 };

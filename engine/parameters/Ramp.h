@@ -50,7 +50,6 @@ public:
     bool constantRendered = false;          // buffer holds target for constantLength samples
     bool lastRowConstant = false;           // the last rendered row holds one value throughout
     std::uint64_t constantLength = 0;
-    alignas(64) std::array<float, kMaxRowLength> buffer {};
 
 private:
     // The span between where the current ramp started and its target: rows stay inside
@@ -59,7 +58,11 @@ private:
     float spanHigh = 0.0f;
 
     // Packed pending target: float bits << 32 | samples << 1 | 1. Zero means nothing pending.
+    // Beside the other fields, so a render of a resting ramp reads one cache line.
     std::atomic<std::uint64_t> pending { 0 };
+
+public:
+    alignas(64) std::array<float, kMaxRowLength> buffer {};
 };
 
 // Per-parameter ramp state: a ramp for continuous parameters, a plain atomic value for

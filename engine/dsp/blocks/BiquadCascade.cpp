@@ -1,6 +1,12 @@
 #include "engine/dsp/blocks/BiquadCascade.h"
 
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
+    #define VANTOR_WIDE_SPLIT 1
+    // AVX only (no FMA), so every lane runs the same multiplies and adds as the SSE2 code.
+    #define VANTOR_AVX __attribute__((target("avx")))
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +161,243 @@ constexpr SeriesKernel seriesKernels[16] = {
     runSeries<3, 0>, runSeries<3, 1>, runSeries<3, 2>, runSeries<3, 3>,
     runSeries<4, 0>, runSeries<4, 1>, runSeries<4, 2>, runSeries<4, 3>,
 };
+#if defined(VANTOR_WIDE_SPLIT)
+// Both channels' four-section groups side by side: lanes 0..3 left, 4..7 right.
+struct WideLanes
+{
+    __m256 b0, b1, b2, a1, a2;
+    __m256 s1, s2;
+    __m256 y;
+};
+
+VANTOR_AVX void loadWide(WideLanes& g, const BiquadState* left, const BiquadState* right) noexcept
+{
+    alignas(32) float v[7][8];
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        const BiquadState* sections = c == 0 ? left : right;
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const std::size_t i = 4 * c + k;
+            v[0][i] = sections[k].taps[0];
+            v[1][i] = sections[k].taps[1];
+            v[2][i] = sections[k].taps[2];
+            v[3][i] = sections[k].taps[4];
+            v[4][i] = sections[k].taps[5];
+            v[5][i] = sections[k].delay[0];
+            v[6][i] = sections[k].delay[1];
+        }
+    }
+    g.b0 = _mm256_load_ps(v[0]);
+    g.b1 = _mm256_load_ps(v[1]);
+    g.b2 = _mm256_load_ps(v[2]);
+    g.a1 = _mm256_load_ps(v[3]);
+    g.a2 = _mm256_load_ps(v[4]);
+    g.s1 = _mm256_load_ps(v[5]);
+    g.s2 = _mm256_load_ps(v[6]);
+    g.y = _mm256_setzero_ps();
+}
+
+VANTOR_AVX void saveWide(const WideLanes& g, BiquadState* left, BiquadState* right) noexcept
+{
+    alignas(32) float s1[8];
+    alignas(32) float s2[8];
+    _mm256_store_ps(s1, g.s1);
+    _mm256_store_ps(s2, g.s2);
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        left[k].delay[0] = s1[k];
+        left[k].delay[1] = s2[k];
+        right[k].delay[0] = s1[4 + k];
+        right[k].delay[1] = s2[4 + k];
+    }
+}
+
+// As feed, in each 128-bit half: lane 0 of a half takes that half's lane 0 of `first`.
+VANTOR_AVX inline __m256 feedWide(__m256 y, __m256 first) noexcept
+{
+    return _mm256_blend_ps(_mm256_permute_ps(y, _MM_SHUFFLE(2, 1, 0, 0)), first, 0x11);
+}
+
+VANTOR_AVX inline __m256 lastLaneWide(__m256 y) noexcept { return _mm256_permute_ps(y, _MM_SHUFFLE(3, 3, 3, 3)); }
+
+VANTOR_AVX inline __m256 pairWide(float left, float right) noexcept
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set_ss(left)), _mm_set_ss(right), 1);
+}
+
+// Lane 3 of each half to left[i] and right[i].
+VANTOR_AVX inline void storeLastLanes(__m256 y, float* left, float* right, long i) noexcept
+{
+    const __m256 last = lastLaneWide(y);
+    _mm_store_ss(left + i, _mm256_castps256_ps128(last));
+    _mm_store_ss(right + i, _mm256_extractf128_ps(last, 1));
+}
+
+VANTOR_AVX inline void stepWide(WideLanes& g, __m256 x) noexcept
+{
+    const __m256 y = _mm256_add_ps(_mm256_mul_ps(g.b0, x), g.s1);
+    g.s1 = _mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(g.b1, x), g.s2), _mm256_mul_ps(g.a1, y));
+    g.s2 = _mm256_sub_ps(_mm256_mul_ps(g.b2, x), _mm256_mul_ps(g.a2, y));
+    g.y = y;
+}
+
+VANTOR_AVX inline __m256 activeLanesWide(long first, long n) noexcept
+{
+    const __m128 half = activeLanes(first, n);
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(half), half, 1);
+}
+
+VANTOR_AVX inline void stepMaskedWide(WideLanes& g, __m256 x, __m256 active) noexcept
+{
+    const __m256 s1 = g.s1;
+    const __m256 s2 = g.s2;
+    stepWide(g, x);
+    g.s1 = _mm256_blendv_ps(s1, g.s1, active);
+    g.s2 = _mm256_blendv_ps(s2, g.s2, active);
+}
+
+// The four paths' lanes of both channels; step(t) runs sample t through every section whose
+// sample (t - k for lane k) lies in the pass, which covers filling and draining.
+struct WideSplit
+{
+    WideLanes lo, m1, m2, hi;
+    const float* inL;
+    const float* inR;
+    float* const* low;
+    float* const* mid;
+    float* const* high;
+    long n;
+
+    // Every group masked: calls shorter than the pipeline. Out of line, to keep the code small.
+    VANTOR_AVX __attribute__((noinline)) void maskedStep(long t) noexcept
+    {
+        const __m256 first = t < n ? pairWide(inL[t], inR[t]) : _mm256_setzero_ps();
+        const __m256 xLo = feedWide(lo.y, first);
+        const __m256 xM1 = feedWide(m1.y, first);
+        const __m256 xM2 = feedWide(m2.y, lastLaneWide(m1.y));
+        const __m256 xHi = feedWide(hi.y, first);
+        const __m256 active = activeLanesWide(t, n);
+        stepMaskedWide(lo, xLo, active);
+        stepMaskedWide(m1, xM1, active);
+        stepMaskedWide(m2, xM2, activeLanesWide(t - 4, n));
+        stepMaskedWide(hi, xHi, active);
+        if (t >= 3 && t - 3 < n)
+        {
+            storeLastLanes(lo.y, low[0], low[1], t - 3);
+            storeLastLanes(hi.y, high[0], high[1], t - 3);
+        }
+        if (t >= 7 && t - 7 < n)
+            storeLastLanes(m2.y, mid[0], mid[1], t - 7);
+    }
+
+    // The low, first mid and high groups at step t (their lanes hold samples t - k), masked
+    // or with every lane in the pass; `first` is sample t or silence past the end.
+    VANTOR_AVX __attribute__((noinline)) void outerMasked(long t) noexcept
+    {
+        const __m256 first = t < n ? pairWide(inL[t], inR[t]) : _mm256_setzero_ps();
+        const __m256 active = activeLanesWide(t, n);
+        stepMaskedWide(lo, feedWide(lo.y, first), active);
+        stepMaskedWide(m1, feedWide(m1.y, first), active);
+        stepMaskedWide(hi, feedWide(hi.y, first), active);
+        if (t >= 3 && t - 3 < n)
+        {
+            storeLastLanes(lo.y, low[0], low[1], t - 3);
+            storeLastLanes(hi.y, high[0], high[1], t - 3);
+        }
+    }
+
+    // The second mid group (samples t - 4 - k) at step t, fed from the first group's output
+    // of step t - 1; masked unless every lane is in the pass.
+    VANTOR_AVX __attribute__((noinline)) void innerMasked(long t, __m256 x) noexcept
+    {
+        stepMaskedWide(m2, x, activeLanesWide(t - 4, n));
+        if (t >= 7 && t - 7 < n)
+            storeLastLanes(m2.y, mid[0], mid[1], t - 7);
+    }
+
+    VANTOR_AVX void run() noexcept
+    {
+        const long total = n + 7; // the mid path is eight sections deep
+        long t = 0;
+        if (n < 7)
+        {
+            for (; t < total; ++t)
+                maskedStep(t);
+            return;
+        }
+        // Filling: only lanes that have reached sample 0 run, and a group none of whose
+        // lanes has (or, draining, that has passed the end) is left as it is.
+        for (; t < 3; ++t)
+            outerMasked(t);
+        for (; t < 7; ++t)
+        {
+            const __m256 xM2 = feedWide(m2.y, lastLaneWide(m1.y));
+            const __m256 first = pairWide(inL[t], inR[t]);
+            stepWide(lo, feedWide(lo.y, first));
+            stepWide(m1, feedWide(m1.y, first));
+            stepWide(hi, feedWide(hi.y, first));
+            storeLastLanes(lo.y, low[0], low[1], t - 3);
+            storeLastLanes(hi.y, high[0], high[1], t - 3);
+            if (t >= 4)
+                innerMasked(t, xM2);
+        }
+        for (; t < n; ++t)
+        {
+            const __m256 first = pairWide(inL[t], inR[t]);
+            const __m256 xLo = feedWide(lo.y, first);
+            const __m256 xM1 = feedWide(m1.y, first);
+            const __m256 xM2 = feedWide(m2.y, lastLaneWide(m1.y));
+            const __m256 xHi = feedWide(hi.y, first);
+            stepWide(lo, xLo);
+            stepWide(m1, xM1);
+            stepWide(m2, xM2);
+            stepWide(hi, xHi);
+            storeLastLanes(lo.y, low[0], low[1], t - 3);
+            storeLastLanes(hi.y, high[0], high[1], t - 3);
+            storeLastLanes(m2.y, mid[0], mid[1], t - 7);
+        }
+        // Draining: the second mid group holds samples n - 7 .. n - 1 until step n + 3.
+        for (; t < n + 3; ++t)
+        {
+            const __m256 xM2 = feedWide(m2.y, lastLaneWide(m1.y));
+            outerMasked(t);
+            stepWide(m2, xM2);
+            storeLastLanes(m2.y, mid[0], mid[1], t - 7);
+        }
+        for (; t < total; ++t)
+            innerMasked(t, feedWide(m2.y, lastLaneWide(m1.y)));
+    }
+};
+
+VANTOR_AVX void splitThreeBandsWide(const BiquadCascade::SplitSections& left,
+                                    const BiquadCascade::SplitSections& right, const float* const* data,
+                                    float* const* low, float* const* mid, float* const* high,
+                                    std::size_t length) noexcept
+{
+    WideSplit split;
+    loadWide(split.lo, left.lowPass, right.lowPass);
+    loadWide(split.m1, left.midHighPass, right.midHighPass);
+    loadWide(split.m2, left.midLowPass, right.midLowPass);
+    loadWide(split.hi, left.highPass, right.highPass);
+    split.inL = data[0];
+    split.inR = data[1];
+    split.low = low;
+    split.mid = mid;
+    split.high = high;
+    split.n = static_cast<long>(length);
+    split.run();
+    saveWide(split.lo, left.lowPass, right.lowPass);
+    saveWide(split.m1, left.midHighPass, right.midHighPass);
+    saveWide(split.m2, left.midLowPass, right.midLowPass);
+    saveWide(split.hi, left.highPass, right.highPass);
+}
+
+const bool cpuHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+#endif
 } // namespace
 
 void BiquadCascade::processSeries(BiquadState* sections, std::size_t count, float* data, std::size_t n) noexcept
@@ -234,6 +477,25 @@ void BiquadCascade::splitThreeBands(BiquadState* lowPass, BiquadState* midHighPa
     save(m1, midHighPass, 4);
     save(m2, midLowPass, 4);
     save(hi, highPass, 4);
+}
+
+void BiquadCascade::splitThreeBandsStereo(const SplitSections& left, const SplitSections& right,
+                                          const float* const* data, float* const* low, float* const* mid,
+                                          float* const* high, std::size_t n) noexcept
+{
+    if (n == 0)
+        return;
+#if defined(VANTOR_WIDE_SPLIT)
+    if (cpuHasAvx)
+    {
+        splitThreeBandsWide(left, right, data, low, mid, high, n);
+        return;
+    }
+#endif
+    splitThreeBands(left.lowPass, left.midHighPass, left.midLowPass, left.highPass, data[0], low[0], mid[0], high[0],
+                    n);
+    splitThreeBands(right.lowPass, right.midHighPass, right.midLowPass, right.highPass, data[1], low[1], mid[1],
+                    high[1], n);
 }
 
 void BiquadCascade::sanitise(BiquadState* sections, std::size_t count) noexcept

@@ -21,6 +21,21 @@ public:
                                 BiquadState* highPass, const float* data, float* low, float* mid, float* high,
                                 std::size_t n) noexcept;
 
+    // One channel's crossover sections, each path four long (see splitThreeBands).
+    struct SplitSections
+    {
+        BiquadState* lowPass;
+        BiquadState* midHighPass;
+        BiquadState* midLowPass;
+        BiquadState* highPass;
+    };
+
+    // splitThreeBands for two channels at once: with AVX both channels share one pass in
+    // 256-bit lanes (the same operations per lane, so the same results as two calls).
+    static void splitThreeBandsStereo(const SplitSections& left, const SplitSections& right,
+                                      const float* const* data, float* const* low, float* const* mid,
+                                      float* const* high, std::size_t n) noexcept;
+
     // Clears the state of sections whose state is not finite (so one bad sample cannot
     // poison the filter for ever) and flushes state too small to matter before it decays
     // through subnormal numbers.

@@ -16,6 +16,7 @@ void BiquadFilter::prepare(std::int32_t channelCount, double rate)
     preparedChannels = static_cast<std::size_t>(std::max(channelCount, 0));
     preparedStages = static_cast<std::size_t>(std::max(stages, 0));
     states.assign(preparedChannels * preparedStages, BiquadState {});
+    channelDesigns.assign(preparedChannels, 0);
 }
 
 void BiquadFilter::updateDesign(float frequency, float resonance, float gain) noexcept
@@ -29,6 +30,7 @@ void BiquadFilter::updateDesign(float frequency, float resonance, float gain) no
     lastGain = gain;
     lastType = type;
     dirty = false;
+    design = design == UINT32_MAX ? 1 : design + 1;
 }
 
 BiquadState* BiquadFilter::sectionsOf(std::size_t channel)
@@ -36,6 +38,9 @@ BiquadState* BiquadFilter::sectionsOf(std::size_t channel)
     if (channel >= preparedChannels)
         throw std::out_of_range("invalid vector subscript");
     BiquadState* sections = states.data() + channel * preparedStages;
+    if (channelDesigns[channel] == design)
+        return sections;  // the taps still carry this design
+    channelDesigns[channel] = design;
     for (std::size_t s = 0; s < preparedStages; ++s)
     {
         float* taps = sections[s].taps;

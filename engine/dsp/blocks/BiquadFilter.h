@@ -48,6 +48,8 @@ public:
 
 private:
     std::vector<BiquadState> states; // channel c's sections at c * stages .. c * stages + stages - 1
+    std::vector<std::uint32_t> channelDesigns; // the design each channel's taps carry
+    std::uint32_t design = 1;                  // counts designs; 0 marks taps never written
     std::size_t preparedChannels = 0; // 0 until prepare
     std::size_t preparedStages = 0;
     float lastFrequency = 0.0f;

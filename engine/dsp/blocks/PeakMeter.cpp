@@ -1,6 +1,7 @@
 #include "engine/dsp/blocks/PeakMeter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -71,7 +72,7 @@ void PeakMeter::process(float* data, std::size_t numSamples, std::size_t channel
         const std::size_t count = std::min(remaining, window - pos);
         std::copy_n(src, count, h.ring.data() + pos);
         for (std::size_t c = pos / chunkLength; c <= (pos + count - 1) / chunkLength; ++c)
-            h.chunkPeaks[c] = chunkPeak<chunkLength>(h.ring.data() + c * chunkLength);
+            h.stale |= std::uint32_t { 1 } << c;
         src += count;
         remaining -= count;
         pos = (pos + count) % window;
@@ -85,7 +86,13 @@ float PeakMeter::level(std::size_t channel) const noexcept
 {
     if (! measured[channel])
         return -120.0f;
-    const History& h = history[channel];
+    History& h = history[channel];
+    for (std::uint32_t stale = h.stale; stale != 0; stale &= stale - 1)
+    {
+        const auto c = static_cast<std::size_t>(std::countr_zero(stale));
+        h.chunkPeaks[c] = chunkPeak<chunkLength>(h.ring.data() + c * chunkLength);
+    }
+    h.stale = 0;
     float peak = 0.0f;
     for (const float p : h.chunkPeaks)
         peak = std::max(peak, p);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/dsp/blocks/MultiChannelProcessBlock.h"
 
@@ -18,7 +19,9 @@ public:
     void process(float* data, std::size_t numSamples, std::size_t channel, ProcessBlockParameters params) override;
 
     // Last level of a channel: dB (floor -120), or the offset scale. Survives reset.
-    // Taken from the chunk peaks when read, so processing stays free of logarithms.
+    // Taken from the chunk peaks when read, so processing stays free of logarithms and of
+    // scans while nobody reads (chunks written since the last read are scanned here).
+    // Same thread as process.
     float level(std::size_t channel) const noexcept;
 
 private:
@@ -31,10 +34,12 @@ private:
     {
         std::array<float, window> ring {}; // the last `window` samples; `next` is the oldest
         std::array<float, chunkCount> chunkPeaks {}; // largest magnitude per chunk, NaNs skipped
+        std::uint32_t stale = 0; // bit c: chunk c written since its peak was taken
         std::size_t next = 0;
     };
+    static_assert(chunkCount <= 32);
 
-    std::array<History, maxChannels> history;
+    mutable std::array<History, maxChannels> history;
     std::array<bool, maxChannels> measured { false, false }; // -120 until the first call
     bool offsetScale;
 };

@@ -42,6 +42,58 @@ float ThreeBandsEqualizer::clampFrequency(float frequency) const noexcept
     return std::min(frequency, std::max(top, 20.0f));
 }
 
+void ThreeBandsEqualizer::updateDesigns(const ThreeBandsEqualizerParameters& params) noexcept
+{
+    const float lowFrequency = clampFrequency(params.lowFrequency.at(0));
+    const float highFrequency = clampFrequency(params.highFrequency.at(0));
+    for (auto* filter : { lowLowPass.get(), highHighPass.get(), midLowPass.get(), midHighPass.get() })
+        filter->blockSize = blockSize;
+    lowLowPass->updateDesign(lowFrequency, resonanceDb, 0.0f);
+    midHighPass->updateDesign(lowFrequency, resonanceDb, 0.0f);
+    midLowPass->updateDesign(highFrequency, resonanceDb, 0.0f);
+    highHighPass->updateDesign(highFrequency, resonanceDb, 0.0f);
+}
+
+void ThreeBandsEqualizer::splitStereo(const float* const* data, std::size_t numSamples,
+                                      const ThreeBandsEqualizerParameters& params, float* const* low,
+                                      float* const* mid, float* const* high)
+{
+    const std::size_t n = numSamples;
+    if (stages != 4 || channels < 2)
+    {
+        const bool summing = sumBands;
+        sumBands = false;
+        for (std::size_t c = 0; c < 2 && c < static_cast<std::size_t>(channels); ++c)
+        {
+            process(const_cast<float*>(data[c]), n, c, params);  // only read while not summing
+            VectorOps::copy(bandRows[lowBand].data(), low[c], n);
+            VectorOps::copy(bandRows[midBand].data(), mid[c], n);
+            VectorOps::copy(bandRows[highBand].data(), high[c], n);
+        }
+        sumBands = summing;
+        return;
+    }
+    updateDesigns(params);
+    const auto sectionsOf = [this](std::size_t c) {
+        return BiquadCascade::SplitSections { lowLowPass->sectionsOf(c), midHighPass->sectionsOf(c),
+                                              midLowPass->sectionsOf(c), highHighPass->sectionsOf(c) };
+    };
+    const BiquadCascade::SplitSections left = sectionsOf(0);
+    const BiquadCascade::SplitSections right = sectionsOf(1);
+    BiquadCascade::splitThreeBandsStereo(left, right, data, low, mid, high, n);
+    for (const auto& s : { left, right })
+        for (BiquadState* sections : { s.lowPass, s.midHighPass, s.midLowPass, s.highPass })
+            BiquadCascade::sanitise(sections, 4);
+
+    const auto n32 = static_cast<std::uint32_t>(n);
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        bandGain.process(low[c], n32, { params.lowGain });
+        bandGain.process(mid[c], n32, { params.midGain });
+        bandGain.process(high[c], n32, { params.highGain });
+    }
+}
+
 void ThreeBandsEqualizer::process(float* data, std::size_t numSamples, std::size_t channel,
                                   ThreeBandsEqualizerParameters params)
 {
@@ -52,12 +104,7 @@ void ThreeBandsEqualizer::process(float* data, std::size_t numSamples, std::size
 
     const float lowFrequency = clampFrequency(params.lowFrequency.at(0));
     const float highFrequency = clampFrequency(params.highFrequency.at(0));
-    for (auto* filter : { lowLowPass.get(), highHighPass.get(), midLowPass.get(), midHighPass.get() })
-        filter->blockSize = blockSize;
-    lowLowPass->updateDesign(lowFrequency, resonanceDb, 0.0f);
-    midHighPass->updateDesign(lowFrequency, resonanceDb, 0.0f);
-    midLowPass->updateDesign(highFrequency, resonanceDb, 0.0f);
-    highHighPass->updateDesign(highFrequency, resonanceDb, 0.0f);
+    updateDesigns(params);
 
     if (stages == 4)
     {

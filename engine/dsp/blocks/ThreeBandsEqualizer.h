@@ -41,6 +41,12 @@ public:
     // Fills the band rows for this channel; with sumBands also data = low + mid + high.
     void process(float* data, std::size_t numSamples, std::size_t channel, ThreeBandsEqualizerParameters params) override;
 
+    // Splits channels 0 and 1 into the given band rows (low[c], mid[c], high[c]), band
+    // gains applied and never summed: what process gives for each channel, in one pass.
+    // data is only read.
+    void splitStereo(const float* const* data, std::size_t numSamples, const ThreeBandsEqualizerParameters& params,
+                     float* const* low, float* const* mid, float* const* high);
+
     // The bands of the channel processed last; valid until the next process call.
     float* band(std::size_t index) noexcept { return bandRows[index].data(); }
     const float* band(std::size_t index) const noexcept { return bandRows[index].data(); }
@@ -57,6 +63,7 @@ public:
 
 private:
     float clampFrequency(float frequency) const noexcept;
+    void updateDesigns(const ThreeBandsEqualizerParameters& params) noexcept;
 
     std::array<std::vector<float>, 3> bandRows;
     std::unique_ptr<BiquadFilter> lowLowPass, highHighPass, midLowPass, midHighPass;

@@ -213,9 +213,19 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         VectorOps::copy(main[c] + start, workRows[c], n);
         if (p.inputGain.row != nullptr)
             gain->process(workRows[c], count, { p.inputGain });
-        wetCrossover->process(workRows[c], n, c, p.crossover);
-        for (std::size_t b = 0; b < bandCount; ++b)
-            VectorOps::copy(wetCrossover->band(b), bandRows[b][c], n);
+    }
+    if (channelCount == 2)
+        wetCrossover->splitStereo(workRows.buffers(), n, p.crossover, bandRows[0].buffers(), bandRows[1].buffers(),
+                                  bandRows[2].buffers());
+    else
+        for (std::size_t c = 0; c < channelCount; ++c)
+        {
+            wetCrossover->process(workRows[c], n, c, p.crossover);
+            for (std::size_t b = 0; b < bandCount; ++b)
+                VectorOps::copy(wetCrossover->band(b), bandRows[b][c], n);
+        }
+    for (std::size_t c = 0; c < channelCount; ++c)
+    {
         if (dryPath != DryPath::own)
         {
             // The dry crossover's sum, in its order of additions.

@@ -18,6 +18,10 @@ constexpr std::int32_t kFilterLowPass = 0;
 constexpr std::int32_t kSoftLimiterCurve = 12;
 constexpr float kBelowReleaseFactor = 0.1f;
 constexpr float kMinimumFilterFrequency = 20.0f;  // Hz
+// Longer host blocks run in pieces of this many samples, so that the few dozen rows a piece
+// touches stay in the core's caches (whole 4096-sample rows do not).
+constexpr std::uint64_t kPieceLength = 512;
+static_assert(kPieceLength <= kMaxRowLength);
 
 bool isOn(float value) noexcept { return std::roundf(value) != 0.0f; }
 
@@ -40,12 +44,6 @@ float pitchToHertz(float pitch, float upper) noexcept
     return hz > upper ? upper : hz;
 }
 } // namespace
-
-bool MultibandCompressorDSPKernel::steady(std::int32_t index) const noexcept
-{
-    const auto i = static_cast<std::size_t>(index);
-    return i < parameterRows->rows.size() && parameterRows->rows[i]->constant;
-}
 
 ParameterInput MultibandCompressorDSPKernel::param(std::int32_t index) noexcept
 {
@@ -271,9 +269,9 @@ void MultibandCompressorDSPKernel::process(std::uint64_t numSamples, std::uint64
     DSPKernel::process(numSamples, startSample, busIndex);
     if (numSamples == 0)
         return;
-    for (std::uint64_t done = 0; done < numSamples; done += kMaxRowLength)
+    for (std::uint64_t done = 0; done < numSamples; done += kPieceLength)
     {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(numSamples - done, kMaxRowLength));
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(numSamples - done, kPieceLength));
         processPiece(n, static_cast<std::size_t>(startSample + done), busIndex);
     }
 }

@@ -101,7 +101,11 @@ private:
     void writeOutput(std::size_t n, std::size_t start) noexcept;
     float* row(std::int32_t index) noexcept { return parameterRows->row(0, static_cast<std::size_t>(index)); }
     // Whether a parameter's row holds one value throughout this sub-block.
-    bool steady(std::int32_t index) const noexcept;
+    bool steady(std::int32_t index) const noexcept
+    {
+        const auto i = static_cast<std::size_t>(index);
+        return i < parameterRows->rows.size() && parameterRows->rows[i]->constant;
+    }
     // A parameter as an input: its row, marked constant while it holds still so that
     // blocks convert it once instead of per sample.
     ParameterInput param(std::int32_t index) noexcept;

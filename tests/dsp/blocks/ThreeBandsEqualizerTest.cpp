@@ -158,3 +158,42 @@ TEST(ThreeBandsEqualizer, CrossoverAboveNyquistStaysStableAndBadSamplesPass)
     for (std::size_t b = 0; b < 3; ++b)
         EXPECT_TRUE(allFinite(crossover.band(b), 4096));
 }
+
+TEST(ThreeBandsEqualizer, StereoSplitEqualsEachChannelAlone)
+{
+    // Calls shorter than the pipeline (1 .. 7), longer ones and a crossover change between
+    // calls; different signals per channel, so a lane mix-up shows.
+    ThreeBandsEqualizer stereo, single;
+    stereo.sumBands = false;
+    single.sumBands = false;
+    stereo.prepare(2, 48000.0);
+    single.prepare(2, 48000.0);
+    const auto left = noise(6000, 41);
+    const auto right = noise(6000, 42, 0.25f);
+    std::vector<float> bands[3][2];
+    for (auto& band : bands)
+        for (auto& channel : band)
+            channel.resize(4096);
+    std::size_t start = 0;
+    for (std::size_t n : { 1, 2, 6, 7, 8, 9, 32, 4096, 13, 512, 1000 })
+    {
+        auto params = crossoverAt(start < 4000 ? 200.0f : 320.0f, 2000.0f);
+        params.highGain = constant(3.0f);
+        const float* in[2] = { left.data() + start, right.data() + start };
+        float* low[2] = { bands[0][0].data(), bands[0][1].data() };
+        float* mid[2] = { bands[1][0].data(), bands[1][1].data() };
+        float* high[2] = { bands[2][0].data(), bands[2][1].data() };
+        stereo.splitStereo(in, n, params, low, mid, high);
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            std::vector<float> x(n);
+            std::copy_n(in[c], n, x.data());
+            single.process(x.data(), n, c, params);
+            for (std::size_t b = 0; b < 3; ++b)
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(single.band(b)[i], bands[b][c][i])
+                        << "call of " << n << ", channel " << c << ", band " << b << ", sample " << i;
+        }
+        start = (start + n) % 1000;
+    }
+}
