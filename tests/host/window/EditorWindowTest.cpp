@@ -172,6 +172,8 @@ void checkResizing(HostWindow& window, const juce::String& when)
     limits.smallest = window.resizeContentTo(Limits::tinyRequest.getWidth(), Limits::tinyRequest.getHeight());
     limits.largest = window.resizeContentTo(Limits::hugeRequest.getWidth(), Limits::hugeRequest.getHeight());
     ASSERT_FALSE(limits.smallest.isEmpty());
+    std::printf("%s: sizes from %s to %s\n", when.toRawUTF8(), limits.smallest.toString().toRawUTF8(),
+                limits.largest.toString().toRawUTF8());
     EXPECT_LE(limits.smallest.getWidth(), limits.largest.getWidth());
     EXPECT_LE(limits.smallest.getHeight(), limits.largest.getHeight());
 
@@ -200,7 +202,6 @@ void checkResizing(HostWindow& window, const juce::String& when)
         EXPECT_EQ(window.resizeContentTo(got.getWidth(), got.getHeight()), got);
     }
 }
-} // namespace
 
 // Opens the editor in a host window, lets it attach, tick and paint, then closes it.
 void openAndClose(juce::AudioPluginInstance& instance, bool checkResize, const juce::String& when)
@@ -218,6 +219,7 @@ void openAndClose(juce::AudioPluginInstance& instance, bool checkResize, const j
     EXPECT_EQ(instance.getActiveEditor(), nullptr);
     pumpMessages(10);
 }
+} // namespace
 
 TEST(HostEditorWindow, OpensResizesAndClosesWhileAudioRunsAndParametersMove)
 {

@@ -18,16 +18,21 @@ start_display() {
   command -v openbox >/dev/null || { echo "run-on-xvfb: openbox not installed"; return 1; }
   command -v xprop >/dev/null || { echo "run-on-xvfb: xprop not installed"; return 1; }
 
-  # -displayfd picks a free display number and writes it once the server accepts clients.
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
+  # Far from :0: JUCE falls back to :0 when DISPLAY is unset, so headless tests running
+  # meanwhile must not find this server there.
+  local n
+  for n in $(seq 91 130); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      xprop -display ":$n" -root >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null && { export DISPLAY=":$n"; break 2; }
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
   done
-  [ -s "$work/display" ] || { echo "run-on-xvfb: Xvfb did not start:"; cat "$work/xvfb.log"; return 1; }
-  export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
+  [ -n "$xvfb_pid" ] || { echo "run-on-xvfb: Xvfb did not start:"; cat "$work/xvfb.log"; return 1; }
 
   HOME="$work" XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
   wm_pid=$!
