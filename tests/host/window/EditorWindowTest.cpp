@@ -243,7 +243,8 @@ TEST(HostEditorWindow, OpensResizesAndClosesWhileAudioRunsAndParametersMove)
             return;
     }
 
-    // Leaks, measured with the automation paused: its changes pile up in the undo history.
+    // Leaks, measured with the automation paused: automation alone grows the heap, with or
+    // without a window open.
     automation.pause();
     pumpMessages(50);
     constexpr int leakOpenings = 10;
@@ -256,6 +257,8 @@ TEST(HostEditorWindow, OpensResizesAndClosesWhileAudioRunsAndParametersMove)
     automation.stop();
     audio.stop();
 
+    std::printf("%ld blocks, %ld to %ld audio-thread allocations per block\n", audio.countedBlocks.load(),
+                audio.fewestAllocations.load(), audio.mostAllocations.load());
     EXPECT_GT(audio.countedBlocks.load(), 200);
     EXPECT_EQ(audio.nonFinite.load(), 0);
     // JUCE 7.0.5's VST3 wrapper copies each input bus's channel map every block (one small
