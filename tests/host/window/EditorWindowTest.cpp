@@ -79,17 +79,15 @@ private:
     std::thread thread;
 };
 
-// Sweeps the parameters as a host's automation lanes would, until paused. LookAhead stays
-// out: a latency change is reported to the host from the audio thread, and the wrapper
-// posts that report as a message, which allocates.
+// Sweeps every parameter as a host's automation lanes would, until paused; LookAhead's
+// latency changes included.
 class AutomationThread
 {
 public:
     explicit AutomationThread(juce::AudioPluginInstance& p) : thread([this] { run(); })
     {
         for (auto* parameter : regularParameters(p))
-            if (parameter->getName(64) != "LookAhead")
-                parameters.push_back(parameter);
+            parameters.push_back(parameter);
         ready = true;
     }
     ~AutomationThread() { stop(); }
