@@ -196,7 +196,7 @@ void MultibandCompressorProcessor::processPiece(juce::AudioBuffer<float>& buffer
     // envelopes and look-ahead line filled with the current signal.
     dryPath.capture(buffer.getArrayOfReadPointers(), inputs, n);
     PluginProcessor::processBlock(buffer, midi);
-    dryPath.mix(buffer.getArrayOfWritePointers(), outputs, n, getLatencySamples(), bypassed);
+    dryPath.mix(buffer.getArrayOfWritePointers(), outputs, n, getKernelLatencySamples(), bypassed);
 }
 
 //==============================================================================

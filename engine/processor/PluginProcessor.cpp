@@ -263,6 +263,8 @@ bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
 
 void PluginProcessor::timerCallback()
 {
+    reportLatency();
+
     const std::lock_guard<std::recursive_mutex> guard(hostChangeLock);
     handOverPresetList();
 

@@ -115,6 +115,10 @@ public:
     // Copies the host's transport into the kernel.
     void updateKernelTransport();
 
+    // The latency the kernel had at the start of the current or last block, which the dry
+    // path must match; the host learns it on the message thread (see reportLatency). Any thread.
+    int getKernelLatencySamples() const noexcept { return kernelLatency.load(std::memory_order_relaxed); }
+
     // Owned. Containers and views read its display values through this.
     const std::unique_ptr<DSPKernel> kernel;
     // Owned; null where no preset storage is wanted (tests).
@@ -151,6 +155,8 @@ public:
 protected:
     // Message thread, while the state is replaced: nothing is queued for the host.
     std::atomic<bool> hostChangesEnabled { true };
+    // Stored by prepareToPlay and every block, reported by the timer.
+    std::atomic<int> kernelLatency { 0 };
     // Values for the host, one slot per parameter index.
     HostChangeQueue pendingParameterChanges;
     // High-resolution milliseconds × 10 at construction; MIDI time values count from it.
@@ -170,6 +176,8 @@ private:
     // reads back the normalised form of its value, and pending corrections carry it.
     void settleHostParameters();
     void runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group);
+    // Tells the host a changed kernel latency. Message thread (or a processor without one):
+    // from the audio thread the wrapper would post a message, which allocates and locks.
     void reportLatency();
 
     // Per list index: the slot's name, and for a Parameter its host parameter and its

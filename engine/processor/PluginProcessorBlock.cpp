@@ -47,6 +47,7 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
     kernel->prepare();
 
     // Hosts learn the latency before the first block.
+    kernelLatency.store(kernel->getLatencySamples(), std::memory_order_relaxed);
     reportLatency();
 
     // Room for a typical block's output MIDI, so that collecting it does not allocate.
@@ -55,7 +56,7 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
 
 void PluginProcessor::reportLatency()
 {
-    const int latency = kernel->getLatencySamples();
+    const int latency = kernelLatency.load(std::memory_order_relaxed);
 
     if (latency != getLatencySamples())
         setLatencySamples(latency);
@@ -66,7 +67,13 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     juce::ScopedNoDenormals noDenormals;
 
     updateKernelTransport();
-    reportLatency();
+
+    // The audio thread only records the latency; the timer reports it. Where blocks run on
+    // the message thread itself (offline hosts, tests), it is reported at once.
+    kernelLatency.store(kernel->getLatencySamples(), std::memory_order_relaxed);
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages == nullptr || messages->isThisTheMessageThread())
+        reportLatency();
 
     const std::int64_t numSamples = buffer.getNumSamples();
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 
 using ::testing::ElementsAreArray;
 
@@ -156,17 +157,22 @@ TEST(BlockProcessing, PrepareSetsRateFieldsAndReportsLatency)
     EXPECT_EQ(processor.getLatencySamples(), 17) << "known before the first block";
 }
 
+namespace
+{
+struct LatencyListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        latencyChanges += details.latencyChanged ? 1 : 0;
+    }
+    int latencyChanges = 0;
+};
+} // namespace
+
 TEST(BlockProcessing, ReportsAChangedLatencyOnce)
 {
-    struct LatencyListener : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            latencyChanges += details.latencyChanged ? 1 : 0;
-        }
-        int latencyChanges = 0;
-    } listener;
+    LatencyListener listener;
 
     TestGainProcessor processor;
     processor.prepareToPlay(44100.0, 64);
@@ -184,6 +190,35 @@ TEST(BlockProcessing, ReportsAChangedLatencyOnce)
     processor.processBlock(buffer, midi);
     EXPECT_EQ(processor.getLatencySamples(), TestGainKernel::kMaxDelay);
     EXPECT_EQ(listener.latencyChanges, 2);
+    processor.removeListener(&listener);
+}
+
+// Blocks on an audio thread only record a changed latency (reporting it there would post a
+// message from that thread); the message thread's timer reports it, once, and the dry path
+// uses the kernel's latency from the block on.
+TEST(BlockProcessingThreaded, LatencyFromTheAudioThreadIsReportedByTheTimer)
+{
+    LatencyListener listener;
+    TestGainProcessor processor;
+    processor.prepareToPlay(44100.0, 64);
+    processor.addListener(&listener);
+    setHostValue(processor.valueTreeState, "Delay", 5.0f);
+
+    std::thread audio { [&] {
+        juce::AudioBuffer<float> buffer(4, 64);
+        juce::MidiBuffer midi;
+        processor.processBlock(buffer, midi);
+        processor.processBlock(buffer, midi);
+    } };
+    audio.join();
+    EXPECT_EQ(processor.getKernelLatencySamples(), 5);
+    EXPECT_EQ(processor.getLatencySamples(), 0);
+    EXPECT_EQ(listener.latencyChanges, 0);
+
+    processor.timerCallback();
+    processor.timerCallback();
+    EXPECT_EQ(processor.getLatencySamples(), 5);
+    EXPECT_EQ(listener.latencyChanges, 1);
     processor.removeListener(&listener);
 }
 

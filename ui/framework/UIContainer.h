@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/SliderAttachment.h"
 #include "ui/lookandfeel/Palette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -90,7 +91,7 @@ public:
     float currentTitleHeight = 24.0f;
     bool showTitle = true;
     std::unique_ptr<juce::Label> titleLabel;
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;  // kinds bound through one
+    std::unique_ptr<SliderAttachment> attachment;  // kinds bound through one
     std::string name;
     struct MarginFlags
     {

@@ -10,7 +10,7 @@
 class ParameterUI;
 class PluginProcessor;
 
-// A vertical fader bound to its parameter through JUCE's slider attachment; polls the live
+// A vertical fader bound to its parameter through a SliderAttachment; polls the live
 // value the kernel publishes for the parameter and hands it to the look.
 class SliderContainer : public UIContainer
 {
