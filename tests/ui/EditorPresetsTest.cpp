@@ -108,6 +108,8 @@ TEST_F(EditorPresetsFixture, TypedValueIsClampedAndOneUndoStep)
     EXPECT_FALSE(editor->controlEditorOverlay->isVisible());
     EXPECT_FLOAT_EQ(gain->convertFrom0to1(gain->getValue()), gain->getNormalisableRange().start);
 
-    processor->undoManager.undo();
+    // The value tree takes parameter values on its own timer; copying the state flushes them.
+    processor->valueTreeState.copyState();
+    ASSERT_TRUE(processor->undoManager.undo());
     EXPECT_NEAR(gain->convertFrom0to1(gain->getValue()), before, 1e-4f);
 }
