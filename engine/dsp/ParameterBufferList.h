@@ -50,9 +50,12 @@ public:
     }
 
     void createPrivateCopies(std::size_t index, std::int32_t count = 1);
+    // Audio thread: the private copies are refreshed from data on their next read.
+    void invalidatePrivateCopies() noexcept;
 
     std::vector<std::unique_ptr<ParameterRow>> rows;
     std::uint64_t numSamples = 0;   // length of the last rendered sub-block
+    std::vector<std::size_t> rowsWithCopies;
 
 private:
     float* rowWithCopies(std::size_t copy, std::size_t index);
