@@ -56,6 +56,11 @@ public:
     std::vector<std::unique_ptr<ParameterRow>> rows;
     std::uint64_t numSamples = 0;   // length of the last rendered sub-block
     std::vector<std::size_t> rowsWithCopies;
+    // Set by each render: every row holds what the last render of the same length left in
+    // it. Private copies are then refreshed as after any render, unless their owner keeps
+    // them (and refreshes them itself when it needs to).
+    bool unchanged = false;
+    bool keepCopiesWhileUnchanged = false;
 
 private:
     float* rowWithCopies(std::size_t copy, std::size_t index);

@@ -80,9 +80,11 @@ void ParameterList::renderParameterBuffers(std::uint64_t numSamples, ParameterBu
     {
         // Taken before the walk: a target published during it raises the flag again.
         const bool touched = rampsTouched.exchange(false, std::memory_order_acq_rel);
-        if (! touched && restingRows == &rows && restingLength == n)
+        rows.unchanged = ! touched && restingRows == &rows && restingLength == n;
+        if (rows.unchanged)
         {
-            rows.invalidatePrivateCopies();
+            if (! rows.keepCopiesWhileUnchanged)
+                rows.invalidatePrivateCopies();
             return;
         }
         bool resting = true;
@@ -97,6 +99,7 @@ void ParameterList::renderParameterBuffers(std::uint64_t numSamples, ParameterBu
     }
     // Parameters were added past addParameter: walk them all.
     restingRows = nullptr;
+    rows.unchanged = false;
     for (Parameter* parameter : parameters)
         if (Ramp* ramp = parameter->rampState.ramp.get())
             renderRamp(*ramp, static_cast<std::size_t>(parameter->id), parameter->rampState.roundToInteger, n, rows);
