@@ -3,6 +3,8 @@
 #include "engine/dsp/vector/VectorOps.h"
 #include "engine/parameters/IndexErrors.h"
 
+#include <algorithm>
+
 void ParameterRow::createPrivateCopies(std::int32_t count)
 {
     if (count < 1)
@@ -31,6 +33,18 @@ void ParameterBufferList::createPrivateCopies(std::size_t index, std::int32_t co
 {
     ensureRow(index);
     rows[index]->createPrivateCopies(count);
+    if (rows[index]->hasPrivateCopies
+        && std::find(rowsWithCopies.begin(), rowsWithCopies.end(), index) == rowsWithCopies.end())
+        rowsWithCopies.push_back(index);
+}
+
+void ParameterBufferList::invalidatePrivateCopies() noexcept
+{
+    for (const std::size_t index : rowsWithCopies)
+    {
+        auto& valid = rows[index]->privateCopyValid;
+        std::fill(valid.begin(), valid.end(), false);
+    }
 }
 
 float* ParameterBufferList::rowWithCopies(std::size_t copy, std::size_t index)

@@ -50,9 +50,17 @@ public:
     }
 
     void createPrivateCopies(std::size_t index, std::int32_t count = 1);
+    // Audio thread: the private copies are refreshed from data on their next read.
+    void invalidatePrivateCopies() noexcept;
 
     std::vector<std::unique_ptr<ParameterRow>> rows;
     std::uint64_t numSamples = 0;   // length of the last rendered sub-block
+    std::vector<std::size_t> rowsWithCopies;
+    // Set by each render: every row holds what the last render of the same length left in
+    // it. Private copies are then refreshed as after any render, unless their owner keeps
+    // them (and refreshes them itself when it needs to).
+    bool unchanged = false;
+    bool keepCopiesWhileUnchanged = false;
 
 private:
     float* rowWithCopies(std::size_t copy, std::size_t index);

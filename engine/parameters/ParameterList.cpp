@@ -43,7 +43,10 @@ Parameter& ParameterList::addParameter(std::int32_t index, const std::string& na
     if (packed)
     {
         if (Ramp* ramp = added->rampState.ramp.get())
+        {
+            ramp->touched = &rampsTouched;
             ramped.push_back({ ramp, static_cast<std::size_t>(added->id), added->rampState.roundToInteger });
+        }
         rampedFor = parameters.size();
     }
     return *added;
@@ -75,11 +78,28 @@ void ParameterList::renderParameterBuffers(std::uint64_t numSamples, ParameterBu
     rows.numSamples = n;
     if (rampedFor == parameters.size())
     {
+        // Taken before the walk: a target published during it raises the flag again.
+        const bool touched = rampsTouched.exchange(false, std::memory_order_acq_rel);
+        rows.unchanged = ! touched && restingRows == &rows && restingLength == n;
+        if (rows.unchanged)
+        {
+            if (! rows.keepCopiesWhileUnchanged)
+                rows.invalidatePrivateCopies();
+            return;
+        }
+        bool resting = true;
         for (const RampedParameter& p : ramped)
+        {
             renderRamp(*p.ramp, p.index, p.roundToInteger, n, rows);
+            resting = resting && p.ramp->lastRowConstant;
+        }
+        restingRows = resting ? &rows : nullptr;
+        restingLength = n;
         return;
     }
     // Parameters were added past addParameter: walk them all.
+    restingRows = nullptr;
+    rows.unchanged = false;
     for (Parameter* parameter : parameters)
         if (Ramp* ramp = parameter->rampState.ramp.get())
             renderRamp(*ramp, static_cast<std::size_t>(parameter->id), parameter->rampState.roundToInteger, n, rows);

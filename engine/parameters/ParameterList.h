@@ -2,6 +2,7 @@
 
 #include "engine/parameters/Parameter.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,6 +56,13 @@ private:
     };
     std::vector<RampedParameter> ramped;
     std::size_t rampedFor = 0;  // parameters.size() that `ramped` describes
+
+    // While every ramp rests and none was touched, a render of the same length into the
+    // same rows would change nothing, so the walk is skipped. Audio thread, except
+    // rampsTouched, which any thread raises through the ramps.
+    mutable std::atomic<bool> rampsTouched { true };
+    mutable const ParameterBufferList* restingRows = nullptr;  // rows of the last walk if all rested
+    mutable std::size_t restingLength = 0;
 
     void renderRamp(Ramp& ramp, std::size_t index, bool roundToInteger, std::size_t n,
                     ParameterBufferList& rows) const noexcept;

@@ -23,6 +23,8 @@ void Ramp::publish(float v, std::uint64_t n) noexcept
     const std::uint64_t packed = (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v)) << 32)
                                  | (samples << 1) | kPendingBit;
     pending.store(packed, std::memory_order_release);
+    if (touched != nullptr)
+        touched->store(true, std::memory_order_release);
 }
 
 bool Ramp::applyPending(bool roundToInteger) noexcept
@@ -65,6 +67,8 @@ void Ramp::restOnTarget() noexcept
     step = 0.0f;
     remaining = 0;
     constantRendered = false;
+    if (touched != nullptr)
+        touched->store(true, std::memory_order_release);
 }
 
 bool Ramp::render(std::size_t numSamples) noexcept

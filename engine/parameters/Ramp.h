@@ -50,6 +50,9 @@ public:
     bool constantRendered = false;          // buffer holds target for constantLength samples
     bool lastRowConstant = false;           // the last rendered row holds one value throughout
     std::uint64_t constantLength = 0;
+    // Raised by publish and restOnTarget (set once before audio runs, may stay null): tells
+    // the owner's walk over all ramps that some ramp needs a render.
+    std::atomic<bool>* touched = nullptr;
 
 private:
     // The span between where the current ramp started and its target: rows stay inside

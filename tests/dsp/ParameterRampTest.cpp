@@ -265,3 +265,46 @@ TEST_F(RampFixture, PrivateCopiesChangeOneSubBlockOnly)
     kernel.renderParameterBuffers(1024, rows);
     EXPECT_EQ(rows.row(0, kLinear)[1000], 0.5f) << "refreshed from the ramp every render";
 }
+
+TEST_F(RampFixture, RestingRowsFollowNewTargetsLengthsAndRamps)
+{
+    // Renders while every ramp rests are skipped; a new target, a ramp or a new length must
+    // still reach the row. NaN: nothing set before that render.
+    constexpr float none = std::numeric_limits<float>::quiet_NaN();
+    struct Step
+    {
+        std::uint64_t length;
+        float set;
+        std::uint64_t rampSamples;
+        bool constant;
+        float first, last;  // NaN: a falling ramp, checked by order only
+    } steps[] = {
+        { 64, 0.25f, 0, true, 0.25f, 0.25f },   { 32, 0.75f, 0, true, 0.75f, 0.75f },
+        { 32, none, 0, true, 0.75f, 0.75f },     { 64, none, 0, true, 0.75f, 0.75f },
+        { 64, 0.25f, 4 * kRamp44k, false, none, none }, { 64, none, 0, false, none, none },
+    };
+    for (const Step& s : steps)
+    {
+        if (! std::isnan(s.set))
+        {
+            kernel.setParameter(kLinear, s.set, s.rampSamples);
+            if (s.rampSamples == 0)
+                kernel.settleParameterRamps();  // a jump
+        }
+        kernel.renderParameterBuffers(s.length, rows);
+        const float* row = rows.row(0, kLinear);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(rows.rows[kLinear]->constant, s.constant) << "length " << s.length;
+        if (std::isnan(s.first))
+            EXPECT_GT(row[0], row[s.length - 1]);
+        else
+        {
+            EXPECT_EQ(row[0], s.first);
+            EXPECT_EQ(row[s.length - 1], s.last) << "length " << s.length;
+        }
+    }
+    for (int i = 0; i < 100; ++i)
+        kernel.renderParameterBuffers(64, rows);
+    EXPECT_TRUE(rows.rows[kLinear]->constant);
+    EXPECT_EQ(rows.row(0, kLinear)[63], 0.25f) << "the ramp lands and rests on its target";
+}

@@ -433,16 +433,19 @@ TEST_F(KernelTest, EffectiveAttackAndReleaseWithTheirFactors)
     const TimeCase cases[] = {
         { 1, 0, 50, 0 }, { 1, 100, 50, 0 }, { 10, -50, 100, 50 }, { 1, -100, 50, -100 }, { 25, 20, 1000, 30 }, { 0.1f, 10, 1, 10 },
     };
-    for (const bool expander : { false, true })
-        for (const TimeCase& c : cases)
+    for (const TimeCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.attack << " " << c.attackFactor << " " << c.release << " " << c.releaseFactor);
+        auto p = make(48000, join(join(allBands(Index::attackOffset, c.attack), allBands(Index::releaseOffset, c.release)),
+                                  { { Index::attackFactor, c.attackFactor }, { Index::releaseFactor, c.releaseFactor } }));
+        p->compressorKernel().displayEnabled = true;  // as while an editor is open
+        // Short blocks with the settings at rest, the expander switched between them: the
+        // times are shifted once, whatever the calls before.
+        for (const bool expander : { false, true, false })
         {
-            SCOPED_TRACE(testing::Message() << c.attack << " " << c.attackFactor << " " << c.release << " " << c.releaseFactor);
-            auto p = make(48000, join(join(allBands(Index::attackOffset, c.attack), allBands(Index::releaseOffset, c.release)),
-                                      { { Index::attackFactor, c.attackFactor },
-                                        { Index::releaseFactor, c.releaseFactor },
-                                        { Index::belowCompressorAttackExpander, expander ? 1.0f : 0.0f } }));
-            p->compressorKernel().displayEnabled = true;  // as while an editor is open
-            render(*p, std::vector<float>(64, 0.0f));
+            SCOPED_TRACE(expander ? "expander" : "no expander");
+            p->set(Index::belowCompressorAttackExpander, expander ? 1.0f : 0.0f);
+            render(*p, std::vector<float>(96, 0.0f), {}, 32);
             const double attack = effectiveTime(c.attack, c.attackFactor, 0.1f, 50.0);
             const double release = effectiveTime(c.release, c.releaseFactor, 1.0, 1000.0);
             auto& k = p->compressorKernel();
@@ -458,6 +461,7 @@ TEST_F(KernelTest, EffectiveAttackAndReleaseWithTheirFactors)
                 EXPECT_NEAR(k.belowReleaseRows[std::size_t(b)][0], release * 0.1, release * 1e-4);
             }
         }
+    }
 }
 
 TEST_F(KernelTest, BandAndSidechainMeters)

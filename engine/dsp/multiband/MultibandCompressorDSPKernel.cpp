@@ -77,6 +77,7 @@ MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
     std::sort(displayParameters.begin(), displayParameters.end());
     for (std::size_t index : displayParameters)
         parameterRows->createPrivateCopies(index, 1);
+    parameterRows->keepCopiesWhileUnchanged = true;  // see processPiece
 
     engine->meterOut = uiValues[static_cast<std::size_t>(Index::multibandCompressorView)];
 
@@ -303,8 +304,19 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
     for (std::size_t c = 0; c < channels; ++c)
         sidechainMeter->process(sidechainRows[c], n, c, {});
 
-    computeEffectiveTimes(n);
-    assembleParameters(engineParameters);
+    // While the rows hold what the last piece of this length left and the switch that feeds
+    // the below times is the same, the shifted times and the assembled record still hold.
+    const bool reuse = parameterRows->unchanged && assembledLength == n
+                       && assembledAttackMultiplier == belowAttackMultiplier;
+    if (! reuse)
+    {
+        if (parameterRows->unchanged)
+            parameterRows->invalidatePrivateCopies();  // the times are shifted afresh
+        computeEffectiveTimes(n);
+        assembleParameters(engineParameters);
+        assembledLength = n;
+        assembledAttackMultiplier = belowAttackMultiplier;
+    }
     engine->metersWanted = displayEnabled.load(std::memory_order_relaxed);
     engine->processChannels(mainChannels.data(), sidechainRows.buffers(), n, 0, engineParameters);
 

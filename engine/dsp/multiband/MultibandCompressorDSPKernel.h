@@ -119,4 +119,6 @@ private:
     BufferArray<float> silentRows;        // stands in for missing main channels
     std::array<float*, maxChannels> mainChannels {};
     MultibandCompressorParameters engineParameters;
+    std::size_t assembledLength = 0;  // piece length engineParameters was assembled for; 0: none
+    float assembledAttackMultiplier = 0.0f;
 };
