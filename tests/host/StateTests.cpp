@@ -22,7 +22,17 @@ void setDistinctValues(juce::AudioPluginInstance& instance, unsigned seed, bool 
         p->setValue(p->getValueForText(p->getText(unit(random), 64)));
     if (auto* bypass = instance.getBypassParameter())
         bypass->setValue(bypassed ? 1.0f : 0.0f);
-    pumpMessages(20);
+
+    // The processor's timer sends its range corrections to the host; on a loaded machine one
+    // short pump can end before they land, so wait until the values stay put.
+    auto previous = parameterValues(instance);
+    for (int quiet = 0, round = 0; quiet < 3 && round < 100; ++round)
+    {
+        pumpMessages(20);
+        auto now = parameterValues(instance);
+        quiet = now == previous ? quiet + 1 : 0;
+        previous = std::move(now);
+    }
 }
 
 juce::AudioBuffer<float> renderOneSecond(juce::AudioPluginInstance& instance)
