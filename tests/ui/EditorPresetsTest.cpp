@@ -113,3 +113,22 @@ TEST_F(EditorPresetsFixture, TypedValueIsClampedAndOneUndoStep)
     ASSERT_TRUE(processor->undoManager.undo());
     EXPECT_NEAR(gain->convertFrom0to1(gain->getValue()), before, 1e-4f);
 }
+
+TEST_F(EditorPresetsFixture, OverlaysAtTheSmallestAndLargestSizes)
+{
+    for (auto [w, h] : { std::pair { 784, 350 }, std::pair { 1680, 750 } })
+    {
+        SCOPED_TRACE(w);
+        editor->setSize(w, h);
+        click(editor->header->presetNameButton);
+        ASSERT_TRUE(browser().isVisible());
+        EXPECT_EQ(browser().getBounds(), editor->controlEditorOverlay->getBounds());
+        savePicture(render(*editor), "editor-browser-" + juce::String(w) + "x" + juce::String(h));
+        click(editor->header->presetNameButton);
+
+        press(*editor->containers.at(Index::lowBandFrequency), rightButton());
+        ASSERT_TRUE(editor->controlEditorOverlay->isVisible());
+        savePicture(render(*editor), "editor-control-editor-" + juce::String(w) + "x" + juce::String(h));
+        editor->controlEditorOverlay->setVisible(false);
+    }
+}
