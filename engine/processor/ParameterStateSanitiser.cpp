@@ -1,5 +1,7 @@
 #include "engine/processor/ParameterStateSanitiser.h"
 
+#include "presets/PresetNumberText.h"
+
 #include <cmath>
 
 namespace
@@ -48,7 +50,11 @@ std::optional<double> ParameterStateSanitiser::finiteNumber(const juce::var& val
         const auto text = value.toString().trim();
         if (! isPlainDecimal(text))
             return std::nullopt;
-        number = text.getDoubleValue();
+        // JUCE's own reader overflows an int on long exponents; this one is exact.
+        const auto parsed = PresetNumberText::parseFinite(text);
+        if (! parsed)
+            return std::nullopt;
+        number = *parsed;
     }
     else
         return std::nullopt;
