@@ -44,17 +44,20 @@ def calls_and_costs(block, inclusive):
             current = names.get(m.group(2)) if m.group(1) == "cfn" else None
         elif line.startswith("calls=") and current and current.startswith("MultibandCompressorProcessor::processBlock("):
             calls += int(line.split("=")[1].split()[0])
-    text = subprocess.run(["callgrind_annotate", f"--inclusive={'yes' if inclusive else 'no'}", "--threshold=100", path],
+    text = subprocess.run(["callgrind_annotate", f"--inclusive={'yes' if inclusive else 'no'}", "--threshold=100", "--auto=no", path],
                           capture_output=True, text=True).stdout
     costs = {}
     for line in text.splitlines():
         m = re.match(r"\s*([\d,]+) \([^)]*\)\s+PROGRAM TOTALS", line)
         if m:
             costs[" whole timed loop"] = int(m.group(1).replace(",", ""))
-        m = re.match(r"\s*([\d,]+) \([^)]*\)\s+(.*?):(.*?)(?: \[.*\])?$", line)
+        m = re.match(r"\s*([\d,]+) \([^)]*\)\s+([^=\s].*?):(.*?)(?: \[.*\])?$", line)
         if m:
-            name = re.sub(r"\(.*", "", m.group(3)) or m.group(2)
-            costs[name] = costs.get(name, 0) + int(m.group(1).replace(",", ""))
+            name = m.group(3).replace("(anonymous namespace)", "(anon)")
+            name = re.sub(r"^\S+ (?=\S*::)", "", re.sub(r"\(.*", "", name)) or m.group(2)
+            value = int(m.group(1).replace(",", ""))
+            # Inclusive figures repeat under each file that lent the symbol lines: take the largest.
+            costs[name] = max(costs.get(name, 0), value) if inclusive else costs.get(name, 0) + value
     return calls, costs
 
 for inclusive in (False, True):
