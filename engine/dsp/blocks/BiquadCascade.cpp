@@ -212,23 +212,6 @@ void runSplit(Lanes& lo, Lanes& m1, Lanes& m2, Lanes& hi, const float* data, flo
         maskedStep(t);
 }
 
-constexpr float negligibleMemory = 1.0e-30f; // about -600 dB
-
-// BiquadCascade::sanitise on four sections' memory at once: s1 and s2 of a section that is
-// not finite in either both become 0, and any memory below negligibleMemory becomes 0.
-inline void sanitiseLanes(__m128& s1, __m128& s2) noexcept
-{
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 a1 = _mm_and_ps(s1, magnitude);
-    const __m128 a2 = _mm_and_ps(s2, magnitude);
-    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-    const __m128 negligible = _mm_set1_ps(negligibleMemory);
-    // Comparisons with NaN are false, so NaN counts as neither finite nor kept.
-    const __m128 finite = _mm_and_ps(_mm_cmple_ps(a1, largest), _mm_cmple_ps(a2, largest));
-    s1 = _mm_and_ps(s1, _mm_and_ps(finite, _mm_cmpge_ps(a1, negligible)));
-    s2 = _mm_and_ps(s2, _mm_and_ps(finite, _mm_cmpge_ps(a2, negligible)));
-}
-
 #if defined(VANTOR_WIDE_SPLIT)
     #define VANTOR_AVX_INLINE VANTOR_AVX inline __attribute__((always_inline))
 
@@ -298,12 +281,12 @@ VANTOR_AVX_INLINE void stepMaskedWide(WideLanes& g, __m256 x, __m256 active) noe
 
 VANTOR_AVX_INLINE void sanitiseWide(__m256& s1, __m256& s2) noexcept
 {
-    // As sanitiseLanes, eight sections at once.
+    // As BiquadCascade::sanitiseLanes, eight sections at once.
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256 a1 = _mm256_and_ps(s1, magnitude);
     const __m256 a2 = _mm256_and_ps(s2, magnitude);
     const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
-    const __m256 negligible = _mm256_set1_ps(negligibleMemory);
+    const __m256 negligible = _mm256_set1_ps(BiquadCascade::negligibleMemory);
     const __m256 finite = _mm256_and_ps(_mm256_cmp_ps(a1, largest, _CMP_LE_OQ), _mm256_cmp_ps(a2, largest, _CMP_LE_OQ));
     s1 = _mm256_and_ps(s1, _mm256_and_ps(finite, _mm256_cmp_ps(a1, negligible, _CMP_GE_OQ)));
     s2 = _mm256_and_ps(s2, _mm256_and_ps(finite, _mm256_cmp_ps(a2, negligible, _CMP_GE_OQ)));
@@ -487,7 +470,7 @@ Lanes loadHalf(const Group& g, std::size_t c) noexcept
 template <typename Group>
 void saveSanitisedHalf(Group& g, std::size_t c, Lanes& lanes) noexcept
 {
-    sanitiseLanes(lanes.s1, lanes.s2);
+    BiquadCascade::sanitiseLanes(lanes.s1, lanes.s2);
     _mm_store_ps(g.s1 + 4 * c, lanes.s1);
     _mm_store_ps(g.s2 + 4 * c, lanes.s2);
 }
@@ -526,19 +509,6 @@ void BiquadCascade::splitThreeBands(BiquadState* lowPass, BiquadState* midHighPa
     save(m1, midHighPass, 4);
     save(m2, midLowPass, 4);
     save(hi, highPass, 4);
-}
-
-void BiquadCascade::sanitise(BiquadState* sections, std::size_t count) noexcept
-{
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        float* d = sections[k].delay;
-        __m128 s1 = _mm_load_ss(d);
-        __m128 s2 = _mm_load_ss(d + 1);
-        sanitiseLanes(s1, s2);
-        _mm_store_ss(d, s1);
-        _mm_store_ss(d + 1, s2);
-    }
 }
 
 void StereoSplitLanes::load(const BiquadCascade::SplitSections& left,

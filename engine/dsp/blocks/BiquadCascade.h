@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
+
+#include <emmintrin.h>
 
 #include "engine/dsp/blocks/BiquadCoefficients.h"
 #include "engine/dsp/vector/VectorOps.h"
@@ -33,8 +36,37 @@ public:
 
     // Clears the state of sections whose state is not finite (so one bad sample cannot
     // poison the filter for ever) and flushes state too small to matter before it decays
-    // through subnormal numbers.
-    static void sanitise(BiquadState* sections, std::size_t count) noexcept;
+    // through subnormal numbers. Inline: filters call it for a section or two every block.
+    static void sanitise(BiquadState* sections, std::size_t count) noexcept
+    {
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            float* d = sections[k].delay;
+            __m128 s1 = _mm_load_ss(d);
+            __m128 s2 = _mm_load_ss(d + 1);
+            sanitiseLanes(s1, s2);
+            _mm_store_ss(d, s1);
+            _mm_store_ss(d + 1, s2);
+        }
+    }
+
+    // sanitise on four sections' memory (s1 = delay[0], s2 = delay[1]) in SSE lanes: a
+    // section not finite in either value loses both, and values below 1e-30 (about
+    // -600 dB) become 0.
+    static void sanitiseLanes(__m128& s1, __m128& s2) noexcept
+    {
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 a1 = _mm_and_ps(s1, magnitude);
+        const __m128 a2 = _mm_and_ps(s2, magnitude);
+        const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+        const __m128 negligible = _mm_set1_ps(negligibleMemory);
+        // Comparisons with NaN are false, so NaN counts as neither finite nor kept.
+        const __m128 finite = _mm_and_ps(_mm_cmple_ps(a1, largest), _mm_cmple_ps(a2, largest));
+        s1 = _mm_and_ps(s1, _mm_and_ps(finite, _mm_cmpge_ps(a1, negligible)));
+        s2 = _mm_and_ps(s2, _mm_and_ps(finite, _mm_cmpge_ps(a2, negligible)));
+    }
+
+    static constexpr float negligibleMemory = 1.0e-30f; // memory below this is flushed
 };
 
 // The crossover's sections of two channels, kept between calls in the lanes the split runs
