@@ -298,10 +298,10 @@ VANTOR_AVX_INLINE void sanitiseWide(__m256& s1, __m256& s2) noexcept
 struct WideSplit
 {
     WideLanes lo, m1, m2, hi;
-    const float* inL = nullptr;
-    const float* inR = nullptr;
-    float *lowL = nullptr, *lowR = nullptr, *midL = nullptr, *midR = nullptr, *highL = nullptr, *highR = nullptr;
-    long n = 0;
+    const float* inL;
+    const float* inR;
+    float *lowL, *lowR, *midL, *midR, *highL, *highR;
+    long n;
 
     // Any step with the lanes outside the pass masked: calls shorter than the pipeline.
     VANTOR_AVX_INLINE void maskedStep(long t) noexcept
@@ -432,20 +432,11 @@ template <typename Group>
 VANTOR_AVX void splitWide(Group* groups, const float* const* data, float* const* low, float* const* mid,
                           float* const* high, std::size_t length) noexcept
 {
-    WideSplit split { loadWide(groups[0]), loadWide(groups[1]), loadWide(groups[2]), loadWide(groups[3]) };
+    WideSplit split { loadWide(groups[0]), loadWide(groups[1]), loadWide(groups[2]), loadWide(groups[3]),
+                      data[0], data[1], low[0], low[1], mid[0], mid[1], high[0], high[1],
+                      static_cast<long>(length) };
     if (length > 0)
-    {
-        split.inL = data[0];
-        split.inR = data[1];
-        split.lowL = low[0];
-        split.lowR = low[1];
-        split.midL = mid[0];
-        split.midR = mid[1];
-        split.highL = high[0];
-        split.highR = high[1];
-        split.n = static_cast<long>(length);
         split.run();
-    }
     saveSanitisedWide(groups[0], split.lo);
     saveSanitisedWide(groups[1], split.m1);
     saveSanitisedWide(groups[2], split.m2);
@@ -578,16 +569,21 @@ void StereoSplitLanes::split(const float* const* data, float* const* low, float*
     }
 #endif
     for (std::size_t c = 0; c < 2; ++c)
-    {
-        Lanes lo = loadHalf(groups[0], c);
-        Lanes m1 = loadHalf(groups[1], c);
-        Lanes m2 = loadHalf(groups[2], c);
-        Lanes hi = loadHalf(groups[3], c);
-        if (n > 0)
-            runSplit(lo, m1, m2, hi, data[c], low[c], mid[c], high[c], n);
-        saveSanitisedHalf(groups[0], c, lo);
-        saveSanitisedHalf(groups[1], c, m1);
-        saveSanitisedHalf(groups[2], c, m2);
-        saveSanitisedHalf(groups[3], c, hi);
-    }
+        splitChannel(c, data[c], low[c], mid[c], high[c], n);
+}
+
+void StereoSplitLanes::splitChannel(std::size_t channel, const float* data, float* low, float* mid, float* high,
+                                    std::size_t n) noexcept
+{
+    const std::size_t c = channel;
+    Lanes lo = loadHalf(groups[0], c);
+    Lanes m1 = loadHalf(groups[1], c);
+    Lanes m2 = loadHalf(groups[2], c);
+    Lanes hi = loadHalf(groups[3], c);
+    if (n > 0)
+        runSplit(lo, m1, m2, hi, data, low, mid, high, n);
+    saveSanitisedHalf(groups[0], c, lo);
+    saveSanitisedHalf(groups[1], c, m1);
+    saveSanitisedHalf(groups[2], c, m2);
+    saveSanitisedHalf(groups[3], c, hi);
 }

@@ -72,7 +72,7 @@ public:
 // The crossover's sections of two channels, kept between calls in the lanes the split runs
 // in (section k of channel c in lane 4 c + k of its path's group), so a call neither gathers
 // nor scatters them. With AVX both channels share one 256-bit pass, otherwise each channel
-// takes the SSE2 split; the two give the same results as splitThreeBands per channel.
+// takes the SSE2 split; both give the same results as splitThreeBands per channel.
 class StereoSplitLanes
 {
 public:
@@ -95,9 +95,12 @@ public:
     float memory(Path path, std::size_t channel, std::size_t section, std::size_t index) const noexcept;
 
     // splitThreeBands for channels 0 and 1, followed by BiquadCascade::sanitise of every
-    // section (also when n is 0). data is only read.
+    // section (also when n is 0, when the rows are not read). data is only read.
     void split(const float* const* data, float* const* low, float* const* mid, float* const* high,
                std::size_t n) noexcept;
+    // The same for one channel (0 or 1) alone, in SSE2 lanes.
+    void splitChannel(std::size_t channel, const float* data, float* low, float* mid, float* high,
+                      std::size_t n) noexcept;
 
     // Whether split may take the 256-bit pass where the processor has AVX; tests clear it
     // to run the SSE2 pass.

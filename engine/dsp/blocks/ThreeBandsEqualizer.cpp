@@ -82,6 +82,24 @@ void ThreeBandsEqualizer::returnMemoryFromLanes() noexcept
     lanesHoldMemory = false;
 }
 
+void ThreeBandsEqualizer::updateLanes() noexcept
+{
+    if (! lanesHoldMemory)
+    {
+        lanes.load(sectionsOf(0), sectionsOf(1)); // with the current designs' taps
+        lanesHoldMemory = true;
+        lanesHoldDesigns = true;
+    }
+    else if (! lanesHoldDesigns)
+    {
+        lanes.setTaps(StereoSplitLanes::lowPath, lowLowPass->getCoefficients());
+        lanes.setTaps(StereoSplitLanes::midHighPath, midHighPass->getCoefficients());
+        lanes.setTaps(StereoSplitLanes::midLowPath, midLowPass->getCoefficients());
+        lanes.setTaps(StereoSplitLanes::highPath, highHighPass->getCoefficients());
+        lanesHoldDesigns = true;
+    }
+}
+
 void ThreeBandsEqualizer::applyBandGain(float* band, std::size_t numSamples, const ParameterInput& gain)
 {
     // 0 dB without a row is a factor of exactly 1.
@@ -110,20 +128,7 @@ void ThreeBandsEqualizer::splitStereo(const float* const* data, std::size_t numS
         return;
     }
     updateDesigns(params);
-    if (! lanesHoldMemory)
-    {
-        lanes.load(sectionsOf(0), sectionsOf(1)); // with the current designs' taps
-        lanesHoldMemory = true;
-        lanesHoldDesigns = true;
-    }
-    else if (! lanesHoldDesigns)
-    {
-        lanes.setTaps(StereoSplitLanes::lowPath, lowLowPass->getCoefficients());
-        lanes.setTaps(StereoSplitLanes::midHighPath, midHighPass->getCoefficients());
-        lanes.setTaps(StereoSplitLanes::midLowPath, midLowPass->getCoefficients());
-        lanes.setTaps(StereoSplitLanes::highPath, highHighPass->getCoefficients());
-        lanesHoldDesigns = true;
-    }
+    updateLanes();
     lanes.split(data, low, mid, high, n);
 
     for (std::size_t c = 0; c < 2; ++c)
@@ -142,11 +147,14 @@ void ThreeBandsEqualizer::process(float* data, std::size_t numSamples, std::size
     float* mid = bandRows[midBand].data();
     float* high = bandRows[highBand].data();
 
-    if (channel < 2)
-        returnMemoryFromLanes();
     updateDesigns(params);
 
-    if (preparedStages == 4)
+    if (preparedStages == 4 && channels >= 2 && channel < 2)
+    {
+        updateLanes();
+        lanes.splitChannel(channel, data, low, mid, high, n);
+    }
+    else if (preparedStages == 4)
     {
         const BiquadCascade::SplitSections sections = sectionsOf(channel);
         BiquadCascade::splitThreeBands(sections.lowPass, sections.midHighPass, sections.midLowPass,

@@ -44,8 +44,8 @@ public:
 
     // Splits channels 0 and 1 into the given band rows (low[c], mid[c], high[c]), band
     // gains applied and never summed: what process gives for each channel, in one pass.
-    // data is only read. Between these calls the two channels' sections stay in the
-    // split's lanes; process and copyMemoryFrom take them back where they need them.
+    // data is only read. Channels 0 and 1 keep their sections in the split's lanes between
+    // calls (process uses them there too).
     void splitStereo(const float* const* data, std::size_t numSamples, const ThreeBandsEqualizerParameters& params,
                      float* const* low, float* const* mid, float* const* high);
 
@@ -71,6 +71,7 @@ private:
     void updateDesigns(const ThreeBandsEqualizerParameters& params) noexcept;
     BiquadCascade::SplitSections sectionsOf(std::size_t channel);
     void returnMemoryFromLanes() noexcept;
+    void updateLanes() noexcept;
     void applyBandGain(float* band, std::size_t numSamples, const ParameterInput& gain);
 
     std::array<std::vector<float>, 3> bandRows;

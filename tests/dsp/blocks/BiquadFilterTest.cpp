@@ -250,7 +250,9 @@ TEST(BiquadCascade, SanitiseClearsBadMemoryAndFlushesNegligibleMemory)
         StereoSplitLanes lanes;
         lanes.wide = ! narrow;
         lanes.load(sectionsOf(0), sectionsOf(1));
-        lanes.split(nullptr, nullptr, nullptr, nullptr, 0); // no samples: only the clean-up
+        const float* noInput[2] = {};
+        float* noOutput[2] = {};
+        lanes.split(noInput, noOutput, noOutput, noOutput, 0); // no samples: only the clean-up
         lanes.saveMemory(sectionsOf(0), sectionsOf(1));
         for (std::size_t c = 0; c < 2; ++c)
             for (std::size_t p = 0; p < 4; ++p)

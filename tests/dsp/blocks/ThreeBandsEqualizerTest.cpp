@@ -221,38 +221,40 @@ TEST(ThreeBandsEqualizer, StereoSplitEqualsEachChannelAlone)
     }
 }
 
-TEST(ThreeBandsEqualizer, MemoryTakenOverFromAStereoSplit)
+TEST(ThreeBandsEqualizer, MemoryTakenOverIsTheOthersScaledMemory)
 {
-    // A crossover takes over another's memory while that one's sections live in its lanes:
-    // the same as taking it over from one that ran each channel alone.
+    // After taking over another crossover's memory at half scale, a crossover gives for half
+    // the input exactly half the bands the other gives for the whole (halving is exact in
+    // float). Both hold their sections in their lanes when the memory moves.
     const auto params = crossoverAt(200.0f, 2000.0f);
-    ThreeBandsEqualizer stereo, single, fromStereo, fromSingle;
-    for (auto* crossover : { &stereo, &single, &fromStereo, &fromSingle })
-        crossover->prepare(2, 48000.0);
+    ThreeBandsEqualizer source, taker;
+    source.prepare(2, 48000.0);
+    taker.prepare(2, 48000.0);
     const auto left = noise(700, 51);
     const auto right = noise(700, 52, 0.25f);
+    const auto other = noise(700, 53);
     std::vector<float> rows[3][2];
     for (auto& band : rows)
         for (auto& channel : band)
             channel.resize(700);
-    const float* in[2] = { left.data(), right.data() };
     float* low[2] = { rows[0][0].data(), rows[0][1].data() };
     float* mid[2] = { rows[1][0].data(), rows[1][1].data() };
     float* high[2] = { rows[2][0].data(), rows[2][1].data() };
-    stereo.splitStereo(in, 700, params, low, mid, high);
-    for (std::size_t c = 0; c < 2; ++c)
-    {
-        std::vector<float> x(in[c], in[c] + 700);
-        single.process(x.data(), 700, c, params);
-    }
-    fromStereo.copyMemoryFrom(stereo, 0.5f);
-    fromSingle.copyMemoryFrom(single, 0.5f);
+    const float* in[2] = { left.data(), right.data() };
+    const float* otherIn[2] = { other.data(), other.data() };
+    source.splitStereo(in, 700, params, low, mid, high);
+    taker.splitStereo(otherIn, 700, params, low, mid, high); // memory to be replaced
+    taker.copyMemoryFrom(source, 0.5f);
     for (std::size_t c = 0; c < 2; ++c)
     {
         auto x = noise(64, unsigned(60 + c));
-        auto y = x;
-        fromStereo.process(x.data(), 64, c, params);
-        fromSingle.process(y.data(), 64, c, params);
-        EXPECT_EQ(x, y) << "channel " << c;
+        auto half = x;
+        for (auto& v : half)
+            v *= 0.5f;
+        source.process(x.data(), 64, c, params);
+        taker.process(half.data(), 64, c, params);
+        for (std::size_t b = 0; b < 3; ++b)
+            for (std::size_t i = 0; i < 64; ++i)
+                ASSERT_EQ(taker.band(b)[i], 0.5f * source.band(b)[i]) << "channel " << c << ", band " << b << ", sample " << i;
     }
 }
