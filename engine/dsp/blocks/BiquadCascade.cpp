@@ -163,14 +163,38 @@ constexpr SeriesKernel seriesKernels[16] = {
     runSeries<3, 0>, runSeries<3, 1>, runSeries<3, 2>, runSeries<3, 3>,
     runSeries<4, 0>, runSeries<4, 1>, runSeries<4, 2>, runSeries<4, 3>,
 };
-// The crossover's split on four groups already in lanes (see splitThreeBands).
-void runSplit(Lanes& lo, Lanes& m1, Lanes& m2, Lanes& hi, const float* data, float* low, float* mid, float* high,
-              std::size_t length) noexcept
+// Lanes in Active (bit k for lane k) all ones.
+template <int Active>
+inline __m128 laneMask() noexcept
 {
-    const long n = static_cast<long>(length);
-    const long total = n + 7; // the mid path is eight sections deep
+    return _mm_castsi128_ps(_mm_set_epi32((Active & 8) != 0 ? -1 : 0, (Active & 4) != 0 ? -1 : 0,
+                                          (Active & 2) != 0 ? -1 : 0, (Active & 1) != 0 ? -1 : 0));
+}
 
-    const auto maskedStep = [&](long t) {
+// Filling and draining with a fixed pattern: only the lanes in Active take the step's memory.
+template <int Active>
+inline void stepSome(Lanes& g, __m128 x) noexcept
+{
+    if constexpr (Active == 0b1111)
+        step(g, x);
+    else
+        stepMasked(g, x, laneMask<Active>());
+}
+
+// One channel's four paths in SSE2 lanes and the rows they read and write; the steps are
+// those of WideSplit (below), which runs both channels at once.
+struct NarrowSplit
+{
+    Lanes lo, m1, m2, hi;
+    const float* data;
+    float* low;
+    float* mid;
+    float* high;
+    long n;
+
+    // Any step with the lanes outside the pass masked: calls shorter than the pipeline.
+    void maskedStep(long t) noexcept
+    {
         const __m128 first = _mm_set_ss(t < n ? data[t] : 0.0f);
         const __m128 xLo = feed(lo.y, first);
         const __m128 xM1 = feed(m1.y, first);
@@ -188,28 +212,97 @@ void runSplit(Lanes& lo, Lanes& m1, Lanes& m2, Lanes& hi, const float* data, flo
         }
         if (t >= 7 && t - 7 < n)
             mid[t - 7] = laneValue<3>(m2.y);
-    };
-
-    long t = 0;
-    for (; t < std::min(7L, total); ++t)
-        maskedStep(t);
-    for (; t < n; ++t)
-    {
-        const __m128 first = _mm_set_ss(data[t]);
-        const __m128 xLo = feed(lo.y, first);
-        const __m128 xM1 = feed(m1.y, first);
-        const __m128 xM2 = feed(m2.y, lastLane(m1.y));
-        const __m128 xHi = feed(hi.y, first);
-        step(lo, xLo);
-        step(m1, xM1);
-        step(m2, xM2);
-        step(hi, xHi);
-        _mm_store_ss(low + t - 3, lastLane(lo.y));
-        _mm_store_ss(high + t - 3, lastLane(hi.y));
-        _mm_store_ss(mid + t - 7, lastLane(m2.y));
     }
-    for (; t < total; ++t)
-        maskedStep(t);
+
+    template <int Active>
+    void outerStep(long t, __m128 first) noexcept
+    {
+        stepSome<Active>(lo, feed(lo.y, first));
+        stepSome<Active>(m1, feed(m1.y, first));
+        stepSome<Active>(hi, feed(hi.y, first));
+        if (t >= 3)
+        {
+            _mm_store_ss(low + t - 3, lastLane(lo.y));
+            _mm_store_ss(high + t - 3, lastLane(hi.y));
+        }
+    }
+
+    template <int Active>
+    void innerStep(long t, __m128 x) noexcept
+    {
+        stepSome<Active>(m2, x);
+        if (t >= 7)
+            _mm_store_ss(mid + t - 7, lastLane(m2.y));
+    }
+
+    __m128 innerInput() const noexcept { return feed(m2.y, lastLane(m1.y)); }
+
+    template <int Active>
+    void fillStep(long t) noexcept
+    {
+        const __m128 x = innerInput();
+        outerStep<0b1111>(t, _mm_set_ss(data[t]));
+        innerStep<Active>(t, x);
+    }
+
+    template <int Active>
+    void drainStep(long t) noexcept
+    {
+        const __m128 x = innerInput();
+        outerStep<Active>(t, _mm_setzero_ps());
+        innerStep<0b1111>(t, x);
+    }
+
+    void run() noexcept
+    {
+        if (n < 7)
+        {
+            for (long t = 0; t < n + 7; ++t)
+                maskedStep(t);
+            return;
+        }
+        outerStep<0b0001>(0, _mm_set_ss(data[0]));
+        outerStep<0b0011>(1, _mm_set_ss(data[1]));
+        outerStep<0b0111>(2, _mm_set_ss(data[2]));
+        outerStep<0b1111>(3, _mm_set_ss(data[3]));
+        fillStep<0b0001>(4);
+        fillStep<0b0011>(5);
+        fillStep<0b0111>(6);
+        for (long t = 7; t < n; ++t)
+        {
+            const __m128 first = _mm_set_ss(data[t]);
+            const __m128 xLo = feed(lo.y, first);
+            const __m128 xM1 = feed(m1.y, first);
+            const __m128 xM2 = innerInput();
+            const __m128 xHi = feed(hi.y, first);
+            step(lo, xLo);
+            step(m1, xM1);
+            step(m2, xM2);
+            step(hi, xHi);
+            _mm_store_ss(low + t - 3, lastLane(lo.y));
+            _mm_store_ss(high + t - 3, lastLane(hi.y));
+            _mm_store_ss(mid + t - 7, lastLane(m2.y));
+        }
+        drainStep<0b1110>(n);
+        drainStep<0b1100>(n + 1);
+        drainStep<0b1000>(n + 2);
+        innerStep<0b1111>(n + 3, innerInput());
+        innerStep<0b1110>(n + 4, innerInput());
+        innerStep<0b1100>(n + 5, innerInput());
+        innerStep<0b1000>(n + 6, innerInput());
+    }
+};
+
+// The crossover's split on four groups already in lanes (see splitThreeBands).
+void runSplit(Lanes& lo, Lanes& m1, Lanes& m2, Lanes& hi, const float* data, float* low, float* mid, float* high,
+              std::size_t length) noexcept
+{
+    NarrowSplit split { lo, m1, m2, hi, data, low, mid, high, static_cast<long>(length) };
+    split.run();
+    lo = split.lo;
+    m1 = split.m1;
+    m2 = split.m2;
+    hi = split.hi;
 }
 
 #if defined(VANTOR_WIDE_SPLIT)
@@ -260,8 +353,11 @@ VANTOR_AVX_INLINE void stepSomeWide(WideLanes& g, __m256 x) noexcept
     const __m256 s1 = g.s1;
     const __m256 s2 = g.s2;
     stepWide(g, x);
-    g.s1 = _mm256_blend_ps(s1, g.s1, Active * 0x11);
-    g.s2 = _mm256_blend_ps(s2, g.s2, Active * 0x11);
+    if constexpr (Active != 0b1111)
+    {
+        g.s1 = _mm256_blend_ps(s1, g.s1, Active * 0x11);
+        g.s2 = _mm256_blend_ps(s2, g.s2, Active * 0x11);
+    }
 }
 
 VANTOR_AVX_INLINE __m256 activeLanesWide(long first, long n) noexcept
