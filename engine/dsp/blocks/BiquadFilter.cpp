@@ -19,11 +19,8 @@ void BiquadFilter::prepare(std::int32_t channelCount, double rate)
     channelDesigns.assign(preparedChannels, 0);
 }
 
-void BiquadFilter::updateDesign(float frequency, float resonance, float gain) noexcept
+void BiquadFilter::redesign(float frequency, float resonance, float gain) noexcept
 {
-    // A NaN input never compares equal, so it is designed (and shows) rather than hidden.
-    if (! dirty && frequency == lastFrequency && resonance == lastResonance && gain == lastGain && type == lastType)
-        return;
     computeBiquadCoefficients(coefficients, frequency, resonance, gain, type);
     lastFrequency = frequency;
     lastResonance = resonance;
@@ -33,13 +30,11 @@ void BiquadFilter::updateDesign(float frequency, float resonance, float gain) no
     design = design == UINT32_MAX ? 1 : design + 1;
 }
 
-BiquadState* BiquadFilter::sectionsOf(std::size_t channel)
+BiquadState* BiquadFilter::sectionsWithNewDesign(std::size_t channel)
 {
     if (channel >= preparedChannels)
         throw std::out_of_range("invalid vector subscript");
     BiquadState* sections = states.data() + channel * preparedStages;
-    if (channelDesigns[channel] == design)
-        return sections;  // the taps still carry this design
     channelDesigns[channel] = design;
     for (std::size_t s = 0; s < preparedStages; ++s)
     {

@@ -32,10 +32,21 @@ public:
     void process(float* data, std::size_t numSamples, std::size_t channel, BiquadFilterParameters params) override;
 
     // Designs for these inputs unless they equal the last design's (and the rate is unchanged).
-    void updateDesign(float frequency, float resonance, float gain) noexcept;
+    // Inline: callers ask every block, and the answer is nearly always "unchanged".
+    void updateDesign(float frequency, float resonance, float gain) noexcept
+    {
+        // A NaN input never compares equal, so it is designed (and shows) rather than hidden.
+        if (dirty || frequency != lastFrequency || resonance != lastResonance || gain != lastGain || type != lastType)
+            redesign(frequency, resonance, gain);
+    }
     // The channel's `stages` sections in series order, carrying the current design.
     // Throws std::out_of_range for a channel that was not prepared.
-    BiquadState* sectionsOf(std::size_t channel);
+    BiquadState* sectionsOf(std::size_t channel)
+    {
+        if (channel < preparedChannels && channelDesigns[channel] == design)
+            return states.data() + channel * preparedStages; // the taps still carry this design
+        return sectionsWithNewDesign(channel);
+    }
 
     const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
 
@@ -47,6 +58,9 @@ public:
     std::int32_t stages; // sections in series; takes effect at prepare
 
 private:
+    void redesign(float frequency, float resonance, float gain) noexcept;
+    BiquadState* sectionsWithNewDesign(std::size_t channel);
+
     std::vector<BiquadState> states; // channel c's sections at c * stages .. c * stages + stages - 1
     std::vector<std::uint32_t> channelDesigns; // the design each channel's taps carry
     std::uint32_t design = 1;                  // counts designs; 0 marks taps never written

@@ -1,6 +1,7 @@
 #include "engine/dsp/blocks/ThreeBandsEqualizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "engine/dsp/DspConstants.h"
@@ -24,6 +25,10 @@ void ThreeBandsEqualizer::prepare(std::int32_t channelCount, double rate)
     for (auto* filter : { lowLowPass.get(), highHighPass.get(), midLowPass.get(), midHighPass.get() })
         filter->prepare(channelCount, rate);
     bandGain.prepare(channelCount, rate);
+    preparedStages = stages;
+    designed = false;
+    lanesHoldMemory = false;
+    lanesHoldDesigns = false;
 }
 
 void ThreeBandsEqualizer::reset()
@@ -44,14 +49,63 @@ float ThreeBandsEqualizer::clampFrequency(float frequency) const noexcept
 
 void ThreeBandsEqualizer::updateDesigns(const ThreeBandsEqualizerParameters& params) noexcept
 {
-    const float lowFrequency = clampFrequency(params.lowFrequency.at(0));
-    const float highFrequency = clampFrequency(params.highFrequency.at(0));
+    const float low = params.lowFrequency.at(0);
+    const float high = params.highFrequency.at(0);
+    if (designed && std::bit_cast<std::uint32_t>(low) == designedLow
+        && std::bit_cast<std::uint32_t>(high) == designedHigh)
+        return; // the filters already carry these designs
+    const float lowFrequency = clampFrequency(low);
+    const float highFrequency = clampFrequency(high);
     for (auto* filter : { lowLowPass.get(), highHighPass.get(), midLowPass.get(), midHighPass.get() })
         filter->blockSize = blockSize;
     lowLowPass->updateDesign(lowFrequency, resonanceDb, 0.0f);
     midHighPass->updateDesign(lowFrequency, resonanceDb, 0.0f);
     midLowPass->updateDesign(highFrequency, resonanceDb, 0.0f);
     highHighPass->updateDesign(highFrequency, resonanceDb, 0.0f);
+    designed = true;
+    designedLow = std::bit_cast<std::uint32_t>(low);
+    designedHigh = std::bit_cast<std::uint32_t>(high);
+    lanesHoldDesigns = false;
+}
+
+BiquadCascade::SplitSections ThreeBandsEqualizer::sectionsOf(std::size_t channel)
+{
+    return { lowLowPass->sectionsOf(channel), midHighPass->sectionsOf(channel), midLowPass->sectionsOf(channel),
+             highHighPass->sectionsOf(channel) };
+}
+
+void ThreeBandsEqualizer::returnMemoryFromLanes() noexcept
+{
+    if (! lanesHoldMemory)
+        return;
+    lanes.saveMemory(sectionsOf(0), sectionsOf(1));
+    lanesHoldMemory = false;
+}
+
+void ThreeBandsEqualizer::updateLanes() noexcept
+{
+    if (! lanesHoldMemory)
+    {
+        lanes.load(sectionsOf(0), sectionsOf(1)); // with the current designs' taps
+        lanesHoldMemory = true;
+        lanesHoldDesigns = true;
+    }
+    else if (! lanesHoldDesigns)
+    {
+        lanes.setTaps(StereoSplitLanes::lowPath, lowLowPass->getCoefficients());
+        lanes.setTaps(StereoSplitLanes::midHighPath, midHighPass->getCoefficients());
+        lanes.setTaps(StereoSplitLanes::midLowPath, midLowPass->getCoefficients());
+        lanes.setTaps(StereoSplitLanes::highPath, highHighPass->getCoefficients());
+        lanesHoldDesigns = true;
+    }
+}
+
+void ThreeBandsEqualizer::applyBandGain(float* band, std::size_t numSamples, const ParameterInput& gain)
+{
+    // 0 dB without a row is a factor of exactly 1.
+    if (gain.row == nullptr && gain.value == 0.0f)
+        return;
+    bandGain.process(band, static_cast<std::uint32_t>(numSamples), { gain });
 }
 
 void ThreeBandsEqualizer::splitStereo(const float* const* data, std::size_t numSamples,
@@ -59,7 +113,7 @@ void ThreeBandsEqualizer::splitStereo(const float* const* data, std::size_t numS
                                       float* const* mid, float* const* high)
 {
     const std::size_t n = numSamples;
-    if (stages != 4 || channels < 2)
+    if (preparedStages != 4 || channels < 2)
     {
         const bool summing = sumBands;
         sumBands = false;
@@ -74,23 +128,14 @@ void ThreeBandsEqualizer::splitStereo(const float* const* data, std::size_t numS
         return;
     }
     updateDesigns(params);
-    const auto sectionsOf = [this](std::size_t c) {
-        return BiquadCascade::SplitSections { lowLowPass->sectionsOf(c), midHighPass->sectionsOf(c),
-                                              midLowPass->sectionsOf(c), highHighPass->sectionsOf(c) };
-    };
-    const BiquadCascade::SplitSections left = sectionsOf(0);
-    const BiquadCascade::SplitSections right = sectionsOf(1);
-    BiquadCascade::splitThreeBandsStereo(left, right, data, low, mid, high, n);
-    for (const auto& s : { left, right })
-        for (BiquadState* sections : { s.lowPass, s.midHighPass, s.midLowPass, s.highPass })
-            BiquadCascade::sanitise(sections, 4);
+    updateLanes();
+    lanes.split(data, low, mid, high, n);
 
-    const auto n32 = static_cast<std::uint32_t>(n);
     for (std::size_t c = 0; c < 2; ++c)
     {
-        bandGain.process(low[c], n32, { params.lowGain });
-        bandGain.process(mid[c], n32, { params.midGain });
-        bandGain.process(high[c], n32, { params.highGain });
+        applyBandGain(low[c], n, params.lowGain);
+        applyBandGain(mid[c], n, params.midGain);
+        applyBandGain(high[c], n, params.highGain);
     }
 }
 
@@ -102,23 +147,25 @@ void ThreeBandsEqualizer::process(float* data, std::size_t numSamples, std::size
     float* mid = bandRows[midBand].data();
     float* high = bandRows[highBand].data();
 
-    const float lowFrequency = clampFrequency(params.lowFrequency.at(0));
-    const float highFrequency = clampFrequency(params.highFrequency.at(0));
     updateDesigns(params);
 
-    if (stages == 4)
+    if (preparedStages == 4 && channels >= 2 && channel < 2)
     {
-        BiquadState* lowSections = lowLowPass->sectionsOf(channel);
-        BiquadState* midHighSections = midHighPass->sectionsOf(channel);
-        BiquadState* midLowSections = midLowPass->sectionsOf(channel);
-        BiquadState* highSections = highHighPass->sectionsOf(channel);
-        BiquadCascade::splitThreeBands(lowSections, midHighSections, midLowSections, highSections, data, low, mid,
-                                       high, n);
-        for (BiquadState* sections : { lowSections, midHighSections, midLowSections, highSections })
-            BiquadCascade::sanitise(sections, 4);
+        updateLanes();
+        lanes.splitChannel(channel, data, low, mid, high, n);
+    }
+    else if (preparedStages == 4)
+    {
+        const BiquadCascade::SplitSections sections = sectionsOf(channel);
+        BiquadCascade::splitThreeBands(sections.lowPass, sections.midHighPass, sections.midLowPass,
+                                       sections.highPass, data, low, mid, high, n);
+        for (BiquadState* path : { sections.lowPass, sections.midHighPass, sections.midLowPass, sections.highPass })
+            BiquadCascade::sanitise(path, 4);
     }
     else
     {
+        const float lowFrequency = clampFrequency(params.lowFrequency.at(0));
+        const float highFrequency = clampFrequency(params.highFrequency.at(0));
         const BiquadFilterParameters lowSplit { { lowFrequency, nullptr, false }, { resonanceDb, nullptr, false }, {} };
         const BiquadFilterParameters highSplit { { highFrequency, nullptr, false }, { resonanceDb, nullptr, false }, {} };
         VectorOps::copy(data, low, n);
@@ -130,10 +177,9 @@ void ThreeBandsEqualizer::process(float* data, std::size_t numSamples, std::size
         highHighPass->process(high, n, channel, highSplit);
     }
 
-    const auto n32 = static_cast<std::uint32_t>(n);
-    bandGain.process(low, n32, { params.lowGain });
-    bandGain.process(mid, n32, { params.midGain });
-    bandGain.process(high, n32, { params.highGain });
+    applyBandGain(low, n, params.lowGain);
+    applyBandGain(mid, n, params.midGain);
+    applyBandGain(high, n, params.highGain);
 
     if (sumBands)
     {
@@ -144,6 +190,7 @@ void ThreeBandsEqualizer::process(float* data, std::size_t numSamples, std::size
 
 void ThreeBandsEqualizer::copyMemoryFrom(const ThreeBandsEqualizer& other, float scale) noexcept
 {
+    returnMemoryFromLanes(); // every section's memory is replaced below
     const std::pair<BiquadFilter*, const BiquadFilter*> pairs[] = { { lowLowPass.get(), other.lowLowPass.get() },
                                                                      { highHighPass.get(), other.highHighPass.get() },
                                                                      { midLowPass.get(), other.midLowPass.get() },
@@ -151,4 +198,17 @@ void ThreeBandsEqualizer::copyMemoryFrom(const ThreeBandsEqualizer& other, float
     for (const auto& [mine, theirs] : pairs)
         if (mine != nullptr && theirs != nullptr)
             mine->copyMemoryFrom(*theirs, scale);
+    if (! other.lanesHoldMemory || preparedStages != 4 || channels < 2)
+        return;
+    // The other's channels 0 and 1 live in its lanes.
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        const BiquadCascade::SplitSections mine = sectionsOf(c);
+        BiquadState* const paths[] = { mine.lowPass, mine.midHighPass, mine.midLowPass, mine.highPass };
+        for (std::size_t p = 0; p < 4; ++p)
+            for (std::size_t k = 0; k < 4; ++k)
+                for (std::size_t i = 0; i < 2; ++i)
+                    paths[p][k].delay[i] =
+                        other.lanes.memory(static_cast<StereoSplitLanes::Path>(p), c, k, i) * scale;
+    }
 }

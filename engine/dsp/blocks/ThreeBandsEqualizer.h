@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/dsp/blocks/BiquadCascade.h"
 #include "engine/dsp/blocks/BiquadFilter.h"
 #include "engine/dsp/blocks/Gain.h"
 #include "engine/dsp/blocks/MultiChannelProcessBlock.h"
@@ -43,7 +44,8 @@ public:
 
     // Splits channels 0 and 1 into the given band rows (low[c], mid[c], high[c]), band
     // gains applied and never summed: what process gives for each channel, in one pass.
-    // data is only read.
+    // data is only read. Channels 0 and 1 keep their sections in the split's lanes between
+    // calls (process uses them there too).
     void splitStereo(const float* const* data, std::size_t numSamples, const ThreeBandsEqualizerParameters& params,
                      float* const* low, float* const* mid, float* const* high);
 
@@ -61,11 +63,27 @@ public:
     // Q of every crossover section, in dB.
     static constexpr float resonanceDb = -1.8f;
 
+    // The stereo split's SSE2 pass even where the processor has AVX (for tests).
+    void useNarrowSplit() noexcept { lanes.wide = false; }
+
 private:
     float clampFrequency(float frequency) const noexcept;
     void updateDesigns(const ThreeBandsEqualizerParameters& params) noexcept;
+    BiquadCascade::SplitSections sectionsOf(std::size_t channel);
+    void returnMemoryFromLanes() noexcept;
+    void updateLanes() noexcept;
+    void applyBandGain(float* band, std::size_t numSamples, const ParameterInput& gain);
 
     std::array<std::vector<float>, 3> bandRows;
     std::unique_ptr<BiquadFilter> lowLowPass, highHighPass, midLowPass, midHighPass;
     Gain bandGain;
+
+    StereoSplitLanes lanes;
+    bool lanesHoldMemory = false; // channels 0 and 1: the lanes' memory is current, not the filters'
+    bool lanesHoldDesigns = false; // the lanes' taps carry the filters' current designs
+    std::int32_t preparedStages = 0;
+    // The crossover inputs of the current designs, as bits (so a NaN matches itself).
+    bool designed = false;
+    std::uint32_t designedLow = 0;
+    std::uint32_t designedHigh = 0;
 };

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -195,6 +199,69 @@ TEST(BiquadCascade, SeriesInLanesEqualsSectionsOneAfterAnother)
                 ASSERT_NEAR(lanes[k].delay[1], reference[k].delay[1], 1e-5f);
             }
         }
+}
+
+TEST(BiquadCascade, SanitiseClearsBadMemoryAndFlushesNegligibleMemory)
+{
+    // A section whose memory is not finite in either value loses both; a value below 1e-30
+    // (about -600 dB) becomes +0; anything else keeps its bits. The crossover's lanes clean
+    // their memory alike, in the AVX and the SSE2 pass.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float largest = std::numeric_limits<float>::max();
+    struct Case
+    {
+        float in[2], out[2];
+    };
+    const Case cases[] = {
+        { { 0.5f, -0.25f }, { 0.5f, -0.25f } },
+        { { 1.0e-30f, -1.0e-30f }, { 1.0e-30f, -1.0e-30f } },
+        { { 9.0e-31f, 0.5f }, { 0.0f, 0.5f } },
+        { { -1.0e-35f, 1.0e-40f }, { 0.0f, 0.0f } }, // the second is subnormal
+        { { -0.0f, 1.0f }, { 0.0f, 1.0f } },
+        { { nan, 0.5f }, { 0.0f, 0.0f } },
+        { { 0.5f, -inf }, { 0.0f, 0.0f } },
+        { { largest, -largest }, { largest, -largest } },
+    };
+    constexpr std::size_t caseCount = std::size(cases);
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+
+    std::vector<BiquadState> sections(caseCount);
+    for (std::size_t i = 0; i < caseCount; ++i)
+        std::copy_n(cases[i].in, 2, sections[i].delay);
+    BiquadCascade::sanitise(sections.data(), caseCount);
+    for (std::size_t i = 0; i < caseCount; ++i)
+        for (std::size_t j = 0; j < 2; ++j)
+            EXPECT_EQ(bits(sections[i].delay[j]), bits(cases[i].out[j])) << "case " << i << ", value " << j;
+
+    // Every case in several lanes: path p, channel c, section k holds case (p + 4 c + k) mod 8.
+    for (const bool narrow : { false, true })
+    {
+        std::vector<BiquadState> records(32);
+        const auto caseOf = [](std::size_t p, std::size_t c, std::size_t k) { return (p + 4 * c + k) % caseCount; };
+        const auto sectionsOf = [&](std::size_t c) {
+            BiquadState* s = records.data() + 16 * c;
+            return BiquadCascade::SplitSections { s, s + 4, s + 8, s + 12 };
+        };
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t p = 0; p < 4; ++p)
+                for (std::size_t k = 0; k < 4; ++k)
+                    std::copy_n(cases[caseOf(p, c, k)].in, 2, records[16 * c + 4 * p + k].delay);
+        StereoSplitLanes lanes;
+        lanes.wide = ! narrow;
+        lanes.load(sectionsOf(0), sectionsOf(1));
+        const float* noInput[2] = {};
+        float* noOutput[2] = {};
+        lanes.split(noInput, noOutput, noOutput, noOutput, 0); // no samples: only the clean-up
+        lanes.saveMemory(sectionsOf(0), sectionsOf(1));
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t p = 0; p < 4; ++p)
+                for (std::size_t k = 0; k < 4; ++k)
+                    for (std::size_t j = 0; j < 2; ++j)
+                        EXPECT_EQ(bits(records[16 * c + 4 * p + k].delay[j]), bits(cases[caseOf(p, c, k)].out[j]))
+                            << (narrow ? "SSE2" : "wide") << ", path " << p << ", channel " << c << ", section "
+                            << k << ", value " << j;
+    }
 }
 
 TEST(BiquadFilter, CoefficientChangeKeepsTheState)

@@ -161,39 +161,100 @@ TEST(ThreeBandsEqualizer, CrossoverAboveNyquistStaysStableAndBadSamplesPass)
 
 TEST(ThreeBandsEqualizer, StereoSplitEqualsEachChannelAlone)
 {
-    // Calls shorter than the pipeline (1 .. 7), longer ones and a crossover change between
-    // calls; different signals per channel, so a lane mix-up shows.
-    ThreeBandsEqualizer stereo, single;
-    stereo.sumBands = false;
-    single.sumBands = false;
-    stereo.prepare(2, 48000.0);
-    single.prepare(2, 48000.0);
-    const auto left = noise(6000, 41);
-    const auto right = noise(6000, 42, 0.25f);
-    std::vector<float> bands[3][2];
-    for (auto& band : bands)
-        for (auto& channel : band)
-            channel.resize(4096);
-    std::size_t start = 0;
-    for (std::size_t n : { 1, 2, 6, 7, 8, 9, 32, 4096, 13, 512, 1000 })
+    // Calls shorter than the pipeline (1 .. 7), longer ones, a crossover change between
+    // calls and per-channel calls in between (the sections leave the split's lanes and come
+    // back); different signals per channel, so a lane mix-up shows. The AVX pass where the
+    // processor has it, and the SSE2 pass.
+    struct Call
     {
-        auto params = crossoverAt(start < 4000 ? 200.0f : 320.0f, 2000.0f);
-        params.highGain = constant(3.0f);
-        const float* in[2] = { left.data() + start, right.data() + start };
-        float* low[2] = { bands[0][0].data(), bands[0][1].data() };
-        float* mid[2] = { bands[1][0].data(), bands[1][1].data() };
-        float* high[2] = { bands[2][0].data(), bands[2][1].data() };
-        stereo.splitStereo(in, n, params, low, mid, high);
-        for (std::size_t c = 0; c < 2; ++c)
+        std::size_t n;
+        bool perChannel;
+    };
+    const Call calls[] = { { 1, false },  { 2, false },    { 6, false },  { 7, false },   { 8, false },
+                           { 9, false },  { 32, true },    { 32, false }, { 4096, false }, { 13, false },
+                           { 512, true }, { 512, false },  { 1000, false } };
+    for (const bool narrow : { false, true })
+    {
+        ThreeBandsEqualizer stereo, single;
+        if (narrow)
+            stereo.useNarrowSplit();
+        stereo.sumBands = false;
+        single.sumBands = false;
+        stereo.prepare(2, 48000.0);
+        single.prepare(2, 48000.0);
+        const auto left = noise(6000, 41);
+        const auto right = noise(6000, 42, 0.25f);
+        std::vector<float> bands[3][2];
+        for (auto& band : bands)
+            for (auto& channel : band)
+                channel.resize(4096);
+        std::size_t start = 0;
+        for (const auto& [n, perChannel] : calls)
         {
-            std::vector<float> x(n);
-            std::copy_n(in[c], n, x.data());
-            single.process(x.data(), n, c, params);
-            for (std::size_t b = 0; b < 3; ++b)
-                for (std::size_t i = 0; i < n; ++i)
-                    ASSERT_EQ(single.band(b)[i], bands[b][c][i])
-                        << "call of " << n << ", channel " << c << ", band " << b << ", sample " << i;
+            auto params = crossoverAt(start < 4000 ? 200.0f : 320.0f, 2000.0f);
+            params.highGain = constant(3.0f);
+            const float* in[2] = { left.data() + start, right.data() + start };
+            float* low[2] = { bands[0][0].data(), bands[0][1].data() };
+            float* mid[2] = { bands[1][0].data(), bands[1][1].data() };
+            float* high[2] = { bands[2][0].data(), bands[2][1].data() };
+            if (! perChannel)
+                stereo.splitStereo(in, n, params, low, mid, high);
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                if (perChannel)
+                {
+                    std::vector<float> x(in[c], in[c] + n);
+                    stereo.process(x.data(), n, c, params);
+                    for (std::size_t b = 0; b < 3; ++b)
+                        std::copy_n(stereo.band(b), n, bands[b][c].data());
+                }
+                std::vector<float> x(in[c], in[c] + n);
+                single.process(x.data(), n, c, params);
+                for (std::size_t b = 0; b < 3; ++b)
+                    for (std::size_t i = 0; i < n; ++i)
+                        ASSERT_EQ(single.band(b)[i], bands[b][c][i])
+                            << (narrow ? "SSE2" : "wide") << ", call of " << n << (perChannel ? " per channel" : "")
+                            << ", channel " << c << ", band " << b << ", sample " << i;
+            }
+            start = (start + n) % 1000;
         }
-        start = (start + n) % 1000;
+    }
+}
+
+TEST(ThreeBandsEqualizer, MemoryTakenOverIsTheOthersScaledMemory)
+{
+    // After taking over another crossover's memory at half scale, a crossover gives for half
+    // the input exactly half the bands the other gives for the whole (halving is exact in
+    // float). Both hold their sections in their lanes when the memory moves.
+    const auto params = crossoverAt(200.0f, 2000.0f);
+    ThreeBandsEqualizer source, taker;
+    source.prepare(2, 48000.0);
+    taker.prepare(2, 48000.0);
+    const auto left = noise(700, 51);
+    const auto right = noise(700, 52, 0.25f);
+    const auto other = noise(700, 53);
+    std::vector<float> rows[3][2];
+    for (auto& band : rows)
+        for (auto& channel : band)
+            channel.resize(700);
+    float* low[2] = { rows[0][0].data(), rows[0][1].data() };
+    float* mid[2] = { rows[1][0].data(), rows[1][1].data() };
+    float* high[2] = { rows[2][0].data(), rows[2][1].data() };
+    const float* in[2] = { left.data(), right.data() };
+    const float* otherIn[2] = { other.data(), other.data() };
+    source.splitStereo(in, 700, params, low, mid, high);
+    taker.splitStereo(otherIn, 700, params, low, mid, high); // memory to be replaced
+    taker.copyMemoryFrom(source, 0.5f);
+    for (std::size_t c = 0; c < 2; ++c)
+    {
+        auto x = noise(64, unsigned(60 + c));
+        auto half = x;
+        for (auto& v : half)
+            v *= 0.5f;
+        source.process(x.data(), 64, c, params);
+        taker.process(half.data(), 64, c, params);
+        for (std::size_t b = 0; b < 3; ++b)
+            for (std::size_t i = 0; i < 64; ++i)
+                ASSERT_EQ(taker.band(b)[i], 0.5f * source.band(b)[i]) << "channel " << c << ", band " << b << ", sample " << i;
     }
 }
