@@ -48,7 +48,7 @@ void withInputs(const ParameterInput& a, const ParameterInput& b, const Paramete
 } // namespace
 
 DoubleCompressor::DoubleCompressor(float* const* scratchRows)
-    : ownRows(ownRowCount, kMaxRowLength), detectorCopies(2, kMaxRowLength)
+    : ownRows(ownRowCount, kMaxRowLength)
 {
     for (std::size_t i = 0; i < scratchRowCount; ++i)
         scratch[i] = scratchRows[i];
@@ -65,11 +65,8 @@ std::size_t DoubleCompressor::delayLineLength(double rate) noexcept
 void DoubleCompressor::prepare(std::int32_t channelCount, double rate)
 {
     ProcessBlock::prepare(channelCount, rate);
-    analyser.prepare(channelCount, rate);
     delay.setLineLength(delayLineLength(rate));
     delay.prepare(channelCount, rate);
-    detectorCopies.resize(0, kMaxRowLength);
-    detectorCopies.resize(static_cast<std::size_t>(std::max(channelCount, 0)), kMaxRowLength);
     reset();
 }
 
@@ -111,7 +108,7 @@ void DoubleCompressor::processBands(std::array<DoubleCompressor*, 3> bands, std:
     for (std::size_t b = 0; b < 3; ++b)
         if (bands[b] != nullptr)
         {
-            bands[b]->measureAbove(*params[b], n);
+            bands[b]->measureAbove(detectors[b], *params[b], n);
             lanes[b] = bands[b]->lane(Section::above, *params[b], n);
         }
     GainFollower::follow(lanes, n, spare);
@@ -125,47 +122,51 @@ void DoubleCompressor::processBands(std::array<DoubleCompressor*, 3> bands, std:
 
 void DoubleCompressor::measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n)
 {
-    for (std::size_t c = 0; c < detectorCopies.count(); ++c)
-        VectorOps::copy(detector[c], detectorCopies[c], n);
-    if (belowEnabled)
-    {
-        analyser.analyse(detectorCopies.buffers(), n, ownRows[levelRow]);
-        belowGain(ownRows[levelRow], p, ownRows[belowRow], n);
-    }
+    if (! belowEnabled)
+        return;
+    float* level = ownRows[levelRow];
+    PeakAnalyser::linkedPeaks(detector, channelCount(), nullptr, level, n);
+    VectorOps::log10(level, level, n);
+    belowGain(level, p, ownRows[belowRow], n);
 }
 
-void DoubleCompressor::measureAbove(const DoubleCompressorParameters& p, std::size_t n)
+void DoubleCompressor::measureAbove(float* const* detector, const DoubleCompressorParameters& p, std::size_t n)
 {
+    // The detector is read again rather than copied: nothing writes it between the steps.
+    float* level = ownRows[levelRow];
+    const float* belowFactor = nullptr;
     if (belowEnabled)
     {
-        float* gain = ownRows[belowRow];
-        float* work = scratch[workRow];
-        limitBelow(ownRows[levelRow], p, gain, n);
         // The above section measures the detector after the below section's gain.
-        VectorOps::multiplyConstant(gain, kDecibelToNeper, work, n);
+        float* work = scratch[workRow];
+        limitBelow(level, p, ownRows[belowRow], work, n);
         VectorOps::exp(work, work, n);
-        for (std::size_t c = 0; c < detectorCopies.count(); ++c)
-            VectorOps::multiply(detectorCopies[c], work, detectorCopies[c], n);
+        belowFactor = work;
     }
-    analyser.analyse(detectorCopies.buffers(), n, ownRows[levelRow]);
-    aboveGain(ownRows[levelRow], p, ownRows[aboveRow], n);
+    PeakAnalyser::linkedPeaks(detector, channelCount(), belowFactor, level, n);
+    VectorOps::log10(level, level, n);
+    aboveGain(level, p, ownRows[aboveRow], n);
 }
 
 void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n)
 {
     float* gainSum = scratch[gainSumRow];
+    const float* above = ownRows[aboveRow];
     if (belowEnabled)
-        VectorOps::add(ownRows[belowRow], ownRows[aboveRow], gainSum, n);
+    {
+        const float* below = ownRows[belowRow];
+        for (std::size_t i = 0; i < n; ++i)
+            gainSum[i] = (below[i] + above[i]) * kDecibelToNeper;
+    }
     else
-        VectorOps::copy(ownRows[aboveRow], gainSum, n);
-    VectorOps::multiplyConstant(gainSum, kDecibelToNeper, gainSum, n);
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            gainSum[i] = above[i] * kDecibelToNeper;
+    }
     VectorOps::exp(gainSum, gainSum, n);
     // The gain comes from the undelayed detector, so it leads the delayed audio.
-    for (std::size_t c = 0; c < detectorCopies.count(); ++c)
-    {
-        delay.process(audio[c], n, c, { p.lookAheadSamples });
-        VectorOps::multiply(audio[c], gainSum, audio[c], n);
-    }
+    for (std::size_t c = 0; c < channelCount(); ++c)
+        delay.processWithGain(audio[c], gainSum, n, c, p.lookAheadSamples);
 }
 
 GainFollowerLane DoubleCompressor::lane(Section section, const DoubleCompressorParameters& p, std::size_t n)
@@ -208,7 +209,7 @@ void DoubleCompressor::finishLane(Section section, const GainFollowerLane& lane)
 
 void DoubleCompressor::delayAudio(float* const* audio, std::size_t numSamples, std::int32_t lookAheadSamples)
 {
-    for (std::size_t c = 0; c < detectorCopies.count(); ++c)
+    for (std::size_t c = 0; c < channelCount(); ++c)
         delay.process(audio[c], numSamples, c, { lookAheadSamples });
 }
 
@@ -217,7 +218,7 @@ void DoubleCompressor::aboveGain(const float* level, const DoubleCompressorParam
     withInputs(p.aboveThreshold, p.aboveRatio, p.knee, [&](auto T, auto R, auto K) {
         for (std::size_t i = 0; i < n; ++i)
         {
-            const float L = level[i];
+            const float L = level[i] * 20.0f;
             const bool above = ! countsAsPositive(T[i] + K[i] - L);
             const bool knee = countsAsPositive(L - (T[i] - K[i])) & ! above;
             const float aboveValue = T[i] + (L - T[i]) / R[i] - L;
@@ -228,14 +229,15 @@ void DoubleCompressor::aboveGain(const float* level, const DoubleCompressorParam
     });
 }
 
-void DoubleCompressor::belowGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
+void DoubleCompressor::belowGain(float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
 {
     const float top = fadeTop;
     const float bottom = fadeBottom;
     withInputs(p.belowThreshold, p.belowRatio, p.knee, [&](auto T, auto R, auto K) {
         for (std::size_t i = 0; i < n; ++i)
         {
-            const float L = level[i];
+            const float L = level[i] * 20.0f;
+            level[i] = L;
             const bool overKneeStart = countsAsPositive(L - (T[i] - K[i]));
             const bool knee = overKneeStart & countsAsPositive(T[i] + K[i] - L);
             const bool overFadeTop = countsAsPositive(L - top);
@@ -256,7 +258,8 @@ void DoubleCompressor::belowGain(const float* level, const DoubleCompressorParam
     });
 }
 
-void DoubleCompressor::limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
+void DoubleCompressor::limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain,
+                                  float* exponent, std::size_t n)
 {
     withInputs(p.belowThreshold, p.knee, p.knee, [&](auto T, auto K, auto) {
         for (std::size_t i = 0; i < n; ++i)
@@ -265,7 +268,9 @@ void DoubleCompressor::limitBelow(const float* level, const DoubleCompressorPara
             const float L = level[i];
             const float M = std::max(L, T[i] + K[i]);
             const float excess = L + gain[i] - M;
-            gain[i] = countsAsPositive(excess) ? (M - L) + 0.125f * excess : gain[i];
+            const float limited = countsAsPositive(excess) ? (M - L) + 0.125f * excess : gain[i];
+            gain[i] = limited;
+            exponent[i] = limited * kDecibelToNeper;
         }
     });
 }

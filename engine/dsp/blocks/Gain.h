@@ -18,6 +18,8 @@ class Gain : public MonoProcessBlock<GainParameters>
 public:
     Gain();
     void process(float* data, std::uint32_t numSamples, GainParameters params) override;
+    // The same gain on several rows of n samples, converted once.
+    void processChannels(float* const* data, std::size_t channelCount, std::size_t n, const ParameterInput& gain) noexcept;
 
 private:
     std::vector<float> work;

@@ -209,11 +209,9 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
 
     // Wet path: gain and split into the band rows.
     for (std::size_t c = 0; c < channelCount; ++c)
-    {
         VectorOps::copy(main[c] + start, workRows[c], n);
-        if (p.inputGain.row != nullptr)
-            gain->process(workRows[c], count, { p.inputGain });
-    }
+    if (p.inputGain.row != nullptr)
+        gain->processChannels(workRows.buffers(), channelCount, n, p.inputGain);
     if (channelCount == 2)
         wetCrossover->splitStereo(workRows.buffers(), n, p.crossover, bandRows[0].buffers(), bandRows[1].buffers(),
                                   bandRows[2].buffers());
@@ -229,10 +227,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         if (dryPath != DryPath::own)
         {
             // The dry crossover's sum, in its order of additions.
-            VectorOps::add(bandRows[0][c], bandRows[1][c], workRows[c], n);
-            VectorOps::add(workRows[c], bandRows[2][c], workRows[c], n);
-            if (dryScale != 1.0f)
-                VectorOps::multiplyConstant(workRows[c], dryScale, workRows[c], n);
+            sumBands(c, workRows[c], n, dryScale);
             delayDry(c, n);
         }
     }
@@ -244,6 +239,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
     for (std::size_t b = 0; b < bandCount; ++b)
     {
         MultibandCompressorBand& band = *bands[b];
+        band.setMetering(metersWanted); // nobody reads the band meters otherwise
         audio[b] = bandRows[b].buffers();
         detectors[b] = (sidechainEnabled && band.sidechained == 1 && sidechain != nullptr) ? sidechain : audio[b];
         compressorParameters[b] = band.startChannels(audio[b], n, p.bands[b], p.knee);
@@ -254,12 +250,12 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         bands[b]->finishChannels(audio[b], n, p.bands[b]);
 
     for (std::size_t c = 0; c < channelCount; ++c)
+        sumBands(c, workRows[c], n, 1.0f);
+    if (p.outputGain.row != nullptr)
+        outputGainStage->processChannels(workRows.buffers(), channelCount, n, p.outputGain);
+    for (std::size_t c = 0; c < channelCount; ++c)
     {
         float* wet = workRows[c];
-        VectorOps::add(bandRows[0][c], bandRows[1][c], wet, n);
-        VectorOps::add(wet, bandRows[2][c], wet, n);
-        if (p.outputGain.row != nullptr)
-            outputGainStage->process(wet, count, { p.outputGain });
         if (! p.dryWet.perSample && p.dryWet.row != nullptr)
             dryWet->mixIntoSteady(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row[0]);
         else
@@ -268,6 +264,20 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
 
     if (metersWanted)
         publishMeters();
+}
+
+void MultibandCompressor::sumBands(std::size_t c, float* out, std::size_t n, float scale) const noexcept
+{
+    // One pass, the same additions in the same order as two row additions.
+    const float* low = bandRows[0][c];
+    const float* mid = bandRows[1][c];
+    const float* high = bandRows[2][c];
+    if (scale == 1.0f)
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = (low[i] + mid[i]) + high[i];
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = ((low[i] + mid[i]) + high[i]) * scale;
 }
 
 void MultibandCompressor::publishMeters() noexcept

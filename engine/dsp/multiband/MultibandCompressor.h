@@ -102,6 +102,8 @@ private:
     void applyLookAheadToBands() noexcept;
     void syncSoloMutes() noexcept;
     void delayDry(std::size_t channel, std::size_t n) noexcept;
+    // out = (low + mid + high) * scale for one channel's band rows.
+    void sumBands(std::size_t channel, float* out, std::size_t n, float scale) const noexcept;
     void publishMeters() noexcept;
 
     DryPath lastDryPath = DryPath::followsWet; // both crossovers silent after prepare
