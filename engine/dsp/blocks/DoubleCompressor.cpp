@@ -104,12 +104,15 @@ void DoubleCompressor::processBands(std::array<DoubleCompressor*, 3> bands, std:
         if (bands[b] != nullptr && bands[b]->belowEnabled)
             bands[b]->finishLane(Section::below, lanes[b]);
 
-    lanes = {};
     for (std::size_t b = 0; b < 3; ++b)
         if (bands[b] != nullptr)
         {
             bands[b]->measureAbove(detectors[b], *params[b], n);
             lanes[b] = bands[b]->lane(Section::above, *params[b], n);
+        }
+        else
+        {
+            lanes[b].gain = nullptr;
         }
     GainFollower::follow(lanes, n, spare);
     for (std::size_t b = 0; b < 3; ++b)
@@ -165,8 +168,7 @@ void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorPar
     }
     VectorOps::exp(gainSum, gainSum, n);
     // The gain comes from the undelayed detector, so it leads the delayed audio.
-    for (std::size_t c = 0; c < channelCount(); ++c)
-        delay.processWithGain(audio[c], gainSum, n, c, p.lookAheadSamples);
+    delay.processWithGain(audio, channelCount(), gainSum, n, p.lookAheadSamples);
 }
 
 GainFollowerLane DoubleCompressor::lane(Section section, const DoubleCompressorParameters& p, std::size_t n)

@@ -14,8 +14,7 @@ void Gain::process(float* data, std::uint32_t numSamples, GainParameters params)
     processChannels(&data, 1, numSamples, params.gain);
 }
 
-void Gain::processChannels(float* const* data, std::size_t channelCount, std::size_t n,
-                           const ParameterInput& gain) noexcept
+void Gain::apply(float* const* data, std::size_t channelCount, std::size_t n, const ParameterInput& gain) noexcept
 {
     if (! gain.perSample && gain.row != nullptr)
     {
@@ -36,7 +35,13 @@ void Gain::processChannels(float* const* data, std::size_t channelCount, std::si
     cachedLength = 0;
     if (! gain.perSample)
     {
-        const auto g = static_cast<float>(std::exp(static_cast<double>(gain.value) * kDecibelToNeperDouble));
+        if (! constantCached || std::memcmp(&constantDb, &gain.value, sizeof constantDb) != 0)
+        {
+            constantGain = static_cast<float>(std::exp(static_cast<double>(gain.value) * kDecibelToNeperDouble));
+            constantDb = gain.value;
+            constantCached = true;
+        }
+        const float g = constantGain;
         if (g != 1.0f) // multiplying by 1 changes nothing
             for (std::size_t c = 0; c < channelCount; ++c)
                 VectorOps::multiplyConstant(data[c], g, data[c], n);

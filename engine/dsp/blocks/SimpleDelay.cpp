@@ -22,19 +22,8 @@ void SimpleDelay::reset()
     }
 }
 
-void SimpleDelay::process(float* data, std::size_t numSamples, std::size_t channel, SimpleDelayParameters params)
-{
-    run(data, nullptr, numSamples, channel, params.delaySamples);
-}
-
-void SimpleDelay::processWithGain(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
-                                  std::int32_t delaySamples) noexcept
-{
-    run(data, gain, numSamples, channel, delaySamples);
-}
-
-void SimpleDelay::run(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
-                      std::int32_t delaySamples) noexcept
+inline void SimpleDelay::run(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
+                             std::int32_t delaySamples) noexcept
 {
     const std::size_t length = channel < lines.size() ? lines[channel]->buffer.size() : 0;
     if (length < 2)
@@ -49,31 +38,81 @@ void SimpleDelay::run(float* data, const float* gain, std::size_t numSamples, st
     // delay are cut into chunks, which keeps the delay exact across them.
     const std::size_t requested = delaySamples > 0 ? static_cast<std::size_t>(delaySamples) : 0;
     const std::size_t delay = std::min(requested, length / 2);
+    std::size_t w = line.write;
     for (std::size_t start = 0; start < numSamples;)
     {
         const std::size_t n = std::min(length - delay, numSamples - start);
         float* x = data + start;
         // In first: with n > delay the later outputs are this chunk's own inputs.
-        const std::size_t w = line.write;
-        const std::size_t toEnd = std::min(n, length - w);
-        std::memcpy(ring + w, x, toEnd * sizeof(float));
-        std::memcpy(ring, x + toEnd, (n - toEnd) * sizeof(float));
-
-        const std::size_t r = w >= delay ? w - delay : w + length - delay;
-        const std::size_t fromEnd = std::min(n, length - r);
-        if (gain != nullptr)
+        const std::size_t toEnd = length - w;
+        if (n <= toEnd)
         {
-            const float* g = gain + start;
-            VectorOps::multiply(ring + r, g, x, fromEnd);
-            if (fromEnd < n)
-                VectorOps::multiply(ring, g + fromEnd, x + fromEnd, n - fromEnd);
+            std::memcpy(ring + w, x, n * sizeof(float));
         }
         else
         {
-            std::memcpy(x, ring + r, fromEnd * sizeof(float));
-            std::memcpy(x + fromEnd, ring, (n - fromEnd) * sizeof(float));
+            std::memcpy(ring + w, x, toEnd * sizeof(float));
+            std::memcpy(ring, x + toEnd, (n - toEnd) * sizeof(float));
         }
-        line.write = w + n < length ? w + n : w + n - length;
+
+        const std::size_t r = w >= delay ? w - delay : w + length - delay;
+        const std::size_t fromEnd = std::min(n, length - r);
+        const float* g = gain != nullptr ? gain + start : nullptr;
+        readOut(ring + r, g, x, fromEnd);
+        if (fromEnd < n)
+            readOut(ring, g != nullptr ? g + fromEnd : nullptr, x + fromEnd, n - fromEnd);
+        w = w + n < length ? w + n : w + n - length;
         start += n;
     }
+    line.write = w;
+}
+
+void SimpleDelay::process(float* data, std::size_t numSamples, std::size_t channel, SimpleDelayParameters params)
+{
+    run(data, nullptr, numSamples, channel, params.delaySamples);
+}
+
+void SimpleDelay::processWithGain(float* const* data, std::size_t channelCount, const float* gain,
+                                  std::size_t numSamples, std::int32_t delaySamples) noexcept
+{
+    const std::size_t requested = delaySamples > 0 ? static_cast<std::size_t>(delaySamples) : 0;
+    for (std::size_t c = 0; c < channelCount; ++c)
+    {
+        if (c < lines.size())
+        {
+            // A call no longer than the delay reads and writes separate stretches of the ring;
+            // where neither wraps, one pass does both (the usual case at small host blocks).
+            DelayLine& line = *lines[c];
+            const std::size_t length = line.buffer.size();
+            const std::size_t delay = std::min(requested, length / 2);
+            const std::size_t w = line.write;
+            if (numSamples > 0 && numSamples <= delay && w >= delay && w + numSamples <= length)
+            {
+                float* ring = line.buffer.data();
+                delayShort(data[c], gain, ring + w - delay, ring + w, numSamples);
+                line.write = w + numSamples < length ? w + numSamples : 0;
+                continue;
+            }
+        }
+        run(data[c], gain, numSamples, c, delaySamples);
+    }
+}
+
+void SimpleDelay::delayShort(float* __restrict data, const float* __restrict gain, const float* __restrict from,
+                             float* __restrict to, std::size_t n) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float in = data[i];
+        data[i] = from[i] * gain[i];
+        to[i] = in;
+    }
+}
+
+void SimpleDelay::readOut(const float* from, const float* gain, float* to, std::size_t n) noexcept
+{
+    if (gain == nullptr)
+        std::memcpy(to, from, n * sizeof(float));
+    else
+        VectorOps::multiply(from, gain, to, n);
 }

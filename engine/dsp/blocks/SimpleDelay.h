@@ -24,8 +24,9 @@ public:
     // Delays data in place by params.delaySamples (negative counts as 0; more than half
     // the line is shortened to that). Calls of any length keep the delay exact.
     void process(float* data, std::size_t numSamples, std::size_t channel, SimpleDelayParameters params) override;
-    // process, then data[i] *= gain[i], in the same pass (the same products as multiplying after).
-    void processWithGain(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
+    // process on channels 0 .. channelCount - 1, then data[c][i] *= gain[i], in the same pass
+    // (the same products as multiplying after).
+    void processWithGain(float* const* data, std::size_t channelCount, const float* gain, std::size_t numSamples,
                          std::int32_t delaySamples) noexcept;
 
     // Line length in samples for the next prepare: at least the largest delay plus the
@@ -45,6 +46,10 @@ private:
 
     void run(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
              std::int32_t delaySamples) noexcept;
+    // data[i] = from[i] * gain[i] and to[i] = the old data[i]; the four rows do not overlap.
+    static void delayShort(float* data, const float* gain, const float* from, float* to, std::size_t n) noexcept;
+    // to[i] = from[i] (* gain[i] when gain is not null).
+    static void readOut(const float* from, const float* gain, float* to, std::size_t n) noexcept;
 
     std::size_t lineLength = defaultLineLength;
     std::vector<std::unique_ptr<DelayLine>> lines;

@@ -260,7 +260,8 @@ TEST(SimpleDelay, GainInTheSamePassGivesTheProductsOfDelayThenGain)
             const std::size_t n = std::min(sizes[k % 5], total - start);
             plain.process(expected.data() + start, n, 0, { d });
             VectorOps::multiply(expected.data() + start, g.data() + start, expected.data() + start, n);
-            fused.processWithGain(y.data() + start, g.data() + start, n, 0, d);
+            float* row = y.data() + start;
+            fused.processWithGain(&row, 1, g.data() + start, n, d);
             start += n;
         }
         ASSERT_EQ(y, expected) << d;
