@@ -5,6 +5,7 @@
 
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/Decibels.h"
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
 
 namespace
@@ -35,8 +36,9 @@ struct RowOrValue
     float operator[](std::size_t i) const noexcept { return r != nullptr ? r[i] : v; }
 };
 
+// Inlined into each caller, so the loop bodies take the caller's instruction set.
 template <typename F>
-void withInputs(const ParameterInput& a, const ParameterInput& b, const ParameterInput& c, F&& body)
+[[gnu::always_inline]] inline void withInputs(const ParameterInput& a, const ParameterInput& b, const ParameterInput& c, F&& body)
 {
     if (steady(a) && steady(b) && steady(c))
         body(Constant { steadyValue(a) }, Constant { steadyValue(b) }, Constant { steadyValue(c) });
@@ -44,6 +46,81 @@ void withInputs(const ParameterInput& a, const ParameterInput& b, const Paramete
         body(static_cast<const float*>(a.row), static_cast<const float*>(b.row), static_cast<const float*>(c.row));
     else
         body(RowOrValue { a.row, a.value }, RowOrValue { b.row, b.value }, RowOrValue { c.row, c.value });
+}
+
+// The gain computers' passes, compiled for the vector width the processor offers.
+VANTOR_VECTOR_CLONES void aboveTargets(const float* level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
+                                       const ParameterInput& kneeInput, float* gain, std::size_t n) noexcept
+{
+    withInputs(thresholdInput, ratioInput, kneeInput, [&](auto T, auto R, auto K) {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float L = level[i] * 20.0f;
+            const bool above = ! countsAsPositive(T[i] + K[i] - L);
+            const bool knee = countsAsPositive(L - (T[i] - K[i])) & ! above;
+            const float aboveValue = T[i] + (L - T[i]) / R[i] - L;
+            const float e = L - T[i] + K[i];
+            const float kneeValue = (1.0f / R[i] - 1.0f) * (e * e) / (4.0f * K[i]);
+            gain[i] = above ? aboveValue : (knee ? kneeValue : 0.0f);
+        }
+    });
+}
+
+VANTOR_VECTOR_CLONES void belowTargets(float* level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
+                                       const ParameterInput& kneeInput, float top, float bottom, float* gain,
+                                       std::size_t n) noexcept
+{
+    withInputs(thresholdInput, ratioInput, kneeInput, [&](auto T, auto R, auto K) {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float L = level[i] * 20.0f;
+            level[i] = L;
+            const bool overKneeStart = countsAsPositive(L - (T[i] - K[i]));
+            const bool knee = overKneeStart & countsAsPositive(T[i] + K[i] - L);
+            const bool overFadeTop = countsAsPositive(L - top);
+            const bool below = ! overKneeStart & overFadeTop;
+            const bool fade = countsAsPositive(L - bottom) & ! overFadeTop;
+
+            const float belowValue = T[i] + (L - T[i]) / R[i] - L;
+            const float e = L - T[i] - K[i];
+            const float kneeValue = (1.0f - 1.0f / R[i]) * (e * e) / (4.0f * K[i]);
+            // Output level on a straight line from (bottom, bottom) to the curve's value at top.
+            const float atTop = T[i] + (top - T[i]) / R[i];
+            const float slope = (atTop - bottom) / (top - bottom);
+            const float fadeValue = bottom + (L - bottom) * slope - L;
+
+            // The regions are added; with the product's ranges they never overlap.
+            gain[i] = (below ? belowValue : 0.0f) + (knee ? kneeValue : 0.0f) + (fade ? fadeValue : 0.0f);
+        }
+    });
+}
+
+VANTOR_VECTOR_CLONES void limitRaised(const float* level, const ParameterInput& thresholdInput, const ParameterInput& kneeInput,
+                                      float* gain, float* exponent, std::size_t n) noexcept
+{
+    withInputs(thresholdInput, kneeInput, kneeInput, [&](auto T, auto K, auto) {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            // The raised output may exceed the knee's top (or the input) by one eighth of the excess.
+            const float L = level[i];
+            const float M = std::max(L, T[i] + K[i]);
+            const float excess = L + gain[i] - M;
+            const float limited = countsAsPositive(excess) ? (M - L) + 0.125f * excess : gain[i];
+            gain[i] = limited;
+            exponent[i] = limited * kDecibelToNeper;
+        }
+    });
+}
+
+// The summed gain in nepers: (below + above) * ln(10) / 20, or above alone without below.
+VANTOR_VECTOR_CLONES void exponents(const float* below, const float* above, float* out, std::size_t n) noexcept
+{
+    if (below != nullptr)
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = (below[i] + above[i]) * kDecibelToNeper;
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = above[i] * kDecibelToNeper;
 }
 } // namespace
 
@@ -154,18 +231,7 @@ void DoubleCompressor::measureAbove(float* const* detector, const DoubleCompress
 void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n)
 {
     float* gainSum = scratch[gainSumRow];
-    const float* above = ownRows[aboveRow];
-    if (belowEnabled)
-    {
-        const float* below = ownRows[belowRow];
-        for (std::size_t i = 0; i < n; ++i)
-            gainSum[i] = (below[i] + above[i]) * kDecibelToNeper;
-    }
-    else
-    {
-        for (std::size_t i = 0; i < n; ++i)
-            gainSum[i] = above[i] * kDecibelToNeper;
-    }
+    exponents(belowEnabled ? ownRows[belowRow] : nullptr, ownRows[aboveRow], gainSum, n);
     VectorOps::exp(gainSum, gainSum, n);
     // The gain comes from the undelayed detector, so it leads the delayed audio.
     delay.processWithGain(audio, channelCount(), gainSum, n, p.lookAheadSamples);
@@ -217,62 +283,16 @@ void DoubleCompressor::delayAudio(float* const* audio, std::size_t numSamples, s
 
 void DoubleCompressor::aboveGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
 {
-    withInputs(p.aboveThreshold, p.aboveRatio, p.knee, [&](auto T, auto R, auto K) {
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const float L = level[i] * 20.0f;
-            const bool above = ! countsAsPositive(T[i] + K[i] - L);
-            const bool knee = countsAsPositive(L - (T[i] - K[i])) & ! above;
-            const float aboveValue = T[i] + (L - T[i]) / R[i] - L;
-            const float e = L - T[i] + K[i];
-            const float kneeValue = (1.0f / R[i] - 1.0f) * (e * e) / (4.0f * K[i]);
-            gain[i] = above ? aboveValue : (knee ? kneeValue : 0.0f);
-        }
-    });
+    aboveTargets(level, p.aboveThreshold, p.aboveRatio, p.knee, gain, n);
 }
 
 void DoubleCompressor::belowGain(float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
 {
-    const float top = fadeTop;
-    const float bottom = fadeBottom;
-    withInputs(p.belowThreshold, p.belowRatio, p.knee, [&](auto T, auto R, auto K) {
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const float L = level[i] * 20.0f;
-            level[i] = L;
-            const bool overKneeStart = countsAsPositive(L - (T[i] - K[i]));
-            const bool knee = overKneeStart & countsAsPositive(T[i] + K[i] - L);
-            const bool overFadeTop = countsAsPositive(L - top);
-            const bool below = ! overKneeStart & overFadeTop;
-            const bool fade = countsAsPositive(L - bottom) & ! overFadeTop;
-
-            const float belowValue = T[i] + (L - T[i]) / R[i] - L;
-            const float e = L - T[i] - K[i];
-            const float kneeValue = (1.0f - 1.0f / R[i]) * (e * e) / (4.0f * K[i]);
-            // Output level on a straight line from (bottom, bottom) to the curve's value at top.
-            const float atTop = T[i] + (top - T[i]) / R[i];
-            const float slope = (atTop - bottom) / (top - bottom);
-            const float fadeValue = bottom + (L - bottom) * slope - L;
-
-            // The regions are added; with the product's ranges they never overlap.
-            gain[i] = (below ? belowValue : 0.0f) + (knee ? kneeValue : 0.0f) + (fade ? fadeValue : 0.0f);
-        }
-    });
+    belowTargets(level, p.belowThreshold, p.belowRatio, p.knee, fadeTop, fadeBottom, gain, n);
 }
 
 void DoubleCompressor::limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain,
                                   float* exponent, std::size_t n)
 {
-    withInputs(p.belowThreshold, p.knee, p.knee, [&](auto T, auto K, auto) {
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            // The raised output may exceed the knee's top (or the input) by one eighth of the excess.
-            const float L = level[i];
-            const float M = std::max(L, T[i] + K[i]);
-            const float excess = L + gain[i] - M;
-            const float limited = countsAsPositive(excess) ? (M - L) + 0.125f * excess : gain[i];
-            gain[i] = limited;
-            exponent[i] = limited * kDecibelToNeper;
-        }
-    });
+    limitRaised(level, p.belowThreshold, p.knee, gain, exponent, n);
 }

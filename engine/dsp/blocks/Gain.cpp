@@ -33,7 +33,7 @@ void Gain::apply(float* const* data, std::size_t channelCount, std::size_t n, co
         return;
     }
     cachedLength = 0;
-    if (! gain.perSample)
+    if (! gain.perSample || gain.row == nullptr) // a per-sample input without its row reads its value
     {
         if (! constantCached || std::memcmp(&constantDb, &gain.value, sizeof constantDb) != 0)
         {

@@ -23,10 +23,16 @@ public:
     // The same gain on several rows of n samples, converted once.
     void processChannels(float* const* data, std::size_t channelCount, std::size_t n, const ParameterInput& gain) noexcept
     {
-        // A steady row already found to be exactly unity (the usual case) changes nothing.
+        // A steady row or a constant already found to be exactly unity (the usual case) changes nothing.
         if (cachedUnity && ! gain.perSample && gain.row != nullptr && cachedLength == n
             && std::bit_cast<std::uint32_t>(gain.row[0]) == std::bit_cast<std::uint32_t>(cachedValue))
             return;
+        if (constantCached && constantGain == 1.0f && gain.row == nullptr
+            && std::bit_cast<std::uint32_t>(gain.value) == std::bit_cast<std::uint32_t>(constantDb))
+        {
+            cachedLength = 0; // as apply leaves it
+            return;
+        }
         apply(data, channelCount, n, gain);
     }
 

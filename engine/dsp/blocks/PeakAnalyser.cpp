@@ -4,6 +4,7 @@
 
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/Decibels.h"
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
 
 namespace
@@ -11,7 +12,7 @@ namespace
 // One pass for the product, the magnitudes, the channel maximum and the clamps; the
 // comparisons keep the row operations' order, so NaNs fall the same way.
 template <bool withGain, bool moreThanTwo>
-void peaks(const float* const* inputs, std::size_t count, const float* gain, float* out, std::size_t n) noexcept
+inline void peaks(const float* const* inputs, std::size_t count, const float* gain, float* out, std::size_t n) noexcept
 {
     const auto at = [gain](const float* x, std::size_t i) {
         if constexpr (withGain)
@@ -36,6 +37,16 @@ void peaks(const float* const* inputs, std::size_t count, const float* gain, flo
         out[i] = m > kLargestFloat ? kLargestFloat : m;
     }
 }
+
+// The common forms, compiled for the vector width the processor offers.
+VANTOR_VECTOR_CLONES void peaksOfTwo(const float* const* inputs, std::size_t count, const float* gain, float* out,
+                                     std::size_t n) noexcept
+{
+    if (gain != nullptr)
+        peaks<true, false>(inputs, count, gain, out, n);
+    else
+        peaks<false, false>(inputs, count, nullptr, out, n);
+}
 } // namespace
 
 PeakAnalyser::PeakAnalyser() : rowLength(kMaxRowLength) {}
@@ -49,8 +60,7 @@ void PeakAnalyser::linkedPeaks(const float* const* inputs, std::size_t count, co
         gain != nullptr ? peaks<true, true>(inputs, count, gain, out, numSamples)
                         : peaks<false, true>(inputs, count, nullptr, out, numSamples);
     else
-        gain != nullptr ? peaks<true, false>(inputs, count, gain, out, numSamples)
-                        : peaks<false, false>(inputs, count, nullptr, out, numSamples);
+        peaksOfTwo(inputs, count, gain, out, numSamples);
 }
 
 void PeakAnalyser::analyse(float* const* inputs, std::size_t numSamples, float* out)

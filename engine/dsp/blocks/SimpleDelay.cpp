@@ -3,7 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
+
+namespace
+{
+// data[i] = from[i] * gain[i] and to[i] = the old data[i]; the four rows do not overlap.
+VANTOR_VECTOR_CLONES void delayShort(float* __restrict data, const float* __restrict gain,
+                                     const float* __restrict from, float* __restrict to, std::size_t n) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float in = data[i];
+        data[i] = from[i] * gain[i];
+        to[i] = in;
+    }
+}
+} // namespace
 
 void SimpleDelay::prepare(std::int32_t channelCount, double rate)
 {
@@ -98,16 +114,6 @@ void SimpleDelay::processWithGain(float* const* data, std::size_t channelCount, 
     }
 }
 
-void SimpleDelay::delayShort(float* __restrict data, const float* __restrict gain, const float* __restrict from,
-                             float* __restrict to, std::size_t n) noexcept
-{
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const float in = data[i];
-        data[i] = from[i] * gain[i];
-        to[i] = in;
-    }
-}
 
 void SimpleDelay::readOut(const float* from, const float* gain, float* to, std::size_t n) noexcept
 {

@@ -46,8 +46,6 @@ private:
 
     void run(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
              std::int32_t delaySamples) noexcept;
-    // data[i] = from[i] * gain[i] and to[i] = the old data[i]; the four rows do not overlap.
-    static void delayShort(float* data, const float* gain, const float* from, float* to, std::size_t n) noexcept;
     // to[i] = from[i] (* gain[i] when gain is not null).
     static void readOut(const float* from, const float* gain, float* to, std::size_t n) noexcept;
 

@@ -3,9 +3,11 @@
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/Decibels.h"
 #include "engine/dsp/blocks/DoubleCompressor.h"
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -105,27 +107,31 @@ void MultibandCompressor::applyLookAheadToBands() noexcept
         band->lookAheadSamples = lookAheadSamples;
 }
 
-void MultibandCompressor::delayDry(std::size_t c, std::size_t n) noexcept
+float* MultibandCompressor::dryDelayInput(std::size_t c, std::size_t n) noexcept
 {
     float* line = dryDelayRows[c].data();
-    const float* dry = workRows[c];
     // Never more than the line holds (the bands' delay lines shorten the same way).
     const std::size_t room = dryDelayRows[c].size() - kMaxRowLength;
     const auto d = std::min(static_cast<std::size_t>(std::max(lookAheadSamples, 0)), room);
-    if (d == 0)
-    {
-        VectorOps::copy(dry, line, n);
-    }
-    else
-    {
+    if (d > 0)
         std::memmove(line, line + dryDelayCounts[c], d * sizeof(float));
-        VectorOps::copy(dry, line + d, n);
-    }
     dryDelayCounts[c] = n;
+    return line + d;
 }
 
 namespace
 {
+VANTOR_VECTOR_CLONES void sumThree(const float* low, const float* mid, const float* high, float* out, std::size_t n,
+                                   float scale) noexcept
+{
+    if (scale == 1.0f)
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = (low[i] + mid[i]) + high[i];
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = ((low[i] + mid[i]) + high[i]) * scale;
+}
+
 bool steadyGain(const ParameterInput& gain) noexcept { return gain.row == nullptr || ! gain.perSample; }
 float steadyGainDb(const ParameterInput& gain) noexcept { return gain.row == nullptr ? 0.0f : gain.row[0]; }
 float linearGain(float db) noexcept
@@ -185,6 +191,22 @@ MultibandCompressor::DryPath MultibandCompressor::chooseDryPath(const MultibandC
     return path;
 }
 
+float MultibandCompressor::unheardDryScale(const MultibandCompressorParameters& p) noexcept
+{
+    // Kept while both gains stay the same, which is nearly always.
+    const float dryDb = steadyGainDb(p.dryGain);
+    const float inputDb = steadyGainDb(p.inputGain);
+    if (! dryScaleKept || std::bit_cast<std::uint32_t>(dryDb) != std::bit_cast<std::uint32_t>(dryScaleDryDb)
+        || std::bit_cast<std::uint32_t>(inputDb) != std::bit_cast<std::uint32_t>(dryScaleInputDb))
+    {
+        keptDryScale = linearGain(dryDb) / linearGain(inputDb);
+        dryScaleDryDb = dryDb;
+        dryScaleInputDb = inputDb;
+        dryScaleKept = true;
+    }
+    return keptDryScale;
+}
+
 void MultibandCompressor::processChannels(float* const* main, float* const* sidechain, std::size_t n,
                                           std::size_t start, const MultibandCompressorParameters& p) noexcept
 {
@@ -192,9 +214,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
     const auto count = static_cast<std::uint32_t>(n);
     const DryPath dryPath = chooseDryPath(p, n);
     // Unheard, the dry rows only keep the delay line plausible for when they are heard again.
-    const float dryScale = dryPath == DryPath::unheard
-                               ? linearGain(steadyGainDb(p.dryGain)) / linearGain(steadyGainDb(p.inputGain))
-                               : 1.0f;
+    const float dryScale = dryPath == DryPath::unheard ? unheardDryScale(p) : 1.0f;
 
     // Dry path on its own: gain, crossover split and sum, look-ahead.
     if (dryPath == DryPath::own)
@@ -204,7 +224,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
             if (p.dryGain.row != nullptr)
                 dryGainStage->process(workRows[c], count, { p.dryGain });
             dryCrossover->process(workRows[c], n, c, p.crossover);
-            delayDry(c, n);
+            VectorOps::copy(workRows[c], dryDelayInput(c, n), n);
         }
 
     // Wet path: gain and split into the band rows.
@@ -227,8 +247,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         if (dryPath != DryPath::own)
         {
             // The dry crossover's sum, in its order of additions.
-            sumBands(c, workRows[c], n, dryScale);
-            delayDry(c, n);
+            sumBands(c, dryDelayInput(c, n), n, dryScale);
         }
     }
 
@@ -272,12 +291,7 @@ void MultibandCompressor::sumBands(std::size_t c, float* out, std::size_t n, flo
     const float* low = bandRows[0][c];
     const float* mid = bandRows[1][c];
     const float* high = bandRows[2][c];
-    if (scale == 1.0f)
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = (low[i] + mid[i]) + high[i];
-    else
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = ((low[i] + mid[i]) + high[i]) * scale;
+    sumThree(low, mid, high, out, n, scale);
 }
 
 void MultibandCompressor::publishMeters() noexcept

@@ -26,6 +26,12 @@ TEST(Gain, ConstantGainInDecibels)
     gain.process(y.data(), 256, { constant(-6.0206f) });
     for (std::size_t i = 0; i < x.size(); ++i)
         EXPECT_NEAR(y[i], 0.5f * x[i], 1e-6f);
+
+    // Marked per sample but without a row: its value, as ParameterInput::at reads it.
+    y = x;
+    gain.process(y.data(), 256, { { 6.0206f, nullptr, true } });
+    for (std::size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(y[i], 2.0f * x[i], 1e-6f);
 }
 
 TEST(Gain, PerSampleGainFollowsTheRow)
