@@ -47,11 +47,11 @@ TEST(Gain, PerSampleGainFollowsTheRow)
 TEST(Gain, SeveralChannelsTakeTheSameProductsAsOneAtATime)
 {
     const auto x = noise(100, 3);
-    std::vector<float> db(100);
+    std::vector<float> db(100), steadyDb(100, 4.5f);
     for (std::size_t i = 0; i < db.size(); ++i)
         db[i] = -12.0f + 0.3f * static_cast<float>(i);
     // Per sample, a steady row (kept between calls), a constant, unity.
-    const ParameterInput inputs[] = { { 0.0f, db.data(), true }, { db[7], db.data() + 7, false },
+    const ParameterInput inputs[] = { { 0.0f, db.data(), true }, { 4.5f, steadyDb.data(), false },
                                       constant(-3.0f), constant(0.0f) };
     for (const ParameterInput& in : inputs)
     {
