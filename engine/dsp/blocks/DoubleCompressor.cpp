@@ -5,6 +5,7 @@
 
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/Decibels.h"
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
 
 namespace
@@ -35,8 +36,9 @@ struct RowOrValue
     float operator[](std::size_t i) const noexcept { return r != nullptr ? r[i] : v; }
 };
 
+// Inlined into each caller, so the loop bodies take the caller's instruction set.
 template <typename F>
-void withInputs(const ParameterInput& a, const ParameterInput& b, const ParameterInput& c, F&& body)
+[[gnu::always_inline]] inline void withInputs(const ParameterInput& a, const ParameterInput& b, const ParameterInput& c, F&& body)
 {
     if (steady(a) && steady(b) && steady(c))
         body(Constant { steadyValue(a) }, Constant { steadyValue(b) }, Constant { steadyValue(c) });
@@ -45,10 +47,85 @@ void withInputs(const ParameterInput& a, const ParameterInput& b, const Paramete
     else
         body(RowOrValue { a.row, a.value }, RowOrValue { b.row, b.value }, RowOrValue { c.row, c.value });
 }
+
+// The gain computers' passes, compiled for the vector width the processor offers.
+VANTOR_VECTOR_CLONES void aboveTargets(const float* level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
+                                       const ParameterInput& kneeInput, float* gain, std::size_t n) noexcept
+{
+    withInputs(thresholdInput, ratioInput, kneeInput, [&](auto T, auto R, auto K) {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float L = level[i] * 20.0f;
+            const bool above = ! countsAsPositive(T[i] + K[i] - L);
+            const bool knee = countsAsPositive(L - (T[i] - K[i])) & ! above;
+            const float aboveValue = T[i] + (L - T[i]) / R[i] - L;
+            const float e = L - T[i] + K[i];
+            const float kneeValue = (1.0f / R[i] - 1.0f) * (e * e) / (4.0f * K[i]);
+            gain[i] = above ? aboveValue : (knee ? kneeValue : 0.0f);
+        }
+    });
+}
+
+VANTOR_VECTOR_CLONES void belowTargets(float* level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
+                                       const ParameterInput& kneeInput, float top, float bottom, float* gain,
+                                       std::size_t n) noexcept
+{
+    withInputs(thresholdInput, ratioInput, kneeInput, [&](auto T, auto R, auto K) {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const float L = level[i] * 20.0f;
+            level[i] = L;
+            const bool overKneeStart = countsAsPositive(L - (T[i] - K[i]));
+            const bool knee = overKneeStart & countsAsPositive(T[i] + K[i] - L);
+            const bool overFadeTop = countsAsPositive(L - top);
+            const bool below = ! overKneeStart & overFadeTop;
+            const bool fade = countsAsPositive(L - bottom) & ! overFadeTop;
+
+            const float belowValue = T[i] + (L - T[i]) / R[i] - L;
+            const float e = L - T[i] - K[i];
+            const float kneeValue = (1.0f - 1.0f / R[i]) * (e * e) / (4.0f * K[i]);
+            // Output level on a straight line from (bottom, bottom) to the curve's value at top.
+            const float atTop = T[i] + (top - T[i]) / R[i];
+            const float slope = (atTop - bottom) / (top - bottom);
+            const float fadeValue = bottom + (L - bottom) * slope - L;
+
+            // The regions are added; with the product's ranges they never overlap.
+            gain[i] = (below ? belowValue : 0.0f) + (knee ? kneeValue : 0.0f) + (fade ? fadeValue : 0.0f);
+        }
+    });
+}
+
+VANTOR_VECTOR_CLONES void limitRaised(const float* level, const ParameterInput& thresholdInput, const ParameterInput& kneeInput,
+                                      float* gain, float* exponent, std::size_t n) noexcept
+{
+    withInputs(thresholdInput, kneeInput, kneeInput, [&](auto T, auto K, auto) {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            // The raised output may exceed the knee's top (or the input) by one eighth of the excess.
+            const float L = level[i];
+            const float M = std::max(L, T[i] + K[i]);
+            const float excess = L + gain[i] - M;
+            const float limited = countsAsPositive(excess) ? (M - L) + 0.125f * excess : gain[i];
+            gain[i] = limited;
+            exponent[i] = limited * kDecibelToNeper;
+        }
+    });
+}
+
+// The summed gain in nepers: (below + above) * ln(10) / 20, or above alone without below.
+VANTOR_VECTOR_CLONES void exponents(const float* below, const float* above, float* out, std::size_t n) noexcept
+{
+    if (below != nullptr)
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = (below[i] + above[i]) * kDecibelToNeper;
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = above[i] * kDecibelToNeper;
+}
 } // namespace
 
 DoubleCompressor::DoubleCompressor(float* const* scratchRows)
-    : ownRows(ownRowCount, kMaxRowLength), detectorCopies(2, kMaxRowLength)
+    : ownRows(ownRowCount, kMaxRowLength)
 {
     for (std::size_t i = 0; i < scratchRowCount; ++i)
         scratch[i] = scratchRows[i];
@@ -65,11 +142,8 @@ std::size_t DoubleCompressor::delayLineLength(double rate) noexcept
 void DoubleCompressor::prepare(std::int32_t channelCount, double rate)
 {
     ProcessBlock::prepare(channelCount, rate);
-    analyser.prepare(channelCount, rate);
     delay.setLineLength(delayLineLength(rate));
     delay.prepare(channelCount, rate);
-    detectorCopies.resize(0, kMaxRowLength);
-    detectorCopies.resize(static_cast<std::size_t>(std::max(channelCount, 0)), kMaxRowLength);
     reset();
 }
 
@@ -107,12 +181,15 @@ void DoubleCompressor::processBands(std::array<DoubleCompressor*, 3> bands, std:
         if (bands[b] != nullptr && bands[b]->belowEnabled)
             bands[b]->finishLane(Section::below, lanes[b]);
 
-    lanes = {};
     for (std::size_t b = 0; b < 3; ++b)
         if (bands[b] != nullptr)
         {
-            bands[b]->measureAbove(*params[b], n);
+            bands[b]->measureAbove(detectors[b], *params[b], n);
             lanes[b] = bands[b]->lane(Section::above, *params[b], n);
+        }
+        else
+        {
+            lanes[b].gain = nullptr;
         }
     GainFollower::follow(lanes, n, spare);
     for (std::size_t b = 0; b < 3; ++b)
@@ -125,47 +202,39 @@ void DoubleCompressor::processBands(std::array<DoubleCompressor*, 3> bands, std:
 
 void DoubleCompressor::measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n)
 {
-    for (std::size_t c = 0; c < detectorCopies.count(); ++c)
-        VectorOps::copy(detector[c], detectorCopies[c], n);
-    if (belowEnabled)
-    {
-        analyser.analyse(detectorCopies.buffers(), n, ownRows[levelRow]);
-        belowGain(ownRows[levelRow], p, ownRows[belowRow], n);
-    }
+    if (! belowEnabled)
+        return;
+    float* level = ownRows[levelRow];
+    PeakAnalyser::linkedPeaks(detector, channelCount(), nullptr, level, n);
+    VectorOps::log10(level, level, n);
+    belowGain(level, p, ownRows[belowRow], n);
 }
 
-void DoubleCompressor::measureAbove(const DoubleCompressorParameters& p, std::size_t n)
+void DoubleCompressor::measureAbove(float* const* detector, const DoubleCompressorParameters& p, std::size_t n)
 {
+    // The detector is read again rather than copied: nothing writes it between the steps.
+    float* level = ownRows[levelRow];
+    const float* belowFactor = nullptr;
     if (belowEnabled)
     {
-        float* gain = ownRows[belowRow];
-        float* work = scratch[workRow];
-        limitBelow(ownRows[levelRow], p, gain, n);
         // The above section measures the detector after the below section's gain.
-        VectorOps::multiplyConstant(gain, kDecibelToNeper, work, n);
+        float* work = scratch[workRow];
+        limitBelow(level, p, ownRows[belowRow], work, n);
         VectorOps::exp(work, work, n);
-        for (std::size_t c = 0; c < detectorCopies.count(); ++c)
-            VectorOps::multiply(detectorCopies[c], work, detectorCopies[c], n);
+        belowFactor = work;
     }
-    analyser.analyse(detectorCopies.buffers(), n, ownRows[levelRow]);
-    aboveGain(ownRows[levelRow], p, ownRows[aboveRow], n);
+    PeakAnalyser::linkedPeaks(detector, channelCount(), belowFactor, level, n);
+    VectorOps::log10(level, level, n);
+    aboveGain(level, p, ownRows[aboveRow], n);
 }
 
 void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n)
 {
     float* gainSum = scratch[gainSumRow];
-    if (belowEnabled)
-        VectorOps::add(ownRows[belowRow], ownRows[aboveRow], gainSum, n);
-    else
-        VectorOps::copy(ownRows[aboveRow], gainSum, n);
-    VectorOps::multiplyConstant(gainSum, kDecibelToNeper, gainSum, n);
+    exponents(belowEnabled ? ownRows[belowRow] : nullptr, ownRows[aboveRow], gainSum, n);
     VectorOps::exp(gainSum, gainSum, n);
     // The gain comes from the undelayed detector, so it leads the delayed audio.
-    for (std::size_t c = 0; c < detectorCopies.count(); ++c)
-    {
-        delay.process(audio[c], n, c, { p.lookAheadSamples });
-        VectorOps::multiply(audio[c], gainSum, audio[c], n);
-    }
+    delay.processWithGain(audio, channelCount(), gainSum, n, p.lookAheadSamples);
 }
 
 GainFollowerLane DoubleCompressor::lane(Section section, const DoubleCompressorParameters& p, std::size_t n)
@@ -208,64 +277,22 @@ void DoubleCompressor::finishLane(Section section, const GainFollowerLane& lane)
 
 void DoubleCompressor::delayAudio(float* const* audio, std::size_t numSamples, std::int32_t lookAheadSamples)
 {
-    for (std::size_t c = 0; c < detectorCopies.count(); ++c)
+    for (std::size_t c = 0; c < channelCount(); ++c)
         delay.process(audio[c], numSamples, c, { lookAheadSamples });
 }
 
 void DoubleCompressor::aboveGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
 {
-    withInputs(p.aboveThreshold, p.aboveRatio, p.knee, [&](auto T, auto R, auto K) {
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const float L = level[i];
-            const bool above = ! countsAsPositive(T[i] + K[i] - L);
-            const bool knee = countsAsPositive(L - (T[i] - K[i])) & ! above;
-            const float aboveValue = T[i] + (L - T[i]) / R[i] - L;
-            const float e = L - T[i] + K[i];
-            const float kneeValue = (1.0f / R[i] - 1.0f) * (e * e) / (4.0f * K[i]);
-            gain[i] = above ? aboveValue : (knee ? kneeValue : 0.0f);
-        }
-    });
+    aboveTargets(level, p.aboveThreshold, p.aboveRatio, p.knee, gain, n);
 }
 
-void DoubleCompressor::belowGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
+void DoubleCompressor::belowGain(float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
 {
-    const float top = fadeTop;
-    const float bottom = fadeBottom;
-    withInputs(p.belowThreshold, p.belowRatio, p.knee, [&](auto T, auto R, auto K) {
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const float L = level[i];
-            const bool overKneeStart = countsAsPositive(L - (T[i] - K[i]));
-            const bool knee = overKneeStart & countsAsPositive(T[i] + K[i] - L);
-            const bool overFadeTop = countsAsPositive(L - top);
-            const bool below = ! overKneeStart & overFadeTop;
-            const bool fade = countsAsPositive(L - bottom) & ! overFadeTop;
-
-            const float belowValue = T[i] + (L - T[i]) / R[i] - L;
-            const float e = L - T[i] - K[i];
-            const float kneeValue = (1.0f - 1.0f / R[i]) * (e * e) / (4.0f * K[i]);
-            // Output level on a straight line from (bottom, bottom) to the curve's value at top.
-            const float atTop = T[i] + (top - T[i]) / R[i];
-            const float slope = (atTop - bottom) / (top - bottom);
-            const float fadeValue = bottom + (L - bottom) * slope - L;
-
-            // The regions are added; with the product's ranges they never overlap.
-            gain[i] = (below ? belowValue : 0.0f) + (knee ? kneeValue : 0.0f) + (fade ? fadeValue : 0.0f);
-        }
-    });
+    belowTargets(level, p.belowThreshold, p.belowRatio, p.knee, fadeTop, fadeBottom, gain, n);
 }
 
-void DoubleCompressor::limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
+void DoubleCompressor::limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain,
+                                  float* exponent, std::size_t n)
 {
-    withInputs(p.belowThreshold, p.knee, p.knee, [&](auto T, auto K, auto) {
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            // The raised output may exceed the knee's top (or the input) by one eighth of the excess.
-            const float L = level[i];
-            const float M = std::max(L, T[i] + K[i]);
-            const float excess = L + gain[i] - M;
-            gain[i] = countsAsPositive(excess) ? (M - L) + 0.125f * excess : gain[i];
-        }
-    });
+    limitRaised(level, p.belowThreshold, p.knee, gain, exponent, n);
 }

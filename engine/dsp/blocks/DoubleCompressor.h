@@ -49,8 +49,8 @@ public:
                      const DoubleCompressorParameters& params);
 
     // processBand for up to three bands side by side (their smoothing shares vector lanes),
-    // in three steps per band. Null compressors are skipped. Each band's parameters must
-    // stay valid until its audio step.
+    // in three steps per band. Null compressors are skipped. Each band's parameters and
+    // detector rows must stay valid (and the detector unchanged) until its audio step.
     static void processBands(std::array<DoubleCompressor*, 3> bands, std::array<float* const*, 3> detectors,
                              std::array<float* const*, 3> audio, std::size_t numSamples,
                              std::array<const DoubleCompressorParameters*, 3> params);
@@ -80,15 +80,21 @@ private:
     // The steps: target gains of the below section; then the above section's targets on the
     // detector after the smoothed below gain; then the summed gain on the delayed audio.
     void measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n);
-    void measureAbove(const DoubleCompressorParameters& p, std::size_t n);
+    void measureAbove(float* const* detector, const DoubleCompressorParameters& p, std::size_t n);
     void applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n);
     // A gain follower lane for one section, its time rows converted into `rows` when they ramp.
     GainFollowerLane lane(Section section, const DoubleCompressorParameters& p, std::size_t n);
     void finishLane(Section section, const GainFollowerLane& lane) noexcept;
 
+    std::size_t channelCount() const noexcept { return static_cast<std::size_t>(channels > 0 ? channels : 0); }
+
+    // The gain computers take the level as log10 of the magnitude and scale it to dB in the
+    // same pass (belowGain leaves the dB level in `level` for limitBelow).
     void aboveGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
-    void belowGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
-    void limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
+    void belowGain(float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n);
+    // Caps the raised below gain and writes its exponent (gain in nepers) for the detector.
+    void limitBelow(const float* level, const DoubleCompressorParameters& p, float* gain, float* exponent,
+                    std::size_t n);
 
     enum OwnRow : std::size_t
     {
@@ -102,8 +108,6 @@ private:
 
     std::array<float*, scratchRowCount> scratch;
     BufferArray<float> ownRows; // kept from one step to the next
-    BufferArray<float> detectorCopies;
-    PeakAnalyser analyser;
     SimpleDelay delay;
     float belowState = 0.0f;
     float aboveState = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "engine/dsp/blocks/MonoProcessBlock.h"
@@ -18,10 +20,30 @@ class Gain : public MonoProcessBlock<GainParameters>
 public:
     Gain();
     void process(float* data, std::uint32_t numSamples, GainParameters params) override;
+    // The same gain on several rows of n samples, converted once.
+    void processChannels(float* const* data, std::size_t channelCount, std::size_t n, const ParameterInput& gain) noexcept
+    {
+        // A steady row or a constant already found to be exactly unity (the usual case) changes nothing.
+        if (cachedUnity && ! gain.perSample && gain.row != nullptr && cachedLength == n
+            && std::bit_cast<std::uint32_t>(gain.row[0]) == std::bit_cast<std::uint32_t>(cachedValue))
+            return;
+        if (constantCached && constantGain == 1.0f && gain.row == nullptr
+            && std::bit_cast<std::uint32_t>(gain.value) == std::bit_cast<std::uint32_t>(constantDb))
+        {
+            cachedLength = 0; // as apply leaves it
+            return;
+        }
+        apply(data, channelCount, n, gain);
+    }
 
 private:
+    void apply(float* const* data, std::size_t channelCount, std::size_t n, const ParameterInput& gain) noexcept;
+
     std::vector<float> work;
     float cachedValue = 0.0f;
     std::size_t cachedLength = 0; // 0: nothing cached
     bool cachedUnity = false;     // every converted value is exactly 1
+    float constantDb = 0.0f;      // the last constant (no row) and its factor
+    float constantGain = 1.0f;
+    bool constantCached = false;
 };

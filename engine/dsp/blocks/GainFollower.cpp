@@ -194,11 +194,15 @@ void GainFollower::fractions(const float* milliseconds, float rate, float* out, 
 
 void GainFollower::follow(std::array<GainFollowerLane, 4>& lanes, std::size_t n, float* spare) noexcept
 {
-    if (n == 0)
-        return;
+    bool used = false;
     bool perSample = false;
     for (const auto& lane : lanes)
+    {
+        used = used || lane.gain != nullptr;
         perSample = perSample || (lane.gain != nullptr && (lane.attackRow != nullptr || lane.ratioRow != nullptr));
+    }
+    if (n == 0 || ! used)
+        return;
     if (perSample)
         run<true>(lanes, n, spare);
     else

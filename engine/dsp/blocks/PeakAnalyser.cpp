@@ -4,51 +4,75 @@
 
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/Decibels.h"
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
 
-PeakAnalyser::PeakAnalyser() : rowLength(kMaxRowLength), channelRows(2, kMaxRowLength), combined(kMaxRowLength, 0.0f) {}
-
-void PeakAnalyser::prepare(std::int32_t channelCount, double rate)
+namespace
 {
-    ProcessBlock::prepare(channelCount, rate);
-    channelRows.resize(static_cast<std::size_t>(channelCount > 0 ? channelCount : 0), rowLength);
+// One pass for the product, the magnitudes, the channel maximum and the clamps; the
+// comparisons keep the row operations' order, so NaNs fall the same way.
+template <bool withGain, bool moreThanTwo>
+inline void peaks(const float* const* inputs, std::size_t count, const float* gain, float* out, std::size_t n) noexcept
+{
+    const auto at = [gain](const float* x, std::size_t i) {
+        if constexpr (withGain)
+            return std::fabs(x[i] * gain[i]);
+        else
+            return std::fabs(x[i]);
+    };
+    const float* first = inputs[0];
+    const float* second = count > 1 ? inputs[1] : inputs[0];
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        float m = at(first, i);
+        const float a = at(second, i);
+        m = m > a ? m : a;
+        if constexpr (moreThanTwo)
+            for (std::size_t c = 2; c < count; ++c)
+            {
+                const float b = at(inputs[c], i);
+                m = m > b ? m : b;
+            }
+        m = m < kLevelFloor ? kLevelFloor : m;
+        out[i] = m > kLargestFloat ? kLargestFloat : m;
+    }
+}
+
+// The common forms, compiled for the vector width the processor offers.
+VANTOR_VECTOR_CLONES void peaksOfTwo(const float* const* inputs, std::size_t count, const float* gain, float* out,
+                                     std::size_t n) noexcept
+{
+    if (gain != nullptr)
+        peaks<true, false>(inputs, count, gain, out, n);
+    else
+        peaks<false, false>(inputs, count, nullptr, out, n);
+}
+} // namespace
+
+PeakAnalyser::PeakAnalyser() : rowLength(kMaxRowLength) {}
+
+void PeakAnalyser::linkedPeaks(const float* const* inputs, std::size_t count, const float* gain, float* out,
+                               std::size_t numSamples) noexcept
+{
+    if (count == 0)
+        VectorOps::fill(out, kLevelFloor, numSamples);
+    else if (count > 2)
+        gain != nullptr ? peaks<true, true>(inputs, count, gain, out, numSamples)
+                        : peaks<false, true>(inputs, count, nullptr, out, numSamples);
+    else
+        peaksOfTwo(inputs, count, gain, out, numSamples);
 }
 
 void PeakAnalyser::analyse(float* const* inputs, std::size_t numSamples, float* out)
 {
     const std::size_t n = numSamples;
-    const std::size_t count = channelRows.count();
+    const auto count = static_cast<std::size_t>(channels > 0 ? channels : 0);
     if (count == 0)
     {
         VectorOps::fill(out, -120.0f, n);
         return;
     }
-    // One pass for the magnitudes, the channel maximum and the clamps (the same comparisons
-    // as the row operations, so NaNs fall the same way), then the logarithm.
-    const float* first = inputs[0];
-    const float* second = count > 1 ? inputs[1] : inputs[0];
-    if (count <= 2)
-    {
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            float m = std::fabs(first[i]);
-            const float a = std::fabs(second[i]);
-            m = m > a ? m : a;
-            m = m < kLevelFloor ? kLevelFloor : m;
-            out[i] = m > kLargestFloat ? kLargestFloat : m;
-        }
-    }
-    else
-    {
-        VectorOps::abs(first, out, n);
-        for (std::size_t c = 1; c < count; ++c)
-        {
-            VectorOps::abs(inputs[c], channelRows[c], n);
-            VectorOps::maximum(out, channelRows[c], out, n);
-        }
-        VectorOps::thresholdBelow(out, kLevelFloor, out, n);
-        VectorOps::thresholdAbove(out, kLargestFloat, out, n);
-    }
+    linkedPeaks(inputs, count, nullptr, out, n);
     VectorOps::log10(out, out, n);
     VectorOps::multiplyConstant(out, 20.0f, out, n);
 }

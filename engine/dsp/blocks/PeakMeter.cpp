@@ -82,6 +82,13 @@ void PeakMeter::process(float* data, std::size_t numSamples, std::size_t channel
     measured[channel] = true;
 }
 
+void PeakMeter::forget() noexcept
+{
+    for (History& h : history)
+        h = History {};
+    measured = { false, false };
+}
+
 float PeakMeter::level(std::size_t channel) const noexcept
 {
     if (! measured[channel])

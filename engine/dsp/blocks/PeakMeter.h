@@ -7,7 +7,7 @@
 #include "engine/dsp/blocks/MultiChannelProcessBlock.h"
 
 // Peak level of the most recent `window` samples of each of up to two channels, for display.
-class PeakMeter : public MultiChannelProcessBlock<ProcessBlockParameters>
+class PeakMeter final : public MultiChannelProcessBlock<ProcessBlockParameters>
 {
 public:
     static constexpr std::size_t maxChannels = 2;
@@ -23,6 +23,9 @@ public:
     // scans while nobody reads (chunks written since the last read are scanned here).
     // Same thread as process.
     float level(std::size_t channel) const noexcept;
+    // Drops the history, as if nothing had been measured: for a meter that stopped
+    // recording while nobody read it and starts again.
+    void forget() noexcept;
 
 private:
     // Per-chunk peaks keep a call's cost proportional to its length rather than the window's.

@@ -3,7 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
+
+namespace
+{
+// data[i] = from[i] * gain[i] and to[i] = the old data[i]; the four rows do not overlap.
+VANTOR_VECTOR_CLONES void delayShort(float* __restrict data, const float* __restrict gain,
+                                     const float* __restrict from, float* __restrict to, std::size_t n) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float in = data[i];
+        data[i] = from[i] * gain[i];
+        to[i] = in;
+    }
+}
+} // namespace
 
 void SimpleDelay::prepare(std::int32_t channelCount, double rate)
 {
@@ -16,40 +32,93 @@ void SimpleDelay::prepare(std::int32_t channelCount, double rate)
 void SimpleDelay::reset()
 {
     for (auto& line : lines)
+    {
         std::fill(line->buffer.begin(), line->buffer.end(), 0.0f);
+        line->write = 0;
+    }
+}
+
+inline void SimpleDelay::run(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
+                             std::int32_t delaySamples) noexcept
+{
+    const std::size_t length = channel < lines.size() ? lines[channel]->buffer.size() : 0;
+    if (length < 2)
+    {
+        if (gain != nullptr)
+            VectorOps::multiply(data, gain, data, numSamples);
+        return;
+    }
+    DelayLine& line = *lines[channel];
+    float* ring = line.buffer.data();
+    // A delay longer than half the line is shortened; calls too long for the line with the
+    // delay are cut into chunks, which keeps the delay exact across them.
+    const std::size_t requested = delaySamples > 0 ? static_cast<std::size_t>(delaySamples) : 0;
+    const std::size_t delay = std::min(requested, length / 2);
+    std::size_t w = line.write;
+    for (std::size_t start = 0; start < numSamples;)
+    {
+        const std::size_t n = std::min(length - delay, numSamples - start);
+        float* x = data + start;
+        // In first: with n > delay the later outputs are this chunk's own inputs.
+        const std::size_t toEnd = length - w;
+        if (n <= toEnd)
+        {
+            std::memcpy(ring + w, x, n * sizeof(float));
+        }
+        else
+        {
+            std::memcpy(ring + w, x, toEnd * sizeof(float));
+            std::memcpy(ring, x + toEnd, (n - toEnd) * sizeof(float));
+        }
+
+        const std::size_t r = w >= delay ? w - delay : w + length - delay;
+        const std::size_t fromEnd = std::min(n, length - r);
+        const float* g = gain != nullptr ? gain + start : nullptr;
+        readOut(ring + r, g, x, fromEnd);
+        if (fromEnd < n)
+            readOut(ring, g != nullptr ? g + fromEnd : nullptr, x + fromEnd, n - fromEnd);
+        w = w + n < length ? w + n : w + n - length;
+        start += n;
+    }
+    line.write = w;
 }
 
 void SimpleDelay::process(float* data, std::size_t numSamples, std::size_t channel, SimpleDelayParameters params)
 {
-    if (channel >= lines.size())
-        return;
-    DelayLine& line = *lines[channel];
-    const std::size_t length = line.buffer.size();
-    if (length < 2)
-        return;
-    // A delay longer than half the line is shortened; calls too long for the line with the
-    // delay are cut into chunks, which keeps the delay exact across them.
-    const std::size_t requested = params.delaySamples > 0 ? static_cast<std::size_t>(params.delaySamples) : 0;
-    const std::size_t delay = std::min(requested, length / 2);
-    for (std::size_t start = 0; start < numSamples;)
+    run(data, nullptr, numSamples, channel, params.delaySamples);
+}
+
+void SimpleDelay::processWithGain(float* const* data, std::size_t channelCount, const float* gain,
+                                  std::size_t numSamples, std::int32_t delaySamples) noexcept
+{
+    const std::size_t requested = delaySamples > 0 ? static_cast<std::size_t>(delaySamples) : 0;
+    for (std::size_t c = 0; c < channelCount; ++c)
     {
-        const std::size_t n = std::min(length - delay, numSamples - start);
-        processChunk(line, data + start, n, delay);
-        start += n;
+        if (c < lines.size())
+        {
+            // A call no longer than the delay reads and writes separate stretches of the ring;
+            // where neither wraps, one pass does both (the usual case at small host blocks).
+            DelayLine& line = *lines[c];
+            const std::size_t length = line.buffer.size();
+            const std::size_t delay = std::min(requested, length / 2);
+            const std::size_t w = line.write;
+            if (numSamples > 0 && numSamples <= delay && w >= delay && w + numSamples <= length)
+            {
+                float* ring = line.buffer.data();
+                delayShort(data[c], gain, ring + w - delay, ring + w, numSamples);
+                line.write = w + numSamples < length ? w + numSamples : 0;
+                continue;
+            }
+        }
+        run(data[c], gain, numSamples, c, delaySamples);
     }
 }
 
-void SimpleDelay::processChunk(DelayLine& line, float* data, std::size_t n, std::size_t delay) noexcept
+
+void SimpleDelay::readOut(const float* from, const float* gain, float* to, std::size_t n) noexcept
 {
-    float* buffer = line.buffer.data();
-    const std::size_t length = line.buffer.size();
-    // The d samples still waiting start where the previous call's input ended minus d.
-    if (delay > 0)
-    {
-        const std::size_t from = std::min(line.lastCount, length - delay);
-        std::memmove(buffer, buffer + from, delay * sizeof(float));
-    }
-    VectorOps::copy(data, buffer + delay, n);
-    VectorOps::copy(buffer, data, n);
-    line.lastCount = n;
+    if (gain == nullptr)
+        std::memcpy(to, from, n * sizeof(float));
+    else
+        VectorOps::multiply(from, gain, to, n);
 }

@@ -24,6 +24,10 @@ public:
     // Delays data in place by params.delaySamples (negative counts as 0; more than half
     // the line is shortened to that). Calls of any length keep the delay exact.
     void process(float* data, std::size_t numSamples, std::size_t channel, SimpleDelayParameters params) override;
+    // process on channels 0 .. channelCount - 1, then data[c][i] *= gain[i], in the same pass
+    // (the same products as multiplying after).
+    void processWithGain(float* const* data, std::size_t channelCount, const float* gain, std::size_t numSamples,
+                         std::int32_t delaySamples) noexcept;
 
     // Line length in samples for the next prepare: at least the largest delay plus the
     // longest call.
@@ -31,14 +35,19 @@ public:
     std::size_t getLineLength() const noexcept { return lineLength; }
 
 private:
+    // A ring: each call writes its input at `write` and reads the delayed samples `delay`
+    // behind it, so a call costs two passes over its own length whatever the delay.
     struct DelayLine
     {
         explicit DelayLine(std::size_t length) : buffer(length, 0.0f) {}
         std::vector<float> buffer;
-        std::size_t lastCount = 0; // samples the last call appended
+        std::size_t write = 0; // where the next input sample goes
     };
 
-    void processChunk(DelayLine& line, float* data, std::size_t n, std::size_t delay) noexcept;
+    void run(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
+             std::int32_t delaySamples) noexcept;
+    // to[i] = from[i] (* gain[i] when gain is not null).
+    static void readOut(const float* from, const float* gain, float* to, std::size_t n) noexcept;
 
     std::size_t lineLength = defaultLineLength;
     std::vector<std::unique_ptr<DelayLine>> lines;

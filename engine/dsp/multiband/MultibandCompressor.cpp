@@ -3,9 +3,11 @@
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/Decibels.h"
 #include "engine/dsp/blocks/DoubleCompressor.h"
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -105,27 +107,31 @@ void MultibandCompressor::applyLookAheadToBands() noexcept
         band->lookAheadSamples = lookAheadSamples;
 }
 
-void MultibandCompressor::delayDry(std::size_t c, std::size_t n) noexcept
+float* MultibandCompressor::dryDelayInput(std::size_t c, std::size_t n) noexcept
 {
     float* line = dryDelayRows[c].data();
-    const float* dry = workRows[c];
     // Never more than the line holds (the bands' delay lines shorten the same way).
     const std::size_t room = dryDelayRows[c].size() - kMaxRowLength;
     const auto d = std::min(static_cast<std::size_t>(std::max(lookAheadSamples, 0)), room);
-    if (d == 0)
-    {
-        VectorOps::copy(dry, line, n);
-    }
-    else
-    {
+    if (d > 0)
         std::memmove(line, line + dryDelayCounts[c], d * sizeof(float));
-        VectorOps::copy(dry, line + d, n);
-    }
     dryDelayCounts[c] = n;
+    return line + d;
 }
 
 namespace
 {
+VANTOR_VECTOR_CLONES void sumThree(const float* low, const float* mid, const float* high, float* out, std::size_t n,
+                                   float scale) noexcept
+{
+    if (scale == 1.0f)
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = (low[i] + mid[i]) + high[i];
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = ((low[i] + mid[i]) + high[i]) * scale;
+}
+
 bool steadyGain(const ParameterInput& gain) noexcept { return gain.row == nullptr || ! gain.perSample; }
 float steadyGainDb(const ParameterInput& gain) noexcept { return gain.row == nullptr ? 0.0f : gain.row[0]; }
 float linearGain(float db) noexcept
@@ -185,6 +191,22 @@ MultibandCompressor::DryPath MultibandCompressor::chooseDryPath(const MultibandC
     return path;
 }
 
+float MultibandCompressor::unheardDryScale(const MultibandCompressorParameters& p) noexcept
+{
+    // Kept while both gains stay the same, which is nearly always.
+    const float dryDb = steadyGainDb(p.dryGain);
+    const float inputDb = steadyGainDb(p.inputGain);
+    if (! dryScaleKept || std::bit_cast<std::uint32_t>(dryDb) != std::bit_cast<std::uint32_t>(dryScaleDryDb)
+        || std::bit_cast<std::uint32_t>(inputDb) != std::bit_cast<std::uint32_t>(dryScaleInputDb))
+    {
+        keptDryScale = linearGain(dryDb) / linearGain(inputDb);
+        dryScaleDryDb = dryDb;
+        dryScaleInputDb = inputDb;
+        dryScaleKept = true;
+    }
+    return keptDryScale;
+}
+
 void MultibandCompressor::processChannels(float* const* main, float* const* sidechain, std::size_t n,
                                           std::size_t start, const MultibandCompressorParameters& p) noexcept
 {
@@ -192,9 +214,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
     const auto count = static_cast<std::uint32_t>(n);
     const DryPath dryPath = chooseDryPath(p, n);
     // Unheard, the dry rows only keep the delay line plausible for when they are heard again.
-    const float dryScale = dryPath == DryPath::unheard
-                               ? linearGain(steadyGainDb(p.dryGain)) / linearGain(steadyGainDb(p.inputGain))
-                               : 1.0f;
+    const float dryScale = dryPath == DryPath::unheard ? unheardDryScale(p) : 1.0f;
 
     // Dry path on its own: gain, crossover split and sum, look-ahead.
     if (dryPath == DryPath::own)
@@ -204,16 +224,14 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
             if (p.dryGain.row != nullptr)
                 dryGainStage->process(workRows[c], count, { p.dryGain });
             dryCrossover->process(workRows[c], n, c, p.crossover);
-            delayDry(c, n);
+            VectorOps::copy(workRows[c], dryDelayInput(c, n), n);
         }
 
     // Wet path: gain and split into the band rows.
     for (std::size_t c = 0; c < channelCount; ++c)
-    {
         VectorOps::copy(main[c] + start, workRows[c], n);
-        if (p.inputGain.row != nullptr)
-            gain->process(workRows[c], count, { p.inputGain });
-    }
+    if (p.inputGain.row != nullptr)
+        gain->processChannels(workRows.buffers(), channelCount, n, p.inputGain);
     if (channelCount == 2)
         wetCrossover->splitStereo(workRows.buffers(), n, p.crossover, bandRows[0].buffers(), bandRows[1].buffers(),
                                   bandRows[2].buffers());
@@ -229,11 +247,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         if (dryPath != DryPath::own)
         {
             // The dry crossover's sum, in its order of additions.
-            VectorOps::add(bandRows[0][c], bandRows[1][c], workRows[c], n);
-            VectorOps::add(workRows[c], bandRows[2][c], workRows[c], n);
-            if (dryScale != 1.0f)
-                VectorOps::multiplyConstant(workRows[c], dryScale, workRows[c], n);
-            delayDry(c, n);
+            sumBands(c, dryDelayInput(c, n), n, dryScale);
         }
     }
 
@@ -244,6 +258,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
     for (std::size_t b = 0; b < bandCount; ++b)
     {
         MultibandCompressorBand& band = *bands[b];
+        band.setMetering(metersWanted); // nobody reads the band meters otherwise
         audio[b] = bandRows[b].buffers();
         detectors[b] = (sidechainEnabled && band.sidechained == 1 && sidechain != nullptr) ? sidechain : audio[b];
         compressorParameters[b] = band.startChannels(audio[b], n, p.bands[b], p.knee);
@@ -254,12 +269,12 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         bands[b]->finishChannels(audio[b], n, p.bands[b]);
 
     for (std::size_t c = 0; c < channelCount; ++c)
+        sumBands(c, workRows[c], n, 1.0f);
+    if (p.outputGain.row != nullptr)
+        outputGainStage->processChannels(workRows.buffers(), channelCount, n, p.outputGain);
+    for (std::size_t c = 0; c < channelCount; ++c)
     {
         float* wet = workRows[c];
-        VectorOps::add(bandRows[0][c], bandRows[1][c], wet, n);
-        VectorOps::add(wet, bandRows[2][c], wet, n);
-        if (p.outputGain.row != nullptr)
-            outputGainStage->process(wet, count, { p.outputGain });
         if (! p.dryWet.perSample && p.dryWet.row != nullptr)
             dryWet->mixIntoSteady(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row[0]);
         else
@@ -268,6 +283,15 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
 
     if (metersWanted)
         publishMeters();
+}
+
+void MultibandCompressor::sumBands(std::size_t c, float* out, std::size_t n, float scale) const noexcept
+{
+    // One pass, the same additions in the same order as two row additions.
+    const float* low = bandRows[0][c];
+    const float* mid = bandRows[1][c];
+    const float* high = bandRows[2][c];
+    sumThree(low, mid, high, out, n, scale);
 }
 
 void MultibandCompressor::publishMeters() noexcept

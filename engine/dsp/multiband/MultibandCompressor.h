@@ -101,9 +101,19 @@ private:
 
     void applyLookAheadToBands() noexcept;
     void syncSoloMutes() noexcept;
-    void delayDry(std::size_t channel, std::size_t n) noexcept;
+    // Moves the dry delay line on by the last call's length and returns where this call's
+    // n dry samples go (the mix reads the line from its start).
+    float* dryDelayInput(std::size_t channel, std::size_t n) noexcept;
+    // The dry rows' scale while the dry path is unheard: the dry gain over the input gain.
+    float unheardDryScale(const MultibandCompressorParameters& p) noexcept;
+    // out = (low + mid + high) * scale for one channel's band rows.
+    void sumBands(std::size_t channel, float* out, std::size_t n, float scale) const noexcept;
     void publishMeters() noexcept;
 
     DryPath lastDryPath = DryPath::followsWet; // both crossovers silent after prepare
+    float keptDryScale = 1.0f;                  // unheardDryScale for the gains (dB) below
+    float dryScaleDryDb = 0.0f;
+    float dryScaleInputDb = 0.0f;
+    bool dryScaleKept = false;
     std::uint64_t dryOwnFor = 0;                // samples the dry crossover still runs
 };

@@ -40,13 +40,12 @@ const DoubleCompressorParameters* MultibandCompressorBand::startChannels(float* 
                                                                          const ParameterInput& knee) noexcept
 {
     const auto channelCount = static_cast<std::size_t>(channels);
-    const auto count = static_cast<std::uint32_t>(n);
 
     if (p.inputGain.row != nullptr)
+        gain->processChannels(audio, channelCount, n, p.inputGain);
+    if (metering)
         for (std::size_t c = 0; c < channelCount; ++c)
-            gain->process(audio[c], count, { p.inputGain });
-    for (std::size_t c = 0; c < channelCount; ++c)
-        inputMeter->process(audio[c], n, c, {});
+            inputMeter->process(audio[c], n, c, {});
 
     if (! enabled)
     {
@@ -85,12 +84,11 @@ void MultibandCompressorBand::finishChannels(float* const* audio, std::size_t n,
                                              const MultibandCompressorBandParameters& p) noexcept
 {
     const auto channelCount = static_cast<std::size_t>(channels);
-    const auto count = static_cast<std::uint32_t>(n);
-    for (std::size_t c = 0; c < channelCount; ++c)
-        outputMeter->process(audio[c], n, c, {});
-    if (p.outputGain.row != nullptr)
+    if (metering)
         for (std::size_t c = 0; c < channelCount; ++c)
-            outputGainStage->process(audio[c], count, { p.outputGain });
+            outputMeter->process(audio[c], n, c, {});
+    if (p.outputGain.row != nullptr)
+        outputGainStage->processChannels(audio, channelCount, n, p.outputGain);
     if (muted || soloMuted)
         for (std::size_t c = 0; c < channelCount; ++c)
             VectorOps::fill(audio[c], 0.0f, n);

@@ -50,6 +50,18 @@ public:
     void finishChannels(float* const* audio, std::size_t numSamples,
                         const MultibandCompressorBandParameters& params) noexcept;
 
+    // Whether the meters record. They start again from an empty history, so a reader never
+    // sees a peak from before the pause.
+    void setMetering(bool on) noexcept
+    {
+        if (on && ! metering)
+        {
+            inputMeter->forget();
+            outputMeter->forget();
+        }
+        metering = on;
+    }
+
     std::int32_t sidechained = 0;  // 1: detector is the side-chain signal
     bool enabled = true;           // run the compressor
     bool muted = false;
@@ -64,6 +76,7 @@ public:
 
 private:
     DoubleCompressorParameters compressorParameters;
+    bool metering = true;
 
     // A band whose compressor is off still delays its audio by the look-ahead, through the
     // compressor's own line, so it stays aligned with the other bands and the dry path and

@@ -26,6 +26,12 @@ TEST(Gain, ConstantGainInDecibels)
     gain.process(y.data(), 256, { constant(-6.0206f) });
     for (std::size_t i = 0; i < x.size(); ++i)
         EXPECT_NEAR(y[i], 0.5f * x[i], 1e-6f);
+
+    // Marked per sample but without a row: its value, as ParameterInput::at reads it.
+    y = x;
+    gain.process(y.data(), 256, { { 6.0206f, nullptr, true } });
+    for (std::size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(y[i], 2.0f * x[i], 1e-6f);
 }
 
 TEST(Gain, PerSampleGainFollowsTheRow)
@@ -36,6 +42,31 @@ TEST(Gain, PerSampleGainFollowsTheRow)
     gain.process(x.data(), 5, { { 0.0f, db.data(), true } });
     for (std::size_t i = 0; i < db.size(); ++i)
         EXPECT_NEAR(x[i], 0.5 * fromDb(db[i]), 1e-5) << i;
+}
+
+TEST(Gain, SeveralChannelsTakeTheSameProductsAsOneAtATime)
+{
+    const auto x = noise(100, 3);
+    std::vector<float> db(100), steadyDb(100, 4.5f);
+    for (std::size_t i = 0; i < db.size(); ++i)
+        db[i] = -12.0f + 0.3f * static_cast<float>(i);
+    // Per sample, a steady row (kept between calls), a constant, unity.
+    const ParameterInput inputs[] = { { 0.0f, db.data(), true }, { 4.5f, steadyDb.data(), false },
+                                      constant(-3.0f), constant(0.0f) };
+    for (const ParameterInput& in : inputs)
+    {
+        Gain single, shared;
+        for (int call = 0; call < 2; ++call)
+        {
+            auto left = x, right = noise(100, 4), expectedLeft = left, expectedRight = right;
+            single.process(expectedLeft.data(), 100, { in });
+            single.process(expectedRight.data(), 100, { in });
+            float* rows[] = { left.data(), right.data() };
+            shared.processChannels(rows, 2, 100, in);
+            ASSERT_EQ(left, expectedLeft);
+            ASSERT_EQ(right, expectedRight);
+        }
+    }
 }
 
 TEST(PeakMeter, PeakOfTheLastWindowWhateverTheCallLength)
@@ -59,6 +90,19 @@ TEST(PeakMeter, PeakOfTheLastWindowWhateverTheCallLength)
             m.process(x.data() + start, std::min(chunk, x.size() - start), 1, {});
         EXPECT_NEAR(m.level(1), toDb(0.3), 1e-4) << chunk;
     }
+}
+
+TEST(PeakMeter, ForgetsEverythingBeforeARestart)
+{
+    PeakMeter meter(false);
+    std::vector<float> loud(100, 0.9f), quiet(10, 0.1f);
+    meter.process(loud.data(), loud.size(), 0, {});
+    meter.process(loud.data(), loud.size(), 1, {});
+    meter.forget();
+    EXPECT_FLOAT_EQ(meter.level(0), -120.0f);
+    meter.process(quiet.data(), quiet.size(), 0, {});
+    EXPECT_NEAR(meter.level(0), -20.0f, 1e-4f); // only what came after
+    EXPECT_FLOAT_EQ(meter.level(1), -120.0f);
 }
 
 TEST(PeakMeter, OffsetScale)
@@ -149,6 +193,18 @@ TEST(PeakAnalyser, LinksChannelsByTheLargerLevel)
     EXPECT_FLOAT_EQ(out[1], -120.0f); // floor for silence
     EXPECT_NEAR(out[2], toDb(0.5), 1e-4);
     EXPECT_NEAR(out[3], toDb(2.0), 1e-4);
+
+    // Before the logarithm, after a gain row, over one, two and three channels.
+    std::vector<float> third { 0.0f, 4.0f, 0.0f, 0.0f }, gain { 2.0f, 0.5f, -1.0f, 1e-9f };
+    const float* three[] = { left.data(), right.data(), third.data() };
+    const std::vector<float> expected[] = { { 2.0f, 1e-6f, 0.1f, 1e-6f }, { 2.0f, 1e-6f, 0.5f, 1e-6f },
+                                            { 2.0f, 2.0f, 0.5f, 1e-6f } };
+    for (std::size_t count = 1; count <= 3; ++count)
+    {
+        std::vector<float> peaks(4);
+        PeakAnalyser::linkedPeaks(three, count, gain.data(), peaks.data(), 4);
+        EXPECT_EQ(peaks, expected[count - 1]) << count;
+    }
 }
 
 TEST(SimpleDelay, DelaysAcrossCalls)
@@ -187,6 +243,34 @@ TEST(SimpleDelay, CallsOfAnyLengthGiveTheSameDelayedSignal)
         }
         for (std::size_t i = 0; i < total; ++i)
             ASSERT_EQ(y[i], i < static_cast<std::size_t>(d) ? 0.0f : x[i - static_cast<std::size_t>(d)]) << d << " " << i;
+    }
+}
+
+TEST(SimpleDelay, GainInTheSamePassGivesTheProductsOfDelayThenGain)
+{
+    const std::size_t total = 9000;
+    const auto x = noise(total, 5);
+    const auto g = noise(total, 6);
+    for (std::int32_t d : { 0, 1, 96, 1919 })
+    {
+        SimpleDelay plain, fused;
+        for (SimpleDelay* delay : { &plain, &fused })
+        {
+            delay->setLineLength(1920 + 4096 + 1);
+            delay->prepare(1, 48000.0);
+        }
+        auto expected = x, y = x;
+        const std::size_t sizes[] = { 32, 4096, 1, 333, 2000 };
+        for (std::size_t k = 0, start = 0; start < total; ++k)
+        {
+            const std::size_t n = std::min(sizes[k % 5], total - start);
+            plain.process(expected.data() + start, n, 0, { d });
+            VectorOps::multiply(expected.data() + start, g.data() + start, expected.data() + start, n);
+            float* row = y.data() + start;
+            fused.processWithGain(&row, 1, g.data() + start, n, d);
+            start += n;
+        }
+        ASSERT_EQ(y, expected) << d;
     }
 }
 
