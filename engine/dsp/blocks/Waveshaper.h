@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/dsp/blocks/BiquadFilter.h"
 #include "engine/dsp/blocks/BufferArray.h"
@@ -56,7 +57,12 @@ private:
     // True when no sample reaches the soft limiter's knee (a positive threshold in dB), so
     // the samples pass untouched without taking their logarithms.
     static bool belowKnee(const float* x, const float* thresholdDb, std::size_t n) noexcept;
+    // The same for one threshold throughout: one scan for the peak, compared with the knee's
+    // level, which is converted only when the threshold changes.
+    bool belowKnee(const float* x, float thresholdDb, std::size_t n) noexcept;
 
     BufferArray<float> work; // six rows
+    float kneeThresholdDb = std::numeric_limits<float>::quiet_NaN(); // the threshold kneePeakLimit is for
+    double kneePeakLimit = 0.0; // full-scale peak below which no sample reaches the knee
     BiquadFilter dcBlocker;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/dsp/vector/VectorDispatch.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -178,6 +179,47 @@ float extremeOf(const float* src, std::size_t n) noexcept
 }
 #endif
 } // namespace
+
+#if defined(__GNUC__)
+float VectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
+{
+    // Magnitudes have no signed zeros and a maximum does not depend on the order, so the
+    // lanes give the reference's value exactly; a NaN never wins a comparison and is
+    // noticed apart. Two accumulators of four lanes keep short rows short.
+    typedef std::int32_t FourInts __attribute__((vector_size(16)));
+    const FourInts magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    const auto magnitude = [&magnitudeBits](const float* p) {
+        return std::bit_cast<FourFloats>(std::bit_cast<FourInts>(loadFour(p)) & magnitudeBits);
+    };
+    FourFloats p0 = {}, p1 = {};
+    FourInts unordered = {};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const FourFloats x0 = magnitude(src + i), x1 = magnitude(src + i + 4);
+        unordered |= (x0 != x0) | (x1 != x1);
+        p0 = x0 > p0 ? x0 : p0;
+        p1 = x1 > p1 ? x1 : p1;
+    }
+    p0 = p1 > p0 ? p1 : p0;
+    float peak = p0[0] > p0[1] ? p0[0] : p0[1];
+    peak = p0[2] > peak ? p0[2] : peak;
+    peak = p0[3] > peak ? p0[3] : peak;
+    bool notANumber = (unordered[0] | unordered[1] | unordered[2] | unordered[3]) != 0;
+    for (; i < n; ++i)
+    {
+        const float a = std::fabs(src[i]);
+        notANumber = notANumber || a != a;
+        peak = a > peak ? a : peak;
+    }
+    return notANumber ? std::numeric_limits<float>::quiet_NaN() : peak;
+}
+#else
+float VectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
+{
+    return ScalarVectorOps::peakMagnitude(src, n);
+}
+#endif
 
 float VectorOps::minimumOf(const float* src, std::size_t n) noexcept
 {
