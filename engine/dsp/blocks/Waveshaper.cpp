@@ -73,6 +73,17 @@ void Waveshaper::process(float* data, std::size_t numSamples, std::size_t channe
         dcBlocker.process(x, n, channel, { { 20.0f, nullptr, false }, { -3.0f, nullptr, false }, {} });
 }
 
+bool Waveshaper::leavesUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept
+{
+    if (type != softLimiter || harmonicsOn || dcBlockOn)
+        return false;
+    const std::size_t length = std::min(n, kMaxRowLength);
+    for (std::size_t c = 0; c < count; ++c)
+        if (! belowKnee(rows[c], thresholdDb, length))
+            return false;
+    return true;
+}
+
 void Waveshaper::curve(float* x, const float* a, std::size_t n)
 {
     float* A = work[rowA];

@@ -46,6 +46,11 @@ public:
     // Shapes data in place; channel matters only to the DC blocker.
     void process(float* data, std::size_t numSamples, std::size_t channel, WaveshaperParameters params) override;
 
+    // Whether process, with `thresholdDb` as a steady amount and no offset, would leave all
+    // `count` rows as they are: a soft limiter whose knee no sample reaches, with the
+    // harmonics and the DC blocker off. Callers may then skip process for these rows.
+    bool leavesUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept;
+
     std::int32_t type = hardClip;
     bool harmonicsOn = false;      // ignored for type 0
     bool dcBlockOn = false;

@@ -16,6 +16,7 @@ constexpr std::int32_t kFilterHighPass = 1;
 constexpr std::int32_t kFilterLowPass = 0;
 constexpr std::int32_t kSoftLimiterCurve = 12;
 constexpr float kBelowReleaseFactor = 0.1f;
+constexpr float kLimiterThresholdDb = 1.0f;  // the limiter's knee spans -1 .. +1 dBFS
 constexpr float kMinimumFilterFrequency = 20.0f;  // Hz
 // Longer host blocks run in pieces of this many samples, so that the few dozen rows a piece
 // touches stay in the core's caches (whole 4096-sample rows do not).
@@ -63,7 +64,8 @@ MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
       highPassFrequencyRow(kMaxRowLength, 0.0f),
       lowPassFrequencyRow(kMaxRowLength, 0.0f),
       sidechainRows(maxChannels, kMaxRowLength),
-      silentRows(maxChannels, kMaxRowLength)
+      silentRows(maxChannels, kMaxRowLength),
+      meterSilence(PeakMeter::window, 0.0f)
 {
     for (auto& r : belowAttackRows)
         r.assign(kMaxRowLength, 0.0f);
@@ -313,8 +315,18 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
     for (std::size_t c = 0; c < channels; ++c)
         sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { sidechainGainDb });
     filterSidechain(n);
-    for (std::size_t c = 0; c < channels; ++c)
-        sidechainMeter->process(sidechainRows[c], n, c, {});
+    // Only an open editor reads the side-chain meter. When one opens, the meter starts from
+    // silence rather than from what it held when the last one closed.
+    const bool display = displayEnabled.load(std::memory_order_relaxed);
+    if (display)
+    {
+        if (! sidechainMetered)
+            for (std::size_t c = 0; c < channels; ++c)
+                sidechainMeter->process(meterSilence.data(), meterSilence.size(), c, {});
+        for (std::size_t c = 0; c < channels; ++c)
+            sidechainMeter->process(sidechainRows[c], n, c, {});
+    }
+    sidechainMetered = display;
 
     // While the rows hold what the last piece of this length left and the switch that feeds
     // the below times is the same, the shifted times and the assembled record still hold.
@@ -329,20 +341,20 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
         assembledLength = n;
         assembledAttackMultiplier = belowAttackMultiplier;
     }
-    engine->metersWanted = displayEnabled.load(std::memory_order_relaxed);
+    engine->metersWanted = display;
     engine->processChannels(mainChannels.data(), sidechainRows.buffers(), n, 0, engineParameters);
 
-    if (limiterOn)
+    if (limiterOn && ! limiter->leavesUntouched(mainChannels.data(), channels, n, kLimiterThresholdDb))
     {
         WaveshaperParameters shape;
-        shape.amount = { 1.0f, nullptr, false };
+        shape.amount = { kLimiterThresholdDb, nullptr, false };
         for (std::size_t c = 0; c < channels; ++c)
             limiter->process(mainChannels[c], n, 0, shape);
     }
 
     writeOutput(n, start);
 
-    if (displayEnabled.load(std::memory_order_relaxed))
+    if (display)
     {
         writeDisplayValues(*parameterRows, displayParameters);
         float* meter = uiValues[static_cast<std::size_t>(Index::sidechainMeter)];

@@ -136,6 +136,8 @@ private:
     SteadySidechainFilters steadyFilters;
     std::vector<std::size_t> displayParameters;
     BufferArray<float> silentRows;        // stands in for missing main channels
+    std::vector<float> meterSilence;      // a meter window of zeros
+    bool sidechainMetered = false;        // the side-chain meter ran on the last piece
     std::array<float*, maxChannels> mainChannels {};
     MultibandCompressorParameters engineParameters;
     std::size_t assembledLength = 0;  // piece length engineParameters was assembled for; 0: none
