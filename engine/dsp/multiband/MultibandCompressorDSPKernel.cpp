@@ -312,8 +312,10 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
 
     routeSidechain(n, start);
     const ParameterInput sidechainGainDb = param(Index::sidechainGain);
-    for (std::size_t c = 0; c < channels; ++c)
-        sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { sidechainGainDb });
+    // A steady 0 dB is a gain of exactly 1: nothing to multiply.
+    if (sidechainGainDb.perSample || sidechainGainDb.row == nullptr || sidechainGainDb.value != 0.0f)
+        for (std::size_t c = 0; c < channels; ++c)
+            sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { sidechainGainDb });
     filterSidechain(n);
     // Only an open editor reads the side-chain meter. When one opens, the meter starts from
     // silence rather than from what it held when the last one closed.
