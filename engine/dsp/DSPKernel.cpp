@@ -39,7 +39,8 @@ void DSPKernel::resetNotes() {}
 
 void DSPKernel::process(std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex)
 {
-    if (resetPending.exchange(false, std::memory_order_acq_rel))
+    // A plain load first: the exchange is a locked instruction, and resets are rare.
+    if (resetPending.load(std::memory_order_relaxed) && resetPending.exchange(false, std::memory_order_acq_rel))
         reset(numSamples, startSample, busIndex);
 }
 

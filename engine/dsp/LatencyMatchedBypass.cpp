@@ -37,16 +37,22 @@ void LatencyMatchedBypass::capture(const float* const* input, std::size_t numCha
     if (lineLength == 0)
         return;
 
+    // The block lands in at most two runs: up to the line's end, then from its start.
+    const auto count = static_cast<std::size_t>(n);
+    const std::size_t first = std::min(count, lineLength - blockStart);
     for (std::size_t c = 0; c < maxChannels; ++c)
     {
         auto* line = lines[c].data();
         const float* source = c < numChannels ? input[c] : nullptr;
-        auto w = blockStart;
-        for (int i = 0; i < n; ++i)
+        if (source != nullptr)
         {
-            line[w] = source != nullptr ? source[i] : 0.0f;
-            if (++w == lineLength)
-                w = 0;
+            std::copy_n(source, first, line + blockStart);
+            std::copy_n(source + first, count - first, line);
+        }
+        else
+        {
+            std::fill_n(line + blockStart, first, 0.0f);
+            std::fill_n(line, count - first, 0.0f);
         }
     }
 

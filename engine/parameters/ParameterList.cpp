@@ -78,8 +78,11 @@ void ParameterList::renderParameterBuffers(std::uint64_t numSamples, ParameterBu
     rows.numSamples = n;
     if (rampedFor == parameters.size())
     {
-        // Taken before the walk: a target published during it raises the flag again.
-        const bool touched = rampsTouched.exchange(false, std::memory_order_acq_rel);
+        // Taken before the walk: a target published during it raises the flag again. A
+        // plain load first, as the exchange is a locked instruction and most calls find
+        // nothing touched.
+        const bool touched = rampsTouched.load(std::memory_order_relaxed)
+                             && rampsTouched.exchange(false, std::memory_order_acq_rel);
         rows.unchanged = ! touched && restingRows == &rows && restingLength == n;
         if (rows.unchanged)
         {

@@ -28,43 +28,84 @@ EffectProcessor::EffectProcessor(DSPKernel* kernelToOwn, std::string productIden
                     presetManagerToOwn, buses),
       inputBusTables(static_cast<std::size_t>(getBusCount(true)), ChannelPointerTable {}),
       outputBusTables(static_cast<std::size_t>(getBusCount(false)), ChannelPointerTable {}),
-      filterKernel(static_cast<FilterDSPKernel*>(kernel.get()))
+      filterKernel(static_cast<FilterDSPKernel*>(kernel.get())),
+      inputBuses(inputBusTables.size()),
+      outputBuses(outputBusTables.size())
 {
     // Sized once here: handing the tables over per call then only copies pointers.
     filterKernel->inputBusTables = inputBusTables;
     filterKernel->outputBusTables = outputBusTables;
 }
 
-void EffectProcessor::fillTables(juce::AudioBuffer<float>& buffer, bool isInput,
+void EffectProcessor::processorLayoutsChanged()
+{
+    MidiProcessor::processorLayoutsChanged();
+    layoutChanges.fetch_add(1, std::memory_order_release);
+}
+
+bool EffectProcessor::updateBusChannels()
+{
+    const std::uint32_t changes = layoutChanges.load(std::memory_order_acquire);
+    if (changes == layoutRead)
+        return false;
+    layoutRead = changes;
+    for (const bool isInput : { true, false })
+    {
+        auto& buses = isInput ? inputBuses : outputBuses;
+        int firstChannel = 0;
+        for (std::size_t busIndex = 0; busIndex < buses.size(); ++busIndex)
+        {
+            // A disabled bus has no channels.
+            const auto* bus = getBus(isInput, static_cast<int>(busIndex));
+            const int busChannels = bus != nullptr ? bus->getNumberOfChannels() : 0;
+            buses[busIndex] = { firstChannel, std::min(busChannels, 2) };
+            firstChannel += busChannels;
+        }
+    }
+    return true;
+}
+
+bool EffectProcessor::sameChannels(const float* const* channels, int count) const noexcept
+{
+    if (count != tabledChannelCount || count > static_cast<int>(tabledChannels.size()))
+        return false;
+    return std::equal(channels, channels + count, tabledChannels.begin());
+}
+
+void EffectProcessor::fillTables(juce::AudioBuffer<float>& buffer, const std::vector<BusChannels>& buses,
                                  std::vector<ChannelPointerTable>& tables)
 {
     const int bufferChannels = buffer.getNumChannels();
-    int firstChannel = 0;
-
     for (std::size_t busIndex = 0; busIndex < tables.size(); ++busIndex)
     {
         auto& table = tables[busIndex];
         table = {};
-
-        const auto* bus = getBus(isInput, static_cast<int>(busIndex));
-        const int busChannels = bus != nullptr && bus->isEnabled() ? bus->getNumberOfChannels() : 0;
-
-        for (int k = 0; k < std::min(busChannels, 2); ++k)
-            if (firstChannel + k < bufferChannels)
-                table[static_cast<std::size_t>(k)] = buffer.getWritePointer(firstChannel + k);
-
-        firstChannel += busChannels;
+        const BusChannels bus = buses[busIndex];
+        for (int k = 0; k < bus.count; ++k)
+            if (bus.first + k < bufferChannels)
+                table[static_cast<std::size_t>(k)] = buffer.getWritePointer(bus.first + k);
     }
 }
 
 void EffectProcessor::processSubBlock(juce::AudioBuffer<float>& buffer, int numSamples, int startSample)
 {
-    fillTables(buffer, true, inputBusTables);
-    fillTables(buffer, false, outputBusTables);
-
-    // Sized at construction: element-wise copies, no allocation.
-    copyTables(inputBusTables, filterKernel->inputBusTables);
-    copyTables(outputBusTables, filterKernel->outputBusTables);
+    const bool layoutChanged = updateBusChannels();
+    // The tables follow from the layout and the buffer's channels, which hosts mostly hand
+    // over unchanged from call to call. (Asking for write pointers also marks the buffer
+    // as not clear, as the kernel is about to write into it.)
+    const float* const* channels = buffer.getArrayOfWritePointers();
+    const int count = buffer.getNumChannels();
+    if (layoutChanged || ! sameChannels(channels, count))
+    {
+        fillTables(buffer, inputBuses, inputBusTables);
+        fillTables(buffer, outputBuses, outputBusTables);
+        // Sized at construction: element-wise copies, no allocation.
+        copyTables(inputBusTables, filterKernel->inputBusTables);
+        copyTables(outputBusTables, filterKernel->outputBusTables);
+        tabledChannelCount = count;
+        if (count <= static_cast<int>(tabledChannels.size()))
+            std::copy_n(channels, count, tabledChannels.begin());
+    }
 
     for (std::size_t bus = 0; bus < outputBusTables.size(); ++bus)
         kernel->process(static_cast<std::uint64_t>(numSamples), static_cast<std::uint64_t>(startSample),

@@ -3,6 +3,9 @@
 #include "engine/dsp/FilterDSPKernel.h"
 #include "engine/processor/MidiProcessor.h"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 // The processor of an effect: before every kernel call it writes one table of channel
@@ -31,6 +34,29 @@ public:
 protected:
     FilterDSPKernel* const filterKernel;
 
+    // Any thread that changes the buses' layout (JUCE calls it after every change).
+    void processorLayoutsChanged() override;
+
 private:
-    void fillTables(juce::AudioBuffer<float>& buffer, bool isInput, std::vector<ChannelPointerTable>& tables);
+    // Where a bus's channels sit in the host buffer: the first, and how many of at most two.
+    struct BusChannels
+    {
+        int first = 0;
+        int count = 0;
+    };
+
+    // Audio thread: re-reads the layout when it changed since the last call; true if so.
+    bool updateBusChannels();
+    // Whether the buffer hands over the channels the tables were last filled from.
+    bool sameChannels(const float* const* channels, int count) const noexcept;
+    static void fillTables(juce::AudioBuffer<float>& buffer, const std::vector<BusChannels>& buses,
+                           std::vector<ChannelPointerTable>& tables);
+
+    // Sized with the tables at construction, so re-reading the layout never allocates.
+    std::vector<BusChannels> inputBuses, outputBuses;
+    std::atomic<std::uint32_t> layoutChanges { 1 };
+    std::uint32_t layoutRead = 0;
+    // The buffer's channels the tables hold; more than fit here are never taken as the same.
+    std::array<const float*, 8> tabledChannels {};
+    int tabledChannelCount = -1;  // -1: the tables were never filled
 };

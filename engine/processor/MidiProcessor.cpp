@@ -9,6 +9,8 @@ MidiProcessor::MidiProcessor(DSPKernel* kernelToOwn, std::string productIdentifi
 
 void MidiProcessor::handleMidiEvents(const MidiEventGroup& events)
 {
+    if (events.eventsBegin == events.eventsEnd)
+        return;
     PluginProcessor::handleMidiEvents(events);
 
     if (! usesMidiControls() || midiControlReceiver == nullptr)

@@ -129,6 +129,8 @@ void PluginProcessor::runGroup(juce::AudioBuffer<float>& buffer, const MidiEvent
 
 void PluginProcessor::handleMidiEvents(const MidiEventGroup& events)
 {
+    if (events.eventsBegin == events.eventsEnd)
+        return;  // most blocks carry no events: spare the clock read
     const auto age = juce::Time::getMillisecondCounterHiRes() * 10.0 - startTime;
 
     for (auto it = events.eventsBegin; it != events.eventsEnd; ++it)

@@ -124,6 +124,7 @@ const std::vector<OpCase>& opCases()
         op("maximum", Shape::binary, ROUTINE(Ops::maximum(a, b, d, n)), 0),
         op("minimumOf", Shape::reduction, ROUTINE(if (n > 0) d[0] = Ops::minimumOf(a, n)), 0),
         op("maximumOf", Shape::reduction, ROUTINE(if (n > 0) d[0] = Ops::maximumOf(a, n)), 0),
+        op("peakMagnitude", Shape::reduction, ROUTINE(if (n > 0) d[0] = Ops::peakMagnitude(a, n)), 0),
         op("abs", Shape::unary, ROUTINE(Ops::abs(a, d, n)), 0),
         op("square", Shape::unary, ROUTINE(Ops::square(a, d, n)), 0),
         op("thresholdBelow", Shape::withConstant, ROUTINE(Ops::thresholdBelow(a, b[0], d, n)), 0),

@@ -376,6 +376,50 @@ TEST_F(KernelTest, SidechainListenOutputsTheSidechainSignal)
     EXPECT_EQ(render(*off, in), render(*plain, in));
 }
 
+// Listening to the side-chain shows its filters. A change after a steady stretch must
+// reach the filters: after it, the output settles on that of a kernel set so from the start.
+TEST_F(KernelTest, SidechainFilterChangesTakeEffectAfterSteadyStretches)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Switch> before, after;
+    };
+    const Case cases[] = {
+        { "high-pass frequency", { { Index::sidechainHighPassState, 1 }, { Index::sidechainHighPassFrequency, 60 } },
+          { { Index::sidechainHighPassFrequency, 2000 } } },
+        { "low-pass resonance", { { Index::sidechainLowPassState, 1 }, { Index::sidechainLowPassFrequency, 1000 } },
+          { { Index::sidechainLowPassResonance, 12 } } },
+        { "low-pass switched on", { { Index::sidechainHighPassState, 1 }, { Index::sidechainHighPassFrequency, 60 } },
+          { { Index::sidechainLowPassState, 1 }, { Index::sidechainLowPassFrequency, 500 } } },
+        { "high-pass switched off",
+          { { Index::sidechainHighPassState, 1 }, { Index::sidechainLowPassState, 1 },
+            { Index::sidechainHighPassFrequency, 2000 }, { Index::sidechainLowPassFrequency, 8000 } },
+          { { Index::sidechainHighPassState, 0 } } },
+    };
+    const std::vector<Switch> listening { { Index::sidechainMode, 2 }, { Index::sidechainListen, 1 } };
+    const auto side = noise(28800, 0.5f, 4);
+    const std::vector<float> in(side.size(), 0.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto changed = make(48000, join(listening, c.before), 32);
+        std::vector<float> left(in.begin(), in.begin() + 4800), right = left;
+        std::vector<float> sideHead(side.begin(), side.begin() + 4800);
+        changed->run(left, right, sideHead, sideHead, 32);
+        for (const Switch& s : c.after)
+            changed->set(s.index, s.value);
+        std::vector<float> tailLeft(in.begin() + 4800, in.end()), tailRight = tailLeft;
+        std::vector<float> sideTail(side.begin() + 4800, side.end());
+        changed->run(tailLeft, tailRight, sideTail, sideTail, 32);
+
+        auto fresh = make(48000, join(join(listening, c.before), c.after), 32);
+        const auto expected = render(*fresh, in, side, 32);
+        for (std::size_t i = tailLeft.size() - 4800; i < tailLeft.size(); ++i)
+            ASSERT_NEAR(tailLeft[i], expected[i + 4800], 1e-5f) << i;
+    }
+}
+
 struct SoloCase
 {
     const char* name;

@@ -46,12 +46,17 @@ void Waveshaper::process(float* data, std::size_t numSamples, std::size_t channe
         VectorOps::addConstant(x, 0.01f * p.offset.value, x, n);
 
     const float* a = p.amount.perSample && p.amount.row != nullptr ? p.amount.row : nullptr;
-    if (a == nullptr)
+    // A limiter whose knee no sample reaches leaves the samples as they are.
+    const bool untouched = type == softLimiter && a == nullptr && belowKnee(x, p.amount.value, n);
+    if (! untouched)
     {
-        VectorOps::fill(work[amountRow], p.amount.value, n);
-        a = work[amountRow];
+        if (a == nullptr)
+        {
+            VectorOps::fill(work[amountRow], p.amount.value, n);
+            a = work[amountRow];
+        }
+        curve(x, a, n);
     }
-    curve(x, a, n);
 
     if (harmonicsOn && type != hardClip && p.harmonicsLevel.row != nullptr && p.harmonicsRate.row != nullptr)
     {
@@ -66,6 +71,17 @@ void Waveshaper::process(float* data, std::size_t numSamples, std::size_t channe
 
     if (dcBlockOn)
         dcBlocker.process(x, n, channel, { { 20.0f, nullptr, false }, { -3.0f, nullptr, false }, {} });
+}
+
+bool Waveshaper::leavesUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept
+{
+    if (type != softLimiter || harmonicsOn || dcBlockOn)
+        return false;
+    const std::size_t length = std::min(n, kMaxRowLength);
+    for (std::size_t c = 0; c < count; ++c)
+        if (! belowKnee(rows[c], thresholdDb, length))
+            return false;
+    return true;
 }
 
 void Waveshaper::curve(float* x, const float* a, std::size_t n)
@@ -235,17 +251,27 @@ bool Waveshaper::belowKnee(const float* x, const float* thresholdDb, std::size_t
     const float highest = VectorOps::maximumOf(thresholdDb, n);
     if (! (lowest > 0.0f) || ! (highest < 1.0e6f))
         return false;
-    float peak = 0.0f;
-    bool notANumber = false;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        const float a = std::fabs(x[i]);
-        peak = a > peak ? a : peak;
-        notANumber = notANumber || a != a;
-    }
-    if (notANumber)
+    const float peak = VectorOps::peakMagnitude(x, n);
+    if (peak != peak)
         return false;
     // The knee starts at -T dB; a margin covers the rounding of the row's logarithm.
     const double peakDb = 20.0 * std::log10(std::max(static_cast<double>(peak), static_cast<double>(kLevelFloor)));
     return peakDb < -static_cast<double>(highest) - 0.01;
+}
+
+bool Waveshaper::belowKnee(const float* x, float thresholdDb, std::size_t n) noexcept
+{
+    if (n == 0)
+        return true;
+    if (! (thresholdDb > 0.0f) || ! (thresholdDb < 1.0e6f))
+        return false;
+    if (thresholdDb != kneeThresholdDb)
+    {
+        // The row form's test, peak dB < -T - 0.01, taken back to a full-scale level.
+        kneePeakLimit = std::pow(10.0, (-static_cast<double>(thresholdDb) - 0.01) / 20.0);
+        kneeThresholdDb = thresholdDb;
+    }
+    const float peak = VectorOps::peakMagnitude(x, n);
+    // False for NaN: the curve shows it.
+    return std::max(static_cast<double>(peak), static_cast<double>(kLevelFloor)) < kneePeakLimit;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/dsp/blocks/BiquadFilter.h"
 #include "engine/dsp/blocks/BufferArray.h"
@@ -45,6 +46,11 @@ public:
     // Shapes data in place; channel matters only to the DC blocker.
     void process(float* data, std::size_t numSamples, std::size_t channel, WaveshaperParameters params) override;
 
+    // Whether process, with `thresholdDb` as a steady amount and no offset, would leave all
+    // `count` rows as they are: a soft limiter whose knee no sample reaches, with the
+    // harmonics and the DC blocker off. Callers may then skip process for these rows.
+    bool leavesUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept;
+
     std::int32_t type = hardClip;
     bool harmonicsOn = false;      // ignored for type 0
     bool dcBlockOn = false;
@@ -56,7 +62,12 @@ private:
     // True when no sample reaches the soft limiter's knee (a positive threshold in dB), so
     // the samples pass untouched without taking their logarithms.
     static bool belowKnee(const float* x, const float* thresholdDb, std::size_t n) noexcept;
+    // The same for one threshold throughout: one scan for the peak, compared with the knee's
+    // level, which is converted only when the threshold changes.
+    bool belowKnee(const float* x, float thresholdDb, std::size_t n) noexcept;
 
     BufferArray<float> work; // six rows
+    float kneeThresholdDb = std::numeric_limits<float>::quiet_NaN(); // the threshold kneePeakLimit is for
+    double kneePeakLimit = 0.0; // full-scale peak below which no sample reaches the knee
     BiquadFilter dcBlocker;
 };

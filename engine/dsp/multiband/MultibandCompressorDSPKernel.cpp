@@ -1,7 +1,6 @@
 #include "engine/dsp/multiband/MultibandCompressorDSPKernel.h"
 
 #include "engine/dsp/DspConstants.h"
-#include "engine/dsp/blocks/BiquadCascade.h"
 #include "engine/dsp/multiband/ScopedFlushDenormals.h"
 #include "engine/dsp/vector/VectorOps.h"
 #include "engine/parameters/MultibandCompressorParameterList.h"
@@ -17,6 +16,7 @@ constexpr std::int32_t kFilterHighPass = 1;
 constexpr std::int32_t kFilterLowPass = 0;
 constexpr std::int32_t kSoftLimiterCurve = 12;
 constexpr float kBelowReleaseFactor = 0.1f;
+constexpr float kLimiterThresholdDb = 1.0f;  // the limiter's knee spans -1 .. +1 dBFS
 constexpr float kMinimumFilterFrequency = 20.0f;  // Hz
 // Longer host blocks run in pieces of this many samples, so that the few dozen rows a piece
 // touches stay in the core's caches (whole 4096-sample rows do not).
@@ -64,7 +64,8 @@ MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
       highPassFrequencyRow(kMaxRowLength, 0.0f),
       lowPassFrequencyRow(kMaxRowLength, 0.0f),
       sidechainRows(maxChannels, kMaxRowLength),
-      silentRows(maxChannels, kMaxRowLength)
+      silentRows(maxChannels, kMaxRowLength),
+      meterSilence(PeakMeter::window, 0.0f)
 {
     for (auto& r : belowAttackRows)
         r.assign(kMaxRowLength, 0.0f);
@@ -89,7 +90,7 @@ MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
         defaultsApplied = true;
     }
     limiter->type = kSoftLimiterCurve;
-    applyPendingSwitches();
+    applyPendingSwitches(true);
 }
 
 MultibandCompressorDSPKernel::~MultibandCompressorDSPKernel() = default;
@@ -117,7 +118,8 @@ void MultibandCompressorDSPKernel::prepare()
     sidechainMeter->prepare(channels, sampleRate);
     sidechainGain->prepare(channels, sampleRate);
     limiter->prepare(channels, sampleRate);
-    applyPendingSwitches();
+    steadyFilters.valid = false;  // the filters' sections were built afresh
+    applyPendingSwitches(true);
     setLookAhead(lookAheadIndex);
 }
 
@@ -143,6 +145,12 @@ void MultibandCompressorDSPKernel::updateBandSidechainRouting(std::int32_t band)
 }
 
 void MultibandCompressorDSPKernel::parameterChanged(std::int32_t index, float value)
+{
+    storeSwitch(index, value);
+    pending.changes.fetch_add(1, std::memory_order_release);
+}
+
+void MultibandCompressorDSPKernel::storeSwitch(std::int32_t index, float value)
 {
     const bool on = isOn(value);
     constexpr auto relaxed = std::memory_order_relaxed;
@@ -193,8 +201,13 @@ void MultibandCompressorDSPKernel::parameterChanged(std::int32_t index, float va
     }
 }
 
-void MultibandCompressorDSPKernel::applyPendingSwitches()
+void MultibandCompressorDSPKernel::applyPendingSwitches(bool force)
 {
+    // Read before the values: a change published meanwhile is taken on the next call.
+    const std::uint32_t changes = pending.changes.load(std::memory_order_acquire);
+    if (! force && changes == appliedChanges)
+        return;
+    appliedChanges = changes;
     constexpr auto relaxed = std::memory_order_relaxed;
     belowAttackMultiplier = pending.attackExpander.load(relaxed) ? 15.0f : 2.0f;
     limiterOn = pending.limiter.load(relaxed);
@@ -298,11 +311,24 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
     }
 
     routeSidechain(n, start);
-    for (std::size_t c = 0; c < channels; ++c)
-        sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { param(Index::sidechainGain) });
+    const ParameterInput sidechainGainDb = param(Index::sidechainGain);
+    // A steady 0 dB is a gain of exactly 1: nothing to multiply.
+    if (sidechainGainDb.perSample || sidechainGainDb.row == nullptr || sidechainGainDb.value != 0.0f)
+        for (std::size_t c = 0; c < channels; ++c)
+            sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { sidechainGainDb });
     filterSidechain(n);
-    for (std::size_t c = 0; c < channels; ++c)
-        sidechainMeter->process(sidechainRows[c], n, c, {});
+    // Only an open editor reads the side-chain meter. When one opens, the meter starts from
+    // silence rather than from what it held when the last one closed.
+    const bool display = displayEnabled.load(std::memory_order_relaxed);
+    if (display)
+    {
+        if (! sidechainMetered)
+            for (std::size_t c = 0; c < channels; ++c)
+                sidechainMeter->process(meterSilence.data(), meterSilence.size(), c, {});
+        for (std::size_t c = 0; c < channels; ++c)
+            sidechainMeter->process(sidechainRows[c], n, c, {});
+    }
+    sidechainMetered = display;
 
     // While the rows hold what the last piece of this length left and the switch that feeds
     // the below times is the same, the shifted times and the assembled record still hold.
@@ -317,20 +343,20 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
         assembledLength = n;
         assembledAttackMultiplier = belowAttackMultiplier;
     }
-    engine->metersWanted = displayEnabled.load(std::memory_order_relaxed);
+    engine->metersWanted = display;
     engine->processChannels(mainChannels.data(), sidechainRows.buffers(), n, 0, engineParameters);
 
-    if (limiterOn)
+    if (limiterOn && ! limiter->leavesUntouched(mainChannels.data(), channels, n, kLimiterThresholdDb))
     {
         WaveshaperParameters shape;
-        shape.amount = { 1.0f, nullptr, false };
+        shape.amount = { kLimiterThresholdDb, nullptr, false };
         for (std::size_t c = 0; c < channels; ++c)
             limiter->process(mainChannels[c], n, 0, shape);
     }
 
     writeOutput(n, start);
 
-    if (displayEnabled.load(std::memory_order_relaxed))
+    if (display)
     {
         writeDisplayValues(*parameterRows, displayParameters);
         float* meter = uiValues[static_cast<std::size_t>(Index::sidechainMeter)];
@@ -373,10 +399,10 @@ void MultibandCompressorDSPKernel::filterSidechain(std::size_t n) noexcept
                                 && steady(Index::sidechainLowPassFrequency) && steady(Index::sidechainLowPassResonance);
     if (steadySettings && channels == 2)
     {
-        filterSidechainSteady(n, pitchToHertz(row(Index::sidechainHighPassFrequency)[0], upper),
-                              pitchToHertz(row(Index::sidechainLowPassFrequency)[0], upper));
+        filterSidechainSteady(n);
         return;
     }
+    steadyFilters.valid = false;  // the designs follow the rows from here on
     if (highPassOn)
     {
         toHertz(row(Index::sidechainHighPassFrequency), highPassFrequencyRow.data());
@@ -397,27 +423,45 @@ void MultibandCompressorDSPKernel::filterSidechain(std::size_t n) noexcept
     }
 }
 
-void MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n, float highPassHz, float lowPassHz) noexcept
+void MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n) noexcept
 {
     // Up to two sections per channel in series, both channels interleaved; each section is
     // the transposed direct form II of VectorOps::biquad with its operations in its order.
-    std::array<BiquadState*, 2> left {}, right {};
-    std::array<BiquadFilter*, 2> filters {};
-    std::size_t count = 0;
-    if (highPassOn)
+    SteadySidechainFilters& f = steadyFilters;
+    const float highPassPitch = row(Index::sidechainHighPassFrequency)[0];
+    const float highPassResonance = row(Index::sidechainHighPassResonance)[0];
+    const float lowPassPitch = row(Index::sidechainLowPassFrequency)[0];
+    const float lowPassResonance = row(Index::sidechainLowPassResonance)[0];
+    // A NaN setting never compares equal and is designed again, as the filters do.
+    if (! f.valid || f.highPass != highPassOn || f.lowPass != lowPassOn || f.highPassPitch != highPassPitch
+        || f.highPassResonance != highPassResonance || f.lowPassPitch != lowPassPitch
+        || f.lowPassResonance != lowPassResonance)
     {
-        sidechainHighPass->updateDesign(highPassHz, row(Index::sidechainHighPassResonance)[0], 0.0f);
-        filters[count++] = sidechainHighPass.get();
-    }
-    if (lowPassOn)
-    {
-        sidechainLowPass->updateDesign(lowPassHz, row(Index::sidechainLowPassResonance)[0], 0.0f);
-        filters[count++] = sidechainLowPass.get();
-    }
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        left[k] = filters[k]->sectionsOf(0);
-        right[k] = filters[k]->sectionsOf(1);
+        const auto upper = static_cast<float>(sampleRate / 2.1);
+        std::array<BiquadFilter*, 2> filters {};
+        f.count = 0;
+        if (highPassOn)
+        {
+            sidechainHighPass->updateDesign(pitchToHertz(highPassPitch, upper), highPassResonance, 0.0f);
+            filters[f.count++] = sidechainHighPass.get();
+        }
+        if (lowPassOn)
+        {
+            sidechainLowPass->updateDesign(pitchToHertz(lowPassPitch, upper), lowPassResonance, 0.0f);
+            filters[f.count++] = sidechainLowPass.get();
+        }
+        for (std::size_t k = 0; k < f.count; ++k)
+        {
+            f.left[k] = filters[k]->sectionsOf(0);
+            f.right[k] = filters[k]->sectionsOf(1);
+        }
+        f.highPass = highPassOn;
+        f.lowPass = lowPassOn;
+        f.highPassPitch = highPassPitch;
+        f.highPassResonance = highPassResonance;
+        f.lowPassPitch = lowPassPitch;
+        f.lowPassResonance = lowPassResonance;
+        f.valid = true;
     }
     float* x0 = sidechainRows[0];
     float* x1 = sidechainRows[1];
@@ -436,40 +480,39 @@ void MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n, float hi
             s2 = b2 * x - a2 * y;
             return y;
         }
+        // Stores the memory cleaned as BiquadCascade::sanitise cleans it: a value that is
+        // not finite clears both, and one below about -600 dB becomes zero.
         void store(BiquadState& b) const noexcept
         {
-            b.delay[0] = s1;
-            b.delay[1] = s2;
+            constexpr float negligible = 1.0e-30f;
+            const bool finite = std::isfinite(s1) && std::isfinite(s2);
+            b.delay[0] = finite && std::fabs(s1) >= negligible ? s1 : 0.0f;
+            b.delay[1] = finite && std::fabs(s2) >= negligible ? s2 : 0.0f;
         }
     };
-    if (count == 2)
+    if (f.count == 2)
     {
-        Section l0(*left[0]), l1(*left[1]), r0(*right[0]), r1(*right[1]);
+        Section l0(*f.left[0]), l1(*f.left[1]), r0(*f.right[0]), r1(*f.right[1]);
         for (std::size_t i = 0; i < n; ++i)
         {
             x0[i] = l1.step(l0.step(x0[i]));
             x1[i] = r1.step(r0.step(x1[i]));
         }
-        l0.store(*left[0]);
-        l1.store(*left[1]);
-        r0.store(*right[0]);
-        r1.store(*right[1]);
+        l0.store(*f.left[0]);
+        l1.store(*f.left[1]);
+        r0.store(*f.right[0]);
+        r1.store(*f.right[1]);
     }
-    else if (count == 1)
+    else if (f.count == 1)
     {
-        Section l0(*left[0]), r0(*right[0]);
+        Section l0(*f.left[0]), r0(*f.right[0]);
         for (std::size_t i = 0; i < n; ++i)
         {
             x0[i] = l0.step(x0[i]);
             x1[i] = r0.step(x1[i]);
         }
-        l0.store(*left[0]);
-        r0.store(*right[0]);
-    }
-    for (std::size_t k = 0; k < count; ++k)
-    {
-        BiquadCascade::sanitise(left[k], 1);
-        BiquadCascade::sanitise(right[k], 1);
+        l0.store(*f.left[0]);
+        r0.store(*f.right[0]);
     }
 }
 
@@ -549,7 +592,8 @@ void MultibandCompressorDSPKernel::writeOutput(std::size_t n, std::size_t start)
         return;
     const ChannelPointerTable& out = outputBusTables[0];
     const bool monitorSidechain = sidechainSource != 0 && listen;
-    for (std::size_t c = 0; c < activeChannels(); ++c)
+    const std::size_t channels = activeChannels();
+    for (std::size_t c = 0; c < channels; ++c)
     {
         if (out[c] == nullptr)
             continue;

@@ -90,9 +90,26 @@ private:
         std::atomic<std::int32_t> lookAheadIndex { 0 };
         std::atomic<std::uint32_t> lookAheadRequests { 0 };  // every LookAhead change counts, even to the same value
         std::atomic<std::uint32_t> solo { MultibandSoloState {}.pack() };
+        // Raised after every store above, so that the audio thread reads them only when
+        // one has changed.
+        std::atomic<std::uint32_t> changes { 0 };
     };
 
-    void applyPendingSwitches();
+    // The side-chain filters' sections while their settings hold still: designed once per
+    // change of the settings, then run straight from these pointers.
+    struct SteadySidechainFilters
+    {
+        bool valid = false;  // cleared whenever the sections may carry another design
+        bool highPass = false, lowPass = false;
+        float highPassPitch = 0.0f, highPassResonance = 0.0f, lowPassPitch = 0.0f, lowPassResonance = 0.0f;
+        std::size_t count = 0;  // sections per channel in series
+        std::array<BiquadState*, 2> left {}, right {};
+    };
+
+    // Takes over the switches when one changed since the last call (always when forced).
+    void applyPendingSwitches(bool force = false);
+    // parameterChanged's work: records one switch value in `pending`.
+    void storeSwitch(std::int32_t index, float value);
     void processPiece(std::size_t n, std::size_t start, std::int32_t busIndex) noexcept;
     void routeSidechain(std::size_t n, std::size_t start) noexcept;
     void filterSidechain(std::size_t n) noexcept;
@@ -110,13 +127,17 @@ private:
     // blocks convert it once instead of per sample.
     ParameterInput param(std::int32_t index) noexcept;
     // Both side-chain filters, both channels, in one pass (settings holding still).
-    void filterSidechainSteady(std::size_t n, float highPassHz, float lowPassHz) noexcept;
+    void filterSidechainSteady(std::size_t n) noexcept;
     std::size_t activeChannels() const noexcept;
 
     PendingSwitches pending;
     std::uint32_t appliedLookAheadRequests = 0;
+    std::uint32_t appliedChanges = 0;
+    SteadySidechainFilters steadyFilters;
     std::vector<std::size_t> displayParameters;
     BufferArray<float> silentRows;        // stands in for missing main channels
+    std::vector<float> meterSilence;      // a meter window of zeros
+    bool sidechainMetered = false;        // the side-chain meter ran on the last piece
     std::array<float*, maxChannels> mainChannels {};
     MultibandCompressorParameters engineParameters;
     std::size_t assembledLength = 0;  // piece length engineParameters was assembled for; 0: none

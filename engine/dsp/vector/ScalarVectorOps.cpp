@@ -86,6 +86,19 @@ float ScalarVectorOps::maximumOf(const float* src, std::size_t n) noexcept
     return m;
 }
 
+float ScalarVectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
+{
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float a = std::fabs(src[i]);
+        if (a != a)
+            return a;
+        peak = a > peak ? a : peak;
+    }
+    return peak;
+}
+
 void ScalarVectorOps::abs(const float* src, float* dst, std::size_t n) noexcept
 {
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::fabs(src[i]);

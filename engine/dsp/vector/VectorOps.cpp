@@ -8,6 +8,7 @@
 
 #include "engine/dsp/vector/VectorDispatch.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -178,6 +179,48 @@ float extremeOf(const float* src, std::size_t n) noexcept
 }
 #endif
 } // namespace
+
+#if defined(__GNUC__)
+float VectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
+{
+    // Magnitudes have no signed zeros and a maximum does not depend on the order, so the
+    // lanes give the reference's value exactly. A NaN never wins a comparison; it shows in
+    // a running sum of the magnitudes instead (non-negative terms never make one by
+    // themselves: they overflow to infinity at most). Two accumulators of four lanes keep
+    // short rows short.
+    typedef std::int32_t FourInts __attribute__((vector_size(16)));
+    const FourInts magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    const auto magnitude = [&magnitudeBits](const float* p) {
+        return std::bit_cast<FourFloats>(std::bit_cast<FourInts>(loadFour(p)) & magnitudeBits);
+    };
+    FourFloats p0 = {}, p1 = {}, sum = {};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const FourFloats x0 = magnitude(src + i), x1 = magnitude(src + i + 4);
+        sum += x0 + x1;
+        p0 = x0 > p0 ? x0 : p0;
+        p1 = x1 > p1 ? x1 : p1;
+    }
+    p0 = p1 > p0 ? p1 : p0;
+    float peak = p0[0] > p0[1] ? p0[0] : p0[1];
+    peak = p0[2] > peak ? p0[2] : peak;
+    peak = p0[3] > peak ? p0[3] : peak;
+    float total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    for (; i < n; ++i)
+    {
+        const float a = std::fabs(src[i]);
+        total += a;
+        peak = a > peak ? a : peak;
+    }
+    return total != total ? std::numeric_limits<float>::quiet_NaN() : peak;
+}
+#else
+float VectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
+{
+    return ScalarVectorOps::peakMagnitude(src, n);
+}
+#endif
 
 float VectorOps::minimumOf(const float* src, std::size_t n) noexcept
 {

@@ -43,6 +43,8 @@ struct VectorOps
     // Over a row; n must be at least 1.
     static float minimumOf(const float* src, std::size_t n) noexcept;
     static float maximumOf(const float* src, std::size_t n) noexcept;
+    // The largest |src[i]|, or NaN when any element is NaN; 0 for an empty row.
+    static float peakMagnitude(const float* src, std::size_t n) noexcept;
 
     static void abs(const float* src, float* dst, std::size_t n) noexcept;
     static void square(const float* src, float* dst, std::size_t n) noexcept;
@@ -87,6 +89,7 @@ struct ScalarVectorOps
     static void maximum(const float* a, const float* b, float* dst, std::size_t n) noexcept;
     static float minimumOf(const float* src, std::size_t n) noexcept;
     static float maximumOf(const float* src, std::size_t n) noexcept;
+    static float peakMagnitude(const float* src, std::size_t n) noexcept;
     static void abs(const float* src, float* dst, std::size_t n) noexcept;
     static void square(const float* src, float* dst, std::size_t n) noexcept;
     static void thresholdBelow(const float* src, float level, float* dst, std::size_t n) noexcept;

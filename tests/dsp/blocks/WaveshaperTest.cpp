@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/dsp/blocks/TableLookup.h"
@@ -36,6 +38,44 @@ TEST(Waveshaper, SoftLimiterCurve)
     };
     for (const auto& c : cases)
         EXPECT_NEAR(shape(Waveshaper::softLimiter, 1.0f, c.in), c.out, 2e-5f) << c.in;
+}
+
+// A steady threshold takes a shortcut past rows whose samples all stay below the knee; the
+// samples must come out exactly as through a per-sample threshold row, whichever way each
+// row goes (quiet, just under and just over the knee's start, loud, NaN).
+TEST(Waveshaper, SoftLimiterWithASteadyThresholdMatchesTheRowForm)
+{
+    const float thresholds[] = { 0.5f, 1.0f, 6.0f, 119.99f, 200.0f };
+    const float peaks[] = { 0.1f, 0.8f, 0.88f, 0.8912f, 0.9f, 1.5f, std::numeric_limits<float>::quiet_NaN() };
+    for (const float t : thresholds)
+        for (const float peak : peaks)
+            for (const std::size_t n : { std::size_t { 1 }, std::size_t { 7 }, std::size_t { 32 }, std::size_t { 512 } })
+            {
+                SCOPED_TRACE(testing::Message() << "T " << t << " peak " << peak << " n " << n);
+                auto x = noise(n, 3, 0.05f);
+                x[n / 2] = peak;  // the row's largest magnitude
+                auto steady = x, row = x;
+                std::vector<float> thresholdRow(n, t);
+                Waveshaper a, b;
+                for (Waveshaper* w : { &a, &b })
+                {
+                    w->type = Waveshaper::softLimiter;
+                    w->prepare(1, 48000.0);
+                }
+                // A row said to pass untouched does.
+                float* rows[] = { x.data() };
+                const bool untouched = a.leavesUntouched(rows, 1, n, t);
+                a.process(steady.data(), n, 0, { constant(t), {}, {}, {} });
+                b.process(row.data(), n, 0, { { 0.0f, thresholdRow.data(), true }, {}, {}, {} });
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_TRUE(std::memcmp(&steady[i], &row[i], sizeof(float)) == 0 || (steady[i] != steady[i] && row[i] != row[i]))
+                        << i << ": " << steady[i] << " vs " << row[i];
+                if (untouched)
+                {
+                    EXPECT_EQ(std::memcmp(row.data(), x.data(), n * sizeof(float)), 0);
+                }
+                EXPECT_FALSE(untouched && peak != peak);
+            }
 }
 
 TEST(Waveshaper, EveryCurveFollowsItsFormula)
