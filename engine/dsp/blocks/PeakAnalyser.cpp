@@ -14,7 +14,7 @@ namespace
 template <bool withGain, bool moreThanTwo>
 inline void peaks(const float* const* inputs, std::size_t count, const float* gain, float* out, std::size_t n) noexcept
 {
-    const auto at = [gain](const float* x, std::size_t i) {
+    const auto at = [=](const float* x, std::size_t i) {
         if constexpr (withGain)
             return std::fabs(x[i] * gain[i]);
         else
