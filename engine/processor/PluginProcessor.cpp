@@ -180,6 +180,10 @@ PluginProcessor::PluginProcessor(DSPKernel* kernelToOwn, std::string productIden
     // Before anything can store favourites in it.
     settingsFile = openSettingsFile();
 
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && messages->isThisTheMessageThread())
+        messageThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     startTimer(kTimerIntervalMs);
 
     for (auto* parameter : kernel->parameterList->parameters)
@@ -263,6 +267,7 @@ bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
 
 void PluginProcessor::timerCallback()
 {
+    messageThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     reportLatency();
 
     const std::lock_guard<std::recursive_mutex> guard(hostChangeLock);

@@ -157,6 +157,9 @@ protected:
     std::atomic<bool> hostChangesEnabled { true };
     // Stored by prepareToPlay and every block, reported by the timer.
     std::atomic<int> kernelLatency { 0 };
+    // The message thread as this processor last saw it (construction there, every timer
+    // tick), so that a block can tell it runs there without the message manager's lock.
+    std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
     // Values for the host, one slot per parameter index.
     HostChangeQueue pendingParameterChanges;
     // High-resolution milliseconds × 10 at construction; MIDI time values count from it.

@@ -69,10 +69,12 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     updateKernelTransport();
 
     // The audio thread only records the latency; the timer reports it. Where blocks run on
-    // the message thread itself (offline hosts, tests), it is reported at once.
+    // the message thread itself (offline hosts, tests), it is reported at once. The thread
+    // check compares ids: the message manager's own check takes a lock the message thread
+    // also takes.
     kernelLatency.store(kernel->getLatencySamples(), std::memory_order_relaxed);
-    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-        messages == nullptr || messages->isThisTheMessageThread())
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr
+        || juce::Thread::getCurrentThreadId() == messageThreadId.load(std::memory_order_relaxed))
         reportLatency();
 
     const std::int64_t numSamples = buffer.getNumSamples();

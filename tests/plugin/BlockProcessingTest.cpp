@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -220,6 +221,33 @@ TEST(BlockProcessingThreaded, LatencyFromTheAudioThreadIsReportedByTheTimer)
     EXPECT_EQ(processor.getLatencySamples(), 5);
     EXPECT_EQ(listener.latencyChanges, 1);
     processor.removeListener(&listener);
+}
+
+// A processor built off the message thread (a host loading on a worker) learns that thread
+// from its first timer tick: from then on, blocks on the message thread report at once.
+TEST(BlockProcessingThreaded, BlocksOnTheMessageThreadReportAtOnceAfterTheFirstTick)
+{
+    std::unique_ptr<TestGainProcessor> processor;
+    std::thread loader { [&] { processor = std::make_unique<TestGainProcessor>(); } };
+    loader.join();
+
+    LatencyListener listener;
+    processor->prepareToPlay(44100.0, 64);
+    processor->addListener(&listener);
+    juce::AudioBuffer<float> buffer(4, 64);
+    juce::MidiBuffer midi;
+
+    setHostValue(processor->valueTreeState, "Delay", 5.0f);
+    processor->processBlock(buffer, midi);
+    EXPECT_EQ(processor->getLatencySamples(), 0) << "the message thread is not known yet";
+
+    processor->timerCallback();
+    EXPECT_EQ(processor->getLatencySamples(), 5);
+    setHostValue(processor->valueTreeState, "Delay", 7.0f);
+    processor->processBlock(buffer, midi);
+    EXPECT_EQ(processor->getLatencySamples(), 7);
+    EXPECT_EQ(listener.latencyChanges, 2);
+    processor->removeListener(&listener);
 }
 
 TEST(BlockProcessing, OnlyTheKernelsShortMessagesLeaveTheBlock)
