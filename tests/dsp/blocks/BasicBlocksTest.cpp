@@ -249,29 +249,35 @@ TEST(SimpleDelay, CallsOfAnyLengthGiveTheSameDelayedSignal)
 TEST(SimpleDelay, GainInTheSamePassGivesTheProductsOfDelayThenGain)
 {
     const std::size_t total = 9000;
-    const auto x = noise(total, 5);
+    const std::vector<float> inputs[] = { noise(total, 5), noise(total, 7) };
     const auto g = noise(total, 6);
-    for (std::int32_t d : { 0, 1, 96, 1919 })
-    {
-        SimpleDelay plain, fused;
-        for (SimpleDelay* delay : { &plain, &fused })
+    // Mono, and stereo (whose channels may take one pass together).
+    for (std::size_t channels : { 1u, 2u })
+        for (std::int32_t d : { 0, 1, 96, 1919 })
         {
-            delay->setLineLength(1920 + 4096 + 1);
-            delay->prepare(1, 48000.0);
+            SimpleDelay plain, fused;
+            for (SimpleDelay* delay : { &plain, &fused })
+            {
+                delay->setLineLength(1920 + 4096 + 1);
+                delay->prepare(static_cast<std::int32_t>(channels), 48000.0);
+            }
+            std::vector<std::vector<float>> expected(inputs, inputs + channels), y = expected;
+            const std::size_t sizes[] = { 32, 4096, 1, 333, 2000 };
+            for (std::size_t k = 0, start = 0; start < total; ++k)
+            {
+                const std::size_t n = std::min(sizes[k % 5], total - start);
+                float* rows[2] {};
+                for (std::size_t c = 0; c < channels; ++c)
+                {
+                    plain.process(expected[c].data() + start, n, c, { d });
+                    VectorOps::multiply(expected[c].data() + start, g.data() + start, expected[c].data() + start, n);
+                    rows[c] = y[c].data() + start;
+                }
+                fused.processWithGain(rows, channels, g.data() + start, n, d);
+                start += n;
+            }
+            ASSERT_EQ(y, expected) << channels << " " << d;
         }
-        auto expected = x, y = x;
-        const std::size_t sizes[] = { 32, 4096, 1, 333, 2000 };
-        for (std::size_t k = 0, start = 0; start < total; ++k)
-        {
-            const std::size_t n = std::min(sizes[k % 5], total - start);
-            plain.process(expected.data() + start, n, 0, { d });
-            VectorOps::multiply(expected.data() + start, g.data() + start, expected.data() + start, n);
-            float* row = y.data() + start;
-            fused.processWithGain(&row, 1, g.data() + start, n, d);
-            start += n;
-        }
-        ASSERT_EQ(y, expected) << d;
-    }
 }
 
 TEST(DryWet, MixesByPercent)
