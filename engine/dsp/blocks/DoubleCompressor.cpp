@@ -49,8 +49,10 @@ template <typename F>
 }
 
 // The gain computers' passes, compiled for the vector width the processor offers.
+// The rows written share no memory with any other row read, which spares the loops their
+// overlap checks.
 VANTOR_VECTOR_CLONES void aboveTargets(const float* level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
-                                       const ParameterInput& kneeInput, float* gain, std::size_t n) noexcept
+                                       const ParameterInput& kneeInput, float* __restrict gain, std::size_t n) noexcept
 {
     withInputs(thresholdInput, ratioInput, kneeInput, [&](auto T, auto R, auto K) {
         for (std::size_t i = 0; i < n; ++i)
@@ -66,8 +68,8 @@ VANTOR_VECTOR_CLONES void aboveTargets(const float* level, const ParameterInput&
     });
 }
 
-VANTOR_VECTOR_CLONES void belowTargets(float* level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
-                                       const ParameterInput& kneeInput, float top, float bottom, float* gain,
+VANTOR_VECTOR_CLONES void belowTargets(float* __restrict level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
+                                       const ParameterInput& kneeInput, float top, float bottom, float* __restrict gain,
                                        std::size_t n) noexcept
 {
     withInputs(thresholdInput, ratioInput, kneeInput, [&](auto T, auto R, auto K) {
@@ -96,7 +98,7 @@ VANTOR_VECTOR_CLONES void belowTargets(float* level, const ParameterInput& thres
 }
 
 VANTOR_VECTOR_CLONES void limitRaised(const float* level, const ParameterInput& thresholdInput, const ParameterInput& kneeInput,
-                                      float* gain, float* exponent, std::size_t n) noexcept
+                                      float* __restrict gain, float* __restrict exponent, std::size_t n) noexcept
 {
     withInputs(thresholdInput, kneeInput, kneeInput, [&](auto T, auto K, auto) {
         for (std::size_t i = 0; i < n; ++i)
@@ -113,7 +115,7 @@ VANTOR_VECTOR_CLONES void limitRaised(const float* level, const ParameterInput& 
 }
 
 // The summed gain in nepers: (below + above) * ln(10) / 20, or above alone without below.
-VANTOR_VECTOR_CLONES void exponents(const float* below, const float* above, float* out, std::size_t n) noexcept
+VANTOR_VECTOR_CLONES void exponents(const float* below, const float* above, float* __restrict out, std::size_t n) noexcept
 {
     if (below != nullptr)
         for (std::size_t i = 0; i < n; ++i)
