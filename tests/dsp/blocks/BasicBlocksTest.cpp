@@ -315,3 +315,26 @@ TEST(DryWet, MixesByPercent)
     mixer.mixInto(dry.data(), wet.data(), out.data(), 64, mix.data());
     EXPECT_EQ(out, wet);
 }
+
+TEST(DryWet, SteadyMixMatchesTheRowFormBitForBit)
+{
+    // Into a separate row and in place over either input, at lengths that leave vector remainders.
+    enum class Out { separate, dry, wet };
+    const auto dry = noise(67, 3);
+    const auto wet = noise(67, 4);
+    for (bool equalGain : { false, true })
+        for (float percent : { 0.0f, 37.0f, 50.0f, 100.0f, 130.0f })
+            for (Out where : { Out::separate, Out::dry, Out::wet })
+                for (std::size_t n = 1; n <= 67; n += 11)
+                {
+                    VantorDSP::DryWet mixer;
+                    mixer.equalGainMode = equalGain;
+                    std::vector<float> mix(n, percent), expected(n);
+                    mixer.mixInto(dry.data(), wet.data(), expected.data(), n, mix.data());
+                    auto d = dry, w = wet;
+                    std::vector<float> separate(n);
+                    float* out = where == Out::separate ? separate.data() : (where == Out::dry ? d.data() : w.data());
+                    mixer.mixIntoSteady(d.data(), w.data(), out, n, percent);
+                    ASSERT_EQ(std::vector<float>(out, out + n), expected) << equalGain << " " << percent << " " << n;
+                }
+}
