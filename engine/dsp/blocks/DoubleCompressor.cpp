@@ -1,6 +1,7 @@
 #include "engine/dsp/blocks/DoubleCompressor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/dsp/DspConstants.h"
@@ -255,8 +256,20 @@ GainFollowerLane DoubleCompressor::lane(Section section, const DoubleCompressorP
     lane.releaseWhenRising = ! below;
     if (steady(attack) && steady(release))
     {
-        lane.attack = GainFollower::fraction(steadyValue(attack), fs);
-        lane.release = GainFollower::fraction(steadyValue(release), fs);
+        // Converted again only when a time or the rate changes (compared bit for bit, so a
+        // NaN time is converted every call, as before).
+        KeptFractions& kept = keptFractions[below ? 0 : 1];
+        const float attackMs = steadyValue(attack);
+        const float releaseMs = steadyValue(release);
+        if (! kept.valid || std::bit_cast<std::uint32_t>(attackMs) != std::bit_cast<std::uint32_t>(kept.attackMs)
+            || std::bit_cast<std::uint32_t>(releaseMs) != std::bit_cast<std::uint32_t>(kept.releaseMs)
+            || std::bit_cast<std::uint32_t>(fs) != std::bit_cast<std::uint32_t>(kept.rate))
+        {
+            kept = { attackMs, releaseMs, fs, GainFollower::fraction(attackMs, fs),
+                     GainFollower::fraction(releaseMs, fs), true };
+        }
+        lane.attack = kept.attack;
+        lane.release = kept.release;
     }
     else
     {
