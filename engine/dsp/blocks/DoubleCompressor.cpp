@@ -1,6 +1,7 @@
 #include "engine/dsp/blocks/DoubleCompressor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/dsp/DspConstants.h"
@@ -49,8 +50,10 @@ template <typename F>
 }
 
 // The gain computers' passes, compiled for the vector width the processor offers.
+// The rows written share no memory with any other row read, which spares the loops their
+// overlap checks.
 VANTOR_VECTOR_CLONES void aboveTargets(const float* level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
-                                       const ParameterInput& kneeInput, float* gain, std::size_t n) noexcept
+                                       const ParameterInput& kneeInput, float* __restrict gain, std::size_t n) noexcept
 {
     withInputs(thresholdInput, ratioInput, kneeInput, [&](auto T, auto R, auto K) {
         for (std::size_t i = 0; i < n; ++i)
@@ -66,8 +69,8 @@ VANTOR_VECTOR_CLONES void aboveTargets(const float* level, const ParameterInput&
     });
 }
 
-VANTOR_VECTOR_CLONES void belowTargets(float* level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
-                                       const ParameterInput& kneeInput, float top, float bottom, float* gain,
+VANTOR_VECTOR_CLONES void belowTargets(float* __restrict level, const ParameterInput& thresholdInput, const ParameterInput& ratioInput,
+                                       const ParameterInput& kneeInput, float top, float bottom, float* __restrict gain,
                                        std::size_t n) noexcept
 {
     withInputs(thresholdInput, ratioInput, kneeInput, [&](auto T, auto R, auto K) {
@@ -96,7 +99,7 @@ VANTOR_VECTOR_CLONES void belowTargets(float* level, const ParameterInput& thres
 }
 
 VANTOR_VECTOR_CLONES void limitRaised(const float* level, const ParameterInput& thresholdInput, const ParameterInput& kneeInput,
-                                      float* gain, float* exponent, std::size_t n) noexcept
+                                      float* __restrict gain, float* __restrict exponent, std::size_t n) noexcept
 {
     withInputs(thresholdInput, kneeInput, kneeInput, [&](auto T, auto K, auto) {
         for (std::size_t i = 0; i < n; ++i)
@@ -113,7 +116,7 @@ VANTOR_VECTOR_CLONES void limitRaised(const float* level, const ParameterInput& 
 }
 
 // The summed gain in nepers: (below + above) * ln(10) / 20, or above alone without below.
-VANTOR_VECTOR_CLONES void exponents(const float* below, const float* above, float* out, std::size_t n) noexcept
+VANTOR_VECTOR_CLONES void exponents(const float* below, const float* above, float* __restrict out, std::size_t n) noexcept
 {
     if (below != nullptr)
         for (std::size_t i = 0; i < n; ++i)
@@ -253,8 +256,20 @@ GainFollowerLane DoubleCompressor::lane(Section section, const DoubleCompressorP
     lane.releaseWhenRising = ! below;
     if (steady(attack) && steady(release))
     {
-        lane.attack = GainFollower::fraction(steadyValue(attack), fs);
-        lane.release = GainFollower::fraction(steadyValue(release), fs);
+        // Converted again only when a time or the rate changes (compared bit for bit, so a
+        // NaN time is converted every call, as before).
+        KeptFractions& kept = keptFractions[below ? 0 : 1];
+        const float attackMs = steadyValue(attack);
+        const float releaseMs = steadyValue(release);
+        if (! kept.valid || std::bit_cast<std::uint32_t>(attackMs) != std::bit_cast<std::uint32_t>(kept.attackMs)
+            || std::bit_cast<std::uint32_t>(releaseMs) != std::bit_cast<std::uint32_t>(kept.releaseMs)
+            || std::bit_cast<std::uint32_t>(fs) != std::bit_cast<std::uint32_t>(kept.rate))
+        {
+            kept = { attackMs, releaseMs, fs, GainFollower::fraction(attackMs, fs),
+                     GainFollower::fraction(releaseMs, fs), true };
+        }
+        lane.attack = kept.attack;
+        lane.release = kept.release;
     }
     else
     {

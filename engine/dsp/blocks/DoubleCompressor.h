@@ -106,6 +106,18 @@ private:
         ownRowCount
     };
 
+    // A section's steady times (ms) and rate, and their fractions per sample.
+    struct KeptFractions
+    {
+        float attackMs = 0.0f;
+        float releaseMs = 0.0f;
+        float rate = 0.0f;
+        float attack = 0.0f;
+        float release = 0.0f;
+        bool valid = false;
+    };
+    std::array<KeptFractions, 2> keptFractions {}; // below, above
+
     std::array<float*, scratchRowCount> scratch;
     BufferArray<float> ownRows; // kept from one step to the next
     SimpleDelay delay;

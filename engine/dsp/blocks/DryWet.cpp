@@ -1,7 +1,19 @@
 #include "engine/dsp/blocks/DryWet.h"
 
 #include "engine/dsp/DspConstants.h"
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
+
+namespace
+{
+// out = dry * dg + wet * wg for rows that share no memory (no overlap checks needed).
+VANTOR_VECTOR_CLONES void mixSeparate(const float* __restrict dry, const float* __restrict wet, float* __restrict out,
+                                      std::size_t n, float dg, float wg) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = dry[i] * dg + wet[i] * wg;
+}
+} // namespace
 
 namespace VantorDSP
 {
@@ -56,6 +68,11 @@ void DryWet::mixIntoSteady(const float* dry, const float* wet, float* out, std::
     else
     {
         dg = m * -1.0f + 1.0f;
+    }
+    if (out != dry && out != wet)
+    {
+        mixSeparate(dry, wet, out, numSamples, dg, wg);
+        return;
     }
     for (std::size_t i = 0; i < numSamples; ++i)
         out[i] = dry[i] * dg + wet[i] * wg;

@@ -14,7 +14,7 @@ public:
     DryWet();
 
     // out = dry * dryGain + wet * wetGain, mixRow in percent (clamped to 0 .. 100).
-    // out may be dry or wet.
+    // out may be dry or wet, or else must not overlap either.
     void mixInto(const float* dry, const float* wet, float* out, std::size_t numSamples, const float* mixRow);
     // The same for a mix that holds still (its gains computed once).
     void mixIntoSteady(const float* dry, const float* wet, float* out, std::size_t numSamples, float mixPercent);

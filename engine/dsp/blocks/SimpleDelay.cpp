@@ -19,6 +19,24 @@ VANTOR_VECTOR_CLONES void delayShort(float* __restrict data, const float* __rest
         to[i] = in;
     }
 }
+
+// delayShort on two channels sharing one gain row, in one pass (each sample's operations as
+// there); none of the rows overlap.
+VANTOR_VECTOR_CLONES void delayShortPair(float* __restrict data0, float* __restrict data1, const float* __restrict gain,
+                                         const float* __restrict from0, const float* __restrict from1,
+                                         float* __restrict to0, float* __restrict to1, std::size_t n) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float in0 = data0[i];
+        const float in1 = data1[i];
+        const float g = gain[i];
+        data0[i] = from0[i] * g;
+        data1[i] = from1[i] * g;
+        to0[i] = in0;
+        to1[i] = in1;
+    }
+}
 } // namespace
 
 void SimpleDelay::prepare(std::int32_t channelCount, double rate)
@@ -92,6 +110,27 @@ void SimpleDelay::processWithGain(float* const* data, std::size_t channelCount, 
                                   std::size_t numSamples, std::int32_t delaySamples) noexcept
 {
     const std::size_t requested = delaySamples > 0 ? static_cast<std::size_t>(delaySamples) : 0;
+    if (numSamples > 0 && numSamples <= requested && channelCount == 2 && lines.size() >= 2)
+    {
+        // Stereo lines move in step, so both channels usually take the short pass together.
+        DelayLine& left = *lines[0];
+        DelayLine& right = *lines[1];
+        const std::size_t length = left.buffer.size();
+        const std::size_t delay = std::min(requested, length / 2);
+        const std::size_t w = left.write;
+        if (right.write == w && right.buffer.size() == length && numSamples <= delay && w >= delay
+            && w + numSamples <= length)
+        {
+            float* ringLeft = left.buffer.data();
+            float* ringRight = right.buffer.data();
+            delayShortPair(data[0], data[1], gain, ringLeft + w - delay, ringRight + w - delay, ringLeft + w,
+                           ringRight + w, numSamples);
+            const std::size_t next = w + numSamples < length ? w + numSamples : 0;
+            left.write = next;
+            right.write = next;
+            return;
+        }
+    }
     for (std::size_t c = 0; c < channelCount; ++c)
     {
         if (c < lines.size())

@@ -25,7 +25,7 @@ public:
     // the line is shortened to that). Calls of any length keep the delay exact.
     void process(float* data, std::size_t numSamples, std::size_t channel, SimpleDelayParameters params) override;
     // process on channels 0 .. channelCount - 1, then data[c][i] *= gain[i], in the same pass
-    // (the same products as multiplying after).
+    // (the same products as multiplying after). The rows do not overlap.
     void processWithGain(float* const* data, std::size_t channelCount, const float* gain, std::size_t numSamples,
                          std::int32_t delaySamples) noexcept;
 

@@ -121,7 +121,9 @@ float* MultibandCompressor::dryDelayInput(std::size_t c, std::size_t n) noexcept
 
 namespace
 {
-VANTOR_VECTOR_CLONES void sumThree(const float* low, const float* mid, const float* high, float* out, std::size_t n,
+// out shares no memory with the band rows, which spares the loop its overlap checks.
+VANTOR_VECTOR_CLONES void sumThree(const float* __restrict low, const float* __restrict mid,
+                                   const float* __restrict high, float* __restrict out, std::size_t n,
                                    float scale) noexcept
 {
     if (scale == 1.0f)

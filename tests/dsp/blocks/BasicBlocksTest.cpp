@@ -249,29 +249,35 @@ TEST(SimpleDelay, CallsOfAnyLengthGiveTheSameDelayedSignal)
 TEST(SimpleDelay, GainInTheSamePassGivesTheProductsOfDelayThenGain)
 {
     const std::size_t total = 9000;
-    const auto x = noise(total, 5);
+    const std::vector<float> inputs[] = { noise(total, 5), noise(total, 7) };
     const auto g = noise(total, 6);
-    for (std::int32_t d : { 0, 1, 96, 1919 })
-    {
-        SimpleDelay plain, fused;
-        for (SimpleDelay* delay : { &plain, &fused })
+    // Mono, and stereo (whose channels may take one pass together).
+    for (std::size_t channels : { 1u, 2u })
+        for (std::int32_t d : { 0, 1, 96, 1919 })
         {
-            delay->setLineLength(1920 + 4096 + 1);
-            delay->prepare(1, 48000.0);
+            SimpleDelay plain, fused;
+            for (SimpleDelay* delay : { &plain, &fused })
+            {
+                delay->setLineLength(1920 + 4096 + 1);
+                delay->prepare(static_cast<std::int32_t>(channels), 48000.0);
+            }
+            std::vector<std::vector<float>> expected(inputs, inputs + channels), y = expected;
+            const std::size_t sizes[] = { 32, 4096, 1, 333, 2000 };
+            for (std::size_t k = 0, start = 0; start < total; ++k)
+            {
+                const std::size_t n = std::min(sizes[k % 5], total - start);
+                float* rows[2] {};
+                for (std::size_t c = 0; c < channels; ++c)
+                {
+                    plain.process(expected[c].data() + start, n, c, { d });
+                    VectorOps::multiply(expected[c].data() + start, g.data() + start, expected[c].data() + start, n);
+                    rows[c] = y[c].data() + start;
+                }
+                fused.processWithGain(rows, channels, g.data() + start, n, d);
+                start += n;
+            }
+            ASSERT_EQ(y, expected) << channels << " " << d;
         }
-        auto expected = x, y = x;
-        const std::size_t sizes[] = { 32, 4096, 1, 333, 2000 };
-        for (std::size_t k = 0, start = 0; start < total; ++k)
-        {
-            const std::size_t n = std::min(sizes[k % 5], total - start);
-            plain.process(expected.data() + start, n, 0, { d });
-            VectorOps::multiply(expected.data() + start, g.data() + start, expected.data() + start, n);
-            float* row = y.data() + start;
-            fused.processWithGain(&row, 1, g.data() + start, n, d);
-            start += n;
-        }
-        ASSERT_EQ(y, expected) << d;
-    }
 }
 
 TEST(DryWet, MixesByPercent)
@@ -308,4 +314,27 @@ TEST(DryWet, MixesByPercent)
     std::fill(mix.begin(), mix.end(), 100.0f);
     mixer.mixInto(dry.data(), wet.data(), out.data(), 64, mix.data());
     EXPECT_EQ(out, wet);
+}
+
+TEST(DryWet, SteadyMixMatchesTheRowFormBitForBit)
+{
+    // Into a separate row and in place over either input, at lengths that leave vector remainders.
+    enum class Out { separate, dry, wet };
+    const auto dry = noise(67, 3);
+    const auto wet = noise(67, 4);
+    for (bool equalGain : { false, true })
+        for (float percent : { 0.0f, 37.0f, 50.0f, 100.0f, 130.0f })
+            for (Out where : { Out::separate, Out::dry, Out::wet })
+                for (std::size_t n = 1; n <= 67; n += 11)
+                {
+                    VantorDSP::DryWet mixer;
+                    mixer.equalGainMode = equalGain;
+                    std::vector<float> mix(n, percent), expected(n);
+                    mixer.mixInto(dry.data(), wet.data(), expected.data(), n, mix.data());
+                    auto d = dry, w = wet;
+                    std::vector<float> separate(n);
+                    float* out = where == Out::separate ? separate.data() : (where == Out::dry ? d.data() : w.data());
+                    mixer.mixIntoSteady(d.data(), w.data(), out, n, percent);
+                    ASSERT_EQ(std::vector<float>(out, out + n), expected) << equalGain << " " << percent << " " << n;
+                }
 }
