@@ -13,6 +13,8 @@ using namespace vantor::hosttest;
 
 namespace
 {
+void waitUntilValuesSettle(juce::AudioPluginInstance& instance);
+
 void setDistinctValues(juce::AudioPluginInstance& instance, unsigned seed, bool bypassed)
 {
     std::mt19937 random(seed);
@@ -23,8 +25,13 @@ void setDistinctValues(juce::AudioPluginInstance& instance, unsigned seed, bool 
     if (auto* bypass = instance.getBypassParameter())
         bypass->setValue(bypassed ? 1.0f : 0.0f);
 
-    // The processor's timer sends its range corrections to the host; on a loaded machine one
-    // short pump can end before they land, so wait until the values stay put.
+    waitUntilValuesSettle(instance);
+}
+
+// The processor's timer sends its range corrections to the host; on a loaded machine one
+// short pump can end before they land, so wait until the values stay put.
+void waitUntilValuesSettle(juce::AudioPluginInstance& instance)
+{
     auto previous = parameterValues(instance);
     for (int quiet = 0, round = 0; quiet < 3 && round < 100; ++round)
     {
@@ -160,6 +167,10 @@ juce::String restoreDamaged(const DamageRow& row)
     if (!WrapperTail::of(valid).present)
         return "the saved state carries no wrapper tail; the damage cases do not apply";
 
+    // The host also hands its changes to the processor with the next block, and the rules
+    // the processor applies then come back later: let them land before taking the values.
+    renderOneSecond(*target);
+    waitUntilValuesSettle(*target);
     const auto before = parameterValues(*target);
     setComponentState(*target, row.damage(valid));
     const auto after = parameterValues(*target);
