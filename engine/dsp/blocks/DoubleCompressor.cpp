@@ -171,34 +171,46 @@ void DoubleCompressor::processBands(std::array<DoubleCompressor*, 3> bands, std:
         return;
     float* spare = first->scratch[spareRow];
 
-    std::array<GainFollowerLane, 4> lanes {};
+    GainFollowerLanes lanes;
+    lanes.clearLane(3);
+    bool anyBelow = false;
     for (std::size_t b = 0; b < 3; ++b)
-        if (bands[b] != nullptr)
+    {
+        DoubleCompressor* band = bands[b];
+        if (band != nullptr && band->belowEnabled)
         {
-            bands[b]->measureBelow(detectors[b], *params[b], n);
-            if (bands[b]->belowEnabled)
-                lanes[b] = bands[b]->lane(Section::below, *params[b], n);
+            band->measureBelow(detectors[b], *params[b], n);
+            band->setLane(Section::below, *params[b], n, lanes, b);
+            anyBelow = true;
         }
-    GainFollower::follow(lanes, n, spare);
-    for (std::size_t b = 0; b < 3; ++b)
-        if (bands[b] != nullptr && bands[b]->belowEnabled)
-            bands[b]->finishLane(Section::below, lanes[b]);
+        else
+        {
+            lanes.clearLane(b);
+        }
+    }
+    if (anyBelow)
+    {
+        GainFollower::follow(lanes, n, spare);
+        for (std::size_t b = 0; b < 3; ++b)
+            if (bands[b] != nullptr && bands[b]->belowEnabled)
+                bands[b]->belowState = lanes.state[b];
+    }
 
     for (std::size_t b = 0; b < 3; ++b)
         if (bands[b] != nullptr)
         {
             bands[b]->measureAbove(detectors[b], *params[b], n);
-            lanes[b] = bands[b]->lane(Section::above, *params[b], n);
+            bands[b]->setLane(Section::above, *params[b], n, lanes, b);
         }
         else
         {
-            lanes[b].gain = nullptr;
+            lanes.clearLane(b);
         }
     GainFollower::follow(lanes, n, spare);
     for (std::size_t b = 0; b < 3; ++b)
         if (bands[b] != nullptr)
         {
-            bands[b]->finishLane(Section::above, lanes[b]);
+            bands[b]->aboveState = lanes.state[b];
             bands[b]->applyGains(audio[b], *params[b], n);
         }
 }
@@ -240,7 +252,8 @@ void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorPar
     delay.processWithGain(audio, channelCount(), gainSum, n, p.lookAheadSamples);
 }
 
-GainFollowerLane DoubleCompressor::lane(Section section, const DoubleCompressorParameters& p, std::size_t n)
+void DoubleCompressor::setLane(Section section, const DoubleCompressorParameters& p, std::size_t n,
+                               GainFollowerLanes& lanes, std::size_t k)
 {
     const bool below = section == Section::below;
     const ParameterInput& attack = below ? p.belowAttack : p.attack;
@@ -248,12 +261,11 @@ GainFollowerLane DoubleCompressor::lane(Section section, const DoubleCompressorP
     const ParameterInput& ratio = below ? p.belowRatio : p.aboveRatio;
     const auto fs = static_cast<float>(sampleRate);
 
-    GainFollowerLane lane;
-    lane.gain = ownRows[below ? belowRow : aboveRow];
-    lane.state = below ? belowState : aboveState;
-    lane.snapThreshold = snapThreshold;
+    lanes.gain[k] = ownRows[below ? belowRow : aboveRow];
+    lanes.state[k] = below ? belowState : aboveState;
+    lanes.snapThreshold[k] = snapThreshold;
     // Above: more reduction (a rising difference) releases. Below: a rising gain attacks.
-    lane.releaseWhenRising = ! below;
+    lanes.releaseWhenRising[k] = below ? 0u : 0xffffffffu;
     if (steady(attack) && steady(release))
     {
         // Converted again only when a time or the rate changes (compared bit for bit, so a
@@ -268,26 +280,23 @@ GainFollowerLane DoubleCompressor::lane(Section section, const DoubleCompressorP
             kept = { attackMs, releaseMs, fs, GainFollower::fraction(attackMs, fs),
                      GainFollower::fraction(releaseMs, fs), true };
         }
-        lane.attack = kept.attack;
-        lane.release = kept.release;
+        lanes.attack[k] = kept.attack;
+        lanes.release[k] = kept.release;
+        lanes.attackRow[k] = nullptr;
+        lanes.releaseRow[k] = nullptr;
     }
     else
     {
         GainFollower::fractions(attack.rowOr(ownRows[attackRow], n), fs, ownRows[attackRow], n);
         GainFollower::fractions(release.rowOr(ownRows[releaseRow], n), fs, ownRows[releaseRow], n);
-        lane.attackRow = ownRows[attackRow];
-        lane.releaseRow = ownRows[releaseRow];
+        lanes.attack[k] = 0.0f;
+        lanes.release[k] = 0.0f;
+        lanes.attackRow[k] = ownRows[attackRow];
+        lanes.releaseRow[k] = ownRows[releaseRow];
     }
-    if (ratio.perSample && ratio.row != nullptr)
-        lane.ratioRow = ratio.row;
-    else
-        lane.ratio = ratio.value;
-    return lane;
-}
-
-void DoubleCompressor::finishLane(Section section, const GainFollowerLane& lane) noexcept
-{
-    (section == Section::below ? belowState : aboveState) = lane.state;
+    const bool ratioRow = ratio.perSample && ratio.row != nullptr;
+    lanes.ratioRow[k] = ratioRow ? ratio.row : nullptr;
+    lanes.ratio[k] = ratioRow ? 1.0f : ratio.value;
 }
 
 void DoubleCompressor::delayAudio(float* const* audio, std::size_t numSamples, std::int32_t lookAheadSamples)

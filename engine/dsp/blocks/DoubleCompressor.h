@@ -82,9 +82,10 @@ private:
     void measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n);
     void measureAbove(float* const* detector, const DoubleCompressorParameters& p, std::size_t n);
     void applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n);
-    // A gain follower lane for one section, its time rows converted into `rows` when they ramp.
-    GainFollowerLane lane(Section section, const DoubleCompressorParameters& p, std::size_t n);
-    void finishLane(Section section, const GainFollowerLane& lane) noexcept;
+    // Fills gain follower lane k for one section, its time rows converted into own rows
+    // when they ramp.
+    void setLane(Section section, const DoubleCompressorParameters& p, std::size_t n, GainFollowerLanes& lanes,
+                 std::size_t k);
 
     std::size_t channelCount() const noexcept { return static_cast<std::size_t>(channels > 0 ? channels : 0); }
 

@@ -4,7 +4,6 @@
 #include <xmmintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/dsp/blocks/Decibels.h"
 #include "engine/dsp/vector/VectorOps.h"
@@ -58,55 +57,55 @@ inline __m128 flipFromRatio(__m128 ratio, __m128 releaseWhenRising) noexcept
 }
 
 template <bool PerSample>
-void run(std::array<GainFollowerLane, 4>& lanes, std::size_t n, float* spare) noexcept
+void run(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
 {
-    alignas(16) float attack[4], release[4], snap[4], rising[4], states[4], ratios[4];
-    alignas(16) std::uint32_t used[4], timeRows[4], ratioRows[4];
     float* g[4];
     const float* ca[4];
     const float* cr[4];
     const float* ratio[4];
+    alignas(16) std::uint32_t used[4], timeRows[4], ratioRows[4];
     for (std::size_t k = 0; k < 4; ++k)
     {
-        const GainFollowerLane& lane = lanes[k];
-        const bool on = lane.gain != nullptr;
-        g[k] = on ? lane.gain : spare;
-        attack[k] = lane.attack;
-        release[k] = lane.release;
-        snap[k] = lane.snapThreshold;
-        states[k] = lane.state;
+        const bool on = lanes.gain[k] != nullptr;
+        g[k] = on ? lanes.gain[k] : spare;
         used[k] = on ? 0xffffffffu : 0u;
-        ratios[k] = lane.ratio;
-        timeRows[k] = lane.attackRow != nullptr && lane.releaseRow != nullptr ? 0xffffffffu : 0u;
-        ratioRows[k] = lane.ratioRow != nullptr ? 0xffffffffu : 0u;
-        std::uint32_t risingBits = lane.releaseWhenRising ? 0xffffffffu : 0u;
-        std::memcpy(&rising[k], &risingBits, sizeof(float));
-        ca[k] = timeRows[k] != 0 ? lane.attackRow : spare;
-        cr[k] = timeRows[k] != 0 ? lane.releaseRow : spare;
-        ratio[k] = lane.ratioRow != nullptr ? lane.ratioRow : spare;
+        if constexpr (PerSample)
+        {
+            const bool fromRows = lanes.attackRow[k] != nullptr && lanes.releaseRow[k] != nullptr;
+            timeRows[k] = fromRows ? 0xffffffffu : 0u;
+            ratioRows[k] = lanes.ratioRow[k] != nullptr ? 0xffffffffu : 0u;
+            ca[k] = fromRows ? lanes.attackRow[k] : spare;
+            cr[k] = fromRows ? lanes.releaseRow[k] : spare;
+            ratio[k] = lanes.ratioRow[k] != nullptr ? lanes.ratioRow[k] : spare;
+        }
     }
     if constexpr (! PerSample)
-        (void) ca, (void) cr, (void) ratio;
+        (void) ca, (void) cr, (void) ratio, (void) timeRows, (void) ratioRows;
 
-    Constants k;
-    k.attack = capAtOne(_mm_load_ps(attack));
-    k.release = capAtOne(_mm_load_ps(release));
-    k.snap = _mm_load_ps(snap);
-    k.used = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(used)));
-    const __m128 releaseWhenRising = _mm_load_ps(rising);
-    const __m128 constantRatio = _mm_load_ps(ratios);
-    k.flip = flipFromRatio(constantRatio, releaseWhenRising);
     const auto loadMask = [](const std::uint32_t* bits) {
         return _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(bits)));
     };
-    const __m128 fromTimeRows = loadMask(timeRows);
-    const __m128 fromRatioRows = loadMask(ratioRows);
+    Constants k;
+    k.attack = capAtOne(_mm_load_ps(lanes.attack.data()));
+    k.release = capAtOne(_mm_load_ps(lanes.release.data()));
+    k.snap = _mm_load_ps(lanes.snapThreshold.data());
+    k.used = loadMask(used);
+    const __m128 releaseWhenRising = loadMask(lanes.releaseWhenRising.data());
+    const __m128 constantRatio = _mm_load_ps(lanes.ratio.data());
+    k.flip = flipFromRatio(constantRatio, releaseWhenRising);
+    __m128 fromTimeRows = _mm_setzero_ps();
+    __m128 fromRatioRows = _mm_setzero_ps();
+    if constexpr (PerSample)
+    {
+        fromTimeRows = loadMask(timeRows);
+        fromRatioRows = loadMask(ratioRows);
+    }
     // Lanes without rows read the spare row and take their constants instead.
     const auto timeAt = [&](__m128 fromRow, __m128 constant) { return select(fromTimeRows, capAtOne(fromRow), constant); };
     const auto flipAt = [&](__m128 ratioFromRow) {
         return flipFromRatio(select(fromRatioRows, ratioFromRow, constantRatio), releaseWhenRising);
     };
-    __m128 s = _mm_load_ps(states);
+    __m128 s = _mm_load_ps(lanes.state.data());
 
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
@@ -168,10 +167,8 @@ void run(std::array<GainFollowerLane, 4>& lanes, std::size_t n, float* spare) no
         for (std::size_t lane = 0; lane < 4; ++lane)
             g[lane][i] = out[lane];
     }
-    _mm_store_ps(states, s);
-    for (std::size_t lane = 0; lane < 4; ++lane)
-        if (lanes[lane].gain != nullptr)
-            lanes[lane].state = states[lane];
+    // Unused lanes keep their state (the step selects it back).
+    _mm_store_ps(lanes.state.data(), s);
 }
 } // namespace
 
@@ -192,15 +189,16 @@ void GainFollower::fractions(const float* milliseconds, float rate, float* out, 
     VectorOps::constantDivide(1000.0f, out, out, n);
 }
 
-void GainFollower::follow(std::array<GainFollowerLane, 4>& lanes, std::size_t n, float* spare) noexcept
+void GainFollower::follow(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
 {
     bool used = false;
     bool perSample = false;
-    for (const auto& lane : lanes)
-    {
-        used = used || lane.gain != nullptr;
-        perSample = perSample || (lane.gain != nullptr && (lane.attackRow != nullptr || lane.ratioRow != nullptr));
-    }
+    for (std::size_t k = 0; k < GainFollowerLanes::count; ++k)
+        if (lanes.gain[k] != nullptr)
+        {
+            used = true;
+            perSample = perSample || lanes.attackRow[k] != nullptr || lanes.ratioRow[k] != nullptr;
+        }
     if (n == 0 || ! used)
         return;
     if (perSample)

@@ -2,24 +2,42 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 // Attack/release smoothing of up to four gain rows (dB) side by side, one per vector lane,
 // without a branch per sample. Each step moves the smoothed gain s towards the target g by
 // the fraction c of the distance (c = 1 / time constant in samples, capped at 1), taking
 // the release fraction when g - s points the release way, then snaps |s| below
 // snapThreshold and anything not finite to 0.
-struct GainFollowerLane
+//
+// The lanes are stored side by side so the caller fills them in place and the smoothing
+// loads each setting of all four lanes at once. A lane is used when its gain row is set;
+// every field of every lane is read, so unused lanes keep their defaults (clearLane).
+struct GainFollowerLanes
 {
-    float* gain = nullptr;              // targets in, smoothed gains out; null: lane unused
-    float state = 0.0f;                 // smoothed gain carried between calls
-    float attack = 0.0f;                // fractions per sample, when the rows below are null
-    float release = 0.0f;
-    const float* attackRow = nullptr;   // per-sample fractions (both rows or neither)
-    const float* releaseRow = nullptr;
-    bool releaseWhenRising = false;     // with a non-negative ratio
-    float ratio = 1.0f;                 // a negative (or NaN) ratio flips the release way ...
-    const float* ratioRow = nullptr;    // ... or per sample, when not null
-    float snapThreshold = 0.00005f;
+    static constexpr std::size_t count = 4;
+
+    alignas(16) std::array<float, count> state {};   // smoothed gains carried between calls
+    alignas(16) std::array<float, count> attack {};  // fractions per sample, used without time rows
+    alignas(16) std::array<float, count> release {};
+    alignas(16) std::array<float, count> ratio {};   // a negative (or NaN) ratio flips the release way
+    alignas(16) std::array<float, count> snapThreshold {};
+    // All ones: the release way is rising (with a non-negative ratio); 0: falling.
+    alignas(16) std::array<std::uint32_t, count> releaseWhenRising {};
+    std::array<float*, count> gain {};                // targets in, smoothed gains out; null: unused
+    std::array<const float*, count> attackRow {};     // per-sample fractions (both rows or neither)
+    std::array<const float*, count> releaseRow {};
+    std::array<const float*, count> ratioRow {};      // per-sample ratios, when not null
+
+    // Lane k unused (and its fields harmless).
+    void clearLane(std::size_t k) noexcept
+    {
+        state[k] = attack[k] = release[k] = snapThreshold[k] = 0.0f;
+        ratio[k] = 1.0f;
+        releaseWhenRising[k] = 0;
+        gain[k] = nullptr;
+        attackRow[k] = releaseRow[k] = ratioRow[k] = nullptr;
+    }
 };
 
 namespace GainFollower
@@ -29,7 +47,7 @@ float fraction(float milliseconds, float rate) noexcept;
 // The same over a row.
 void fractions(const float* milliseconds, float rate, float* out, std::size_t n) noexcept;
 
-// Runs the used lanes over n samples; `spare` is a row of at least n floats that unused
-// lanes may write.
-void follow(std::array<GainFollowerLane, 4>& lanes, std::size_t n, float* spare) noexcept;
+// Runs the used lanes over n samples and updates their states; `spare` is a row of at
+// least n floats that unused lanes may read and write.
+void follow(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept;
 } // namespace GainFollower
