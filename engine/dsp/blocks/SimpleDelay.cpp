@@ -42,37 +42,34 @@ VANTOR_VECTOR_CLONES void delayShortPair(float* __restrict data0, float* __restr
 void SimpleDelay::prepare(std::int32_t channelCount, double rate)
 {
     ProcessBlock::prepare(channelCount, rate);
-    lines.clear();
-    for (std::int32_t c = 0; c < channelCount; ++c)
-        lines.push_back(std::make_unique<DelayLine>(lineLength));
+    const auto count = static_cast<std::size_t>(channelCount > 0 ? channelCount : 0);
+    ringLength = count > 0 ? lineLength : 0;
+    storage.assign(count * ringLength, 0.0f);
+    writes.assign(count, 0);
 }
 
 void SimpleDelay::reset()
 {
-    for (auto& line : lines)
-    {
-        std::fill(line->buffer.begin(), line->buffer.end(), 0.0f);
-        line->write = 0;
-    }
+    std::fill(storage.begin(), storage.end(), 0.0f);
+    std::fill(writes.begin(), writes.end(), 0);
 }
 
 inline void SimpleDelay::run(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
                              std::int32_t delaySamples) noexcept
 {
-    const std::size_t length = channel < lines.size() ? lines[channel]->buffer.size() : 0;
+    const std::size_t length = channel < writes.size() ? ringLength : 0;
     if (length < 2)
     {
         if (gain != nullptr)
             VectorOps::multiply(data, gain, data, numSamples);
         return;
     }
-    DelayLine& line = *lines[channel];
-    float* ring = line.buffer.data();
+    float* ring = this->ring(channel);
     // A delay longer than half the line is shortened; calls too long for the line with the
     // delay are cut into chunks, which keeps the delay exact across them.
     const std::size_t requested = delaySamples > 0 ? static_cast<std::size_t>(delaySamples) : 0;
     const std::size_t delay = std::min(requested, length / 2);
-    std::size_t w = line.write;
+    std::size_t w = writes[channel];
     for (std::size_t start = 0; start < numSamples;)
     {
         const std::size_t n = std::min(length - delay, numSamples - start);
@@ -98,7 +95,7 @@ inline void SimpleDelay::run(float* data, const float* gain, std::size_t numSamp
         w = w + n < length ? w + n : w + n - length;
         start += n;
     }
-    line.write = w;
+    writes[channel] = w;
 }
 
 void SimpleDelay::process(float* data, std::size_t numSamples, std::size_t channel, SimpleDelayParameters params)
@@ -109,50 +106,49 @@ void SimpleDelay::process(float* data, std::size_t numSamples, std::size_t chann
 void SimpleDelay::processWithGain(float* const* data, std::size_t channelCount, const float* gain,
                                   std::size_t numSamples, std::int32_t delaySamples) noexcept
 {
+    // A call no longer than the delay reads and writes separate stretches of the ring; where
+    // neither wraps, one pass does both (the usual case at small host blocks). Stereo rings
+    // move in step, so both channels usually take that pass together.
     const std::size_t requested = delaySamples > 0 ? static_cast<std::size_t>(delaySamples) : 0;
-    if (numSamples > 0 && numSamples <= requested && channelCount == 2 && lines.size() >= 2)
+    const std::size_t length = ringLength;
+    const std::size_t delay = std::min(requested, length / 2);
+    if (channelCount == 2 && writes.size() >= 2)
     {
-        // Stereo lines move in step, so both channels usually take the short pass together.
-        DelayLine& left = *lines[0];
-        DelayLine& right = *lines[1];
-        const std::size_t length = left.buffer.size();
-        const std::size_t delay = std::min(requested, length / 2);
-        const std::size_t w = left.write;
-        if (right.write == w && right.buffer.size() == length && numSamples <= delay && w >= delay
-            && w + numSamples <= length)
+        const std::size_t w = writes[0];
+        if (writes[1] == w && fitsShortPass(w, numSamples, delay))
         {
-            float* ringLeft = left.buffer.data();
-            float* ringRight = right.buffer.data();
-            delayShortPair(data[0], data[1], gain, ringLeft + w - delay, ringRight + w - delay, ringLeft + w,
-                           ringRight + w, numSamples);
+            float* left = ring(0);
+            float* right = ring(1);
+            delayShortPair(data[0], data[1], gain, left + w - delay, right + w - delay, left + w, right + w,
+                           numSamples);
             const std::size_t next = w + numSamples < length ? w + numSamples : 0;
-            left.write = next;
-            right.write = next;
+            writes[0] = next;
+            writes[1] = next;
             return;
         }
     }
+    processChannelsWithGain(data, channelCount, gain, numSamples, delaySamples);
+}
+
+void SimpleDelay::processChannelsWithGain(float* const* data, std::size_t channelCount, const float* gain,
+                                          std::size_t numSamples, std::int32_t delaySamples) noexcept
+{
+    const std::size_t requested = delaySamples > 0 ? static_cast<std::size_t>(delaySamples) : 0;
+    const std::size_t length = ringLength;
+    const std::size_t delay = std::min(requested, length / 2);
     for (std::size_t c = 0; c < channelCount; ++c)
     {
-        if (c < lines.size())
+        if (c < writes.size() && fitsShortPass(writes[c], numSamples, delay))
         {
-            // A call no longer than the delay reads and writes separate stretches of the ring;
-            // where neither wraps, one pass does both (the usual case at small host blocks).
-            DelayLine& line = *lines[c];
-            const std::size_t length = line.buffer.size();
-            const std::size_t delay = std::min(requested, length / 2);
-            const std::size_t w = line.write;
-            if (numSamples > 0 && numSamples <= delay && w >= delay && w + numSamples <= length)
-            {
-                float* ring = line.buffer.data();
-                delayShort(data[c], gain, ring + w - delay, ring + w, numSamples);
-                line.write = w + numSamples < length ? w + numSamples : 0;
-                continue;
-            }
+            const std::size_t w = writes[c];
+            float* ring = this->ring(c);
+            delayShort(data[c], gain, ring + w - delay, ring + w, numSamples);
+            writes[c] = w + numSamples < length ? w + numSamples : 0;
+            continue;
         }
         run(data[c], gain, numSamples, c, delaySamples);
     }
 }
-
 
 void SimpleDelay::readOut(const float* from, const float* gain, float* to, std::size_t n) noexcept
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/dsp/blocks/MultiChannelProcessBlock.h"
@@ -35,20 +34,27 @@ public:
     std::size_t getLineLength() const noexcept { return lineLength; }
 
 private:
-    // A ring: each call writes its input at `write` and reads the delayed samples `delay`
-    // behind it, so a call costs two passes over its own length whatever the delay.
-    struct DelayLine
-    {
-        explicit DelayLine(std::size_t length) : buffer(length, 0.0f) {}
-        std::vector<float> buffer;
-        std::size_t write = 0; // where the next input sample goes
-    };
+    // One ring per channel, side by side in one allocation: each call writes its input at the
+    // channel's write position and reads the delayed samples `delay` behind it, so a call
+    // costs two passes over its own length whatever the delay.
+    float* ring(std::size_t channel) noexcept { return storage.data() + channel * ringLength; }
 
+    // processWithGain one channel at a time, kept out of line so that the stereo pass
+    // needs no stack frame of its own.
+    [[gnu::noinline]] void processChannelsWithGain(float* const* data, std::size_t channelCount, const float* gain,
+                                                   std::size_t numSamples, std::int32_t delaySamples) noexcept;
+    // A call that neither wraps the ring nor outruns the delay (its reads come before its writes).
+    bool fitsShortPass(std::size_t w, std::size_t numSamples, std::size_t delay) const noexcept
+    {
+        return numSamples > 0 && numSamples <= delay && w >= delay && w + numSamples <= ringLength;
+    }
     void run(float* data, const float* gain, std::size_t numSamples, std::size_t channel,
              std::int32_t delaySamples) noexcept;
     // to[i] = from[i] (* gain[i] when gain is not null).
     static void readOut(const float* from, const float* gain, float* to, std::size_t n) noexcept;
 
-    std::size_t lineLength = defaultLineLength;
-    std::vector<std::unique_ptr<DelayLine>> lines;
+    std::size_t lineLength = defaultLineLength; // for the next prepare
+    std::size_t ringLength = 0;                 // of the prepared rings
+    std::vector<float> storage;                 // channels * ringLength
+    std::vector<std::size_t> writes;            // per channel: where the next input sample goes
 };
