@@ -497,3 +497,47 @@ TEST(VectorOpsBiquad, DenormalInputDecaysWithoutGarbage)
     for (const float v : data) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 1.0e-30f) << describe(v);
 }
 } // namespace
+
+// The several-row forms give each row exactly the single-row result: the vector width and
+// the tail that an element falls in must not change with the entry point.
+TEST(VectorOpsRows, ExpAndLog10OverSeveralRowsMatchTheSingleRowCalls)
+{
+    struct Case
+    {
+        const char* name;
+        void (*rows)(float* const*, std::size_t, std::size_t) noexcept;
+        void (*single)(const float*, float*, std::size_t) noexcept;
+        float low, high; // exponent of ten for log10's magnitudes, plain range for exp
+        bool magnitudes;
+    };
+    const Case cases[] = {
+        { "expRows", &VectorOps::expRows, &VectorOps::exp, -90.0f, 90.0f, false },
+        { "log10Rows", &VectorOps::log10Rows, &VectorOps::log10, -40.0f, 38.0f, true },
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases)
+        for (std::size_t count = 1; count <= 3; ++count)
+            for (std::size_t n = 0; n <= 80; ++n)
+            {
+                SCOPED_TRACE(::testing::Message() << c.name << " count " << count << " n " << n);
+                std::uniform_real_distribution<float> spread(c.low, c.high);
+                std::vector<std::vector<float>> rows(count, std::vector<float>(n + 1));
+                for (auto& row : rows)
+                    for (float& x : row)
+                        x = c.magnitudes ? std::pow(10.0f, spread(random)) : spread(random);
+                if (n > 3)
+                    rows[0][n - 1] = kNaN, rows[0][n / 2] = c.magnitudes ? 0.0f : kInf, rows[count - 1][1] = kDenormal;
+                std::vector<std::vector<float>> expected = rows;
+                std::vector<float*> pointers;
+                for (std::size_t r = 0; r < count; ++r)
+                {
+                    c.single(expected[r].data(), expected[r].data(), n);
+                    pointers.push_back(rows[r].data());
+                }
+                c.rows(pointers.data(), count, n);
+                for (std::size_t r = 0; r < count; ++r)
+                    for (std::size_t i = 0; i <= n; ++i) // the value past the end stays
+                        ASSERT_TRUE(sameValue(rows[r][i], expected[r][i]))
+                            << "row " << r << " at " << i << ": " << rows[r][i] << " against " << expected[r][i];
+            }
+}

@@ -15,7 +15,6 @@ namespace
 enum Row : std::size_t
 {
     workRow,
-    gainSumRow,
     spareRow
 };
 
@@ -196,23 +195,38 @@ void DoubleCompressor::processBands(std::array<DoubleCompressor*, 3> bands, std:
                 bands[b]->belowState = lanes.state[b];
     }
 
+    // The above step goes band by band within each stage, so that the bands' logarithms and
+    // exponentials take one call each.
+    std::array<float*, 3> levels {};
+    std::size_t count = 0;
     for (std::size_t b = 0; b < 3; ++b)
         if (bands[b] != nullptr)
         {
             bands[b]->measureAbove(detectors[b], *params[b], n);
-            bands[b]->setLane(Section::above, *params[b], n, lanes, b);
+            levels[count++] = bands[b]->ownRows[levelRow];
         }
         else
         {
             lanes.clearLane(b);
+        }
+    VectorOps::log10Rows(levels.data(), count, n);
+    for (std::size_t b = 0; b < 3; ++b)
+        if (bands[b] != nullptr)
+        {
+            bands[b]->aboveGain(bands[b]->ownRows[levelRow], *params[b], bands[b]->ownRows[aboveRow], n);
+            bands[b]->setLane(Section::above, *params[b], n, lanes, b);
         }
     GainFollower::follow(lanes, n, spare);
     for (std::size_t b = 0; b < 3; ++b)
         if (bands[b] != nullptr)
         {
             bands[b]->aboveState = lanes.state[b];
-            bands[b]->applyGains(audio[b], *params[b], n);
+            bands[b]->gainExponents(n);
         }
+    VectorOps::expRows(levels.data(), count, n);
+    for (std::size_t b = 0; b < 3; ++b)
+        if (bands[b] != nullptr)
+            bands[b]->applyGains(audio[b], *params[b], n);
 }
 
 void DoubleCompressor::measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n)
@@ -239,17 +253,18 @@ void DoubleCompressor::measureAbove(float* const* detector, const DoubleCompress
         belowFactor = work;
     }
     PeakAnalyser::linkedPeaks(detector, channelCount(), belowFactor, level, n);
-    VectorOps::log10(level, level, n);
-    aboveGain(level, p, ownRows[aboveRow], n);
+}
+
+void DoubleCompressor::gainExponents(std::size_t n)
+{
+    // The level row is free again once the above targets are taken.
+    exponents(belowEnabled ? ownRows[belowRow] : nullptr, ownRows[aboveRow], ownRows[levelRow], n);
 }
 
 void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n)
 {
-    float* gainSum = scratch[gainSumRow];
-    exponents(belowEnabled ? ownRows[belowRow] : nullptr, ownRows[aboveRow], gainSum, n);
-    VectorOps::exp(gainSum, gainSum, n);
     // The gain comes from the undelayed detector, so it leads the delayed audio.
-    delay.processWithGain(audio, channelCount(), gainSum, n, p.lookAheadSamples);
+    delay.processWithGain(audio, channelCount(), ownRows[levelRow], n, p.lookAheadSamples);
 }
 
 void DoubleCompressor::setLane(Section section, const DoubleCompressorParameters& p, std::size_t n,

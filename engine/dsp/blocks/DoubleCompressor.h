@@ -77,10 +77,14 @@ private:
         above
     };
 
-    // The steps: target gains of the below section; then the above section's targets on the
-    // detector after the smoothed below gain; then the summed gain on the delayed audio.
+    // The steps: target gains of the below section; then the above section's levels (the
+    // magnitudes before the logarithm) on the detector after the smoothed below gain, whose
+    // logarithms the caller takes, and their targets (aboveGain); then the summed gain's
+    // exponents in the level row, which the caller turns into factors, applied to the
+    // delayed audio.
     void measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n);
     void measureAbove(float* const* detector, const DoubleCompressorParameters& p, std::size_t n);
+    void gainExponents(std::size_t n);
     void applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n);
     // Fills gain follower lane k for one section, its time rows converted into own rows
     // when they ramp.

@@ -56,6 +56,11 @@ struct VectorOps
     static void exp(const float* src, float* dst, std::size_t n) noexcept;
     static void ln(const float* src, float* dst, std::size_t n) noexcept;
     static void log10(const float* src, float* dst, std::size_t n) noexcept;
+    // exp and log10 in place on `count` rows of n values each, one call for rows that are
+    // all ready at once; each row gets exactly what exp(row, row, n) or log10(row, row, n)
+    // would give it.
+    static void expRows(float* const* rows, std::size_t count, std::size_t n) noexcept;
+    static void log10Rows(float* const* rows, std::size_t count, std::size_t n) noexcept;
     // dst = base ^ exponent, element-wise
     static void power(const float* base, const float* exponent, float* dst, std::size_t n) noexcept;
     // dst = src ^ exponent

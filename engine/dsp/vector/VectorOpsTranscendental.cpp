@@ -61,6 +61,28 @@ VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, log10, (const float* src,
     for (std::size_t i = 0; i < n; ++i) dst[i] = std::log10(src[i]);
 }
 
+// The row loops of exp and log10 inside a loop over rows: the same vector widths and tails
+// per row, so each element meets the same function as through the single-row calls.
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, expRows, (float* const* rows, std::size_t count, std::size_t n), (rows, count, n))
+{
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        float* row = rows[r];
+        VANTOR_VECTOR_LOOP
+        for (std::size_t i = 0; i < n; ++i) row[i] = std::exp(row[i]);
+    }
+}
+
+VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, log10Rows, (float* const* rows, std::size_t count, std::size_t n), (rows, count, n))
+{
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        float* row = rows[r];
+        VANTOR_VECTOR_LOOP
+        for (std::size_t i = 0; i < n; ++i) row[i] = std::log10(row[i]);
+    }
+}
+
 VANTOR_VECTOR_ROUTINE(VANTOR_VECTOR_MATH_CLONES, void, power, (const float* base, const float* exponent, float* dst, std::size_t n), (base, exponent, dst, n))
 {
     VANTOR_VECTOR_LOOP
