@@ -239,7 +239,9 @@ void DoubleCompressor::measureBelow(float* const* detector, const DoubleCompress
     belowGain(level, p, ownRows[belowRow], n);
 }
 
-void DoubleCompressor::measureAbove(float* const* detector, const DoubleCompressorParameters& p, std::size_t n)
+// The stages below are inlined into processBands, their only caller, so that a band pays
+// no calls of its own for them.
+[[gnu::always_inline]] inline void DoubleCompressor::measureAbove(float* const* detector, const DoubleCompressorParameters& p, std::size_t n)
 {
     // The detector is read again rather than copied: nothing writes it between the steps.
     float* level = ownRows[levelRow];
@@ -255,19 +257,19 @@ void DoubleCompressor::measureAbove(float* const* detector, const DoubleCompress
     PeakAnalyser::linkedPeaks(detector, channelCount(), belowFactor, level, n);
 }
 
-void DoubleCompressor::gainExponents(std::size_t n)
+[[gnu::always_inline]] inline void DoubleCompressor::gainExponents(std::size_t n)
 {
     // The level row is free again once the above targets are taken.
     exponents(belowEnabled ? ownRows[belowRow] : nullptr, ownRows[aboveRow], ownRows[levelRow], n);
 }
 
-void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n)
+[[gnu::always_inline]] inline void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n)
 {
     // The gain comes from the undelayed detector, so it leads the delayed audio.
     delay.processWithGain(audio, channelCount(), ownRows[levelRow], n, p.lookAheadSamples);
 }
 
-void DoubleCompressor::setLane(Section section, const DoubleCompressorParameters& p, std::size_t n,
+[[gnu::always_inline]] inline void DoubleCompressor::setLane(Section section, const DoubleCompressorParameters& p, std::size_t n,
                                GainFollowerLanes& lanes, std::size_t k)
 {
     const bool below = section == Section::below;
@@ -320,7 +322,7 @@ void DoubleCompressor::delayAudio(float* const* audio, std::size_t numSamples, s
         delay.process(audio[c], numSamples, c, { lookAheadSamples });
 }
 
-void DoubleCompressor::aboveGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
+[[gnu::always_inline]] inline void DoubleCompressor::aboveGain(const float* level, const DoubleCompressorParameters& p, float* gain, std::size_t n)
 {
     aboveTargets(level, p.aboveThreshold, p.aboveRatio, p.knee, gain, n);
 }
