@@ -10,9 +10,11 @@
 namespace
 {
 // One pass for the product, the magnitudes, the channel maximum and the clamps; the
-// comparisons keep the row operations' order, so NaNs fall the same way.
+// comparisons keep the row operations' order, so NaNs fall the same way. `out` shares no
+// memory with the other rows, which spares the loop its overlap checks.
 template <bool withGain, bool moreThanTwo>
-inline void peaks(const float* const* inputs, std::size_t count, const float* gain, float* out, std::size_t n) noexcept
+inline void peaks(const float* const* inputs, std::size_t count, const float* gain, float* __restrict out,
+                  std::size_t n) noexcept
 {
     const auto at = [=](const float* x, std::size_t i) {
         if constexpr (withGain)
@@ -39,7 +41,7 @@ inline void peaks(const float* const* inputs, std::size_t count, const float* ga
 }
 
 // The common forms, compiled for the vector width the processor offers.
-VANTOR_VECTOR_CLONES void peaksOfTwo(const float* const* inputs, std::size_t count, const float* gain, float* out,
+VANTOR_VECTOR_CLONES void peaksOfTwo(const float* const* inputs, std::size_t count, const float* gain, float* __restrict out,
                                      std::size_t n) noexcept
 {
     if (gain != nullptr)
