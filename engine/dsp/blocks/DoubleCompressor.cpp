@@ -114,15 +114,11 @@ VANTOR_VECTOR_CLONES void limitRaised(const float* level, const ParameterInput& 
     });
 }
 
-// The summed gain in nepers: (below + above) * ln(10) / 20, or above alone without below.
+// The summed gain in nepers: (below + above) * ln(10) / 20.
 VANTOR_VECTOR_CLONES void exponents(const float* below, const float* above, float* __restrict out, std::size_t n) noexcept
 {
-    if (below != nullptr)
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = (below[i] + above[i]) * kDecibelToNeper;
-    else
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = above[i] * kDecibelToNeper;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = (below[i] + above[i]) * kDecibelToNeper;
 }
 } // namespace
 
@@ -217,16 +213,20 @@ void DoubleCompressor::processBands(std::array<DoubleCompressor*, 3> bands, std:
             bands[b]->setLane(Section::above, *params[b], n, lanes, b);
         }
     GainFollower::follow(lanes, n, spare);
+    // Without the below section the follower wrote the exponents already (in the above row).
+    std::array<float*, 3> exponentRows {};
+    count = 0;
     for (std::size_t b = 0; b < 3; ++b)
         if (bands[b] != nullptr)
         {
             bands[b]->aboveState = lanes.state[b];
-            bands[b]->gainExponents(n);
+            exponentRows[count++] = bands[b]->gainExponents(n);
         }
-    VectorOps::expRows(levels.data(), count, n);
+    VectorOps::expRows(exponentRows.data(), count, n);
+    count = 0;
     for (std::size_t b = 0; b < 3; ++b)
         if (bands[b] != nullptr)
-            bands[b]->applyGains(audio[b], *params[b], n);
+            bands[b]->applyGains(audio[b], exponentRows[count++], *params[b], n);
 }
 
 void DoubleCompressor::measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n)
@@ -257,16 +257,20 @@ void DoubleCompressor::measureBelow(float* const* detector, const DoubleCompress
     PeakAnalyser::linkedPeaks(detector, channelCount(), belowFactor, level, n);
 }
 
-[[gnu::always_inline]] inline void DoubleCompressor::gainExponents(std::size_t n)
+[[gnu::always_inline]] inline float* DoubleCompressor::gainExponents(std::size_t n)
 {
+    if (! belowEnabled)
+        return ownRows[aboveRow];
     // The level row is free again once the above targets are taken.
-    exponents(belowEnabled ? ownRows[belowRow] : nullptr, ownRows[aboveRow], ownRows[levelRow], n);
+    exponents(ownRows[belowRow], ownRows[aboveRow], ownRows[levelRow], n);
+    return ownRows[levelRow];
 }
 
-[[gnu::always_inline]] inline void DoubleCompressor::applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n)
+[[gnu::always_inline]] inline void DoubleCompressor::applyGains(float* const* audio, const float* factors,
+                                                               const DoubleCompressorParameters& p, std::size_t n)
 {
     // The gain comes from the undelayed detector, so it leads the delayed audio.
-    delay.processWithGain(audio, channelCount(), ownRows[levelRow], n, p.lookAheadSamples);
+    delay.processWithGain(audio, channelCount(), factors, n, p.lookAheadSamples);
 }
 
 [[gnu::always_inline]] inline void DoubleCompressor::setLane(Section section, const DoubleCompressorParameters& p, std::size_t n,
@@ -283,6 +287,9 @@ void DoubleCompressor::measureBelow(float* const* detector, const DoubleCompress
     lanes.snapThreshold[k] = snapThreshold;
     // Above: more reduction (a rising difference) releases. Below: a rising gain attacks.
     lanes.releaseWhenRising[k] = below ? 0u : 0xffffffffu;
+    // Without the below section the above gains go straight on to become exponents
+    // (the same product the exponents pass takes).
+    lanes.outputScale[k] = below || belowEnabled ? 1.0f : kDecibelToNeper;
     if (steady(attack) && steady(release))
     {
         // Converted again only when a time or the rate changes (compared bit for bit, so a

@@ -80,12 +80,13 @@ private:
     // The steps: target gains of the below section; then the above section's levels (the
     // magnitudes before the logarithm) on the detector after the smoothed below gain, whose
     // logarithms the caller takes, and their targets (aboveGain); then the summed gain's
-    // exponents in the level row, which the caller turns into factors, applied to the
-    // delayed audio.
+    // exponents (from the follower itself without the below section), which the caller
+    // turns into factors, applied to the delayed audio.
     void measureBelow(float* const* detector, const DoubleCompressorParameters& p, std::size_t n);
     void measureAbove(float* const* detector, const DoubleCompressorParameters& p, std::size_t n);
-    void gainExponents(std::size_t n);
-    void applyGains(float* const* audio, const DoubleCompressorParameters& p, std::size_t n);
+    // Returns the row of exponents (the summed gain in nepers) for the factors.
+    float* gainExponents(std::size_t n);
+    void applyGains(float* const* audio, const float* factors, const DoubleCompressorParameters& p, std::size_t n);
     // Fills gain follower lane k for one section, its time rows converted into own rows
     // when they ramp.
     void setLane(Section section, const DoubleCompressorParameters& p, std::size_t n, GainFollowerLanes& lanes,

@@ -106,6 +106,9 @@ void run(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
         return flipFromRatio(select(fromRatioRows, ratioFromRow, constantRatio), releaseWhenRising);
     };
     __m128 s = _mm_load_ps(lanes.state.data());
+    const __m128 scale = _mm_load_ps(lanes.outputScale.data());
+    const __m128 laneScale[4] = { _mm_shuffle_ps(scale, scale, 0x00), _mm_shuffle_ps(scale, scale, 0x55),
+                                  _mm_shuffle_ps(scale, scale, 0xaa), _mm_shuffle_ps(scale, scale, 0xff) };
 
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
@@ -143,10 +146,10 @@ void run(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
             }
         }
         _MM_TRANSPOSE4_PS(x[0], x[1], x[2], x[3]);
-        _mm_storeu_ps(g[0] + i, x[0]);
-        _mm_storeu_ps(g[1] + i, x[1]);
-        _mm_storeu_ps(g[2] + i, x[2]);
-        _mm_storeu_ps(g[3] + i, x[3]);
+        _mm_storeu_ps(g[0] + i, _mm_mul_ps(x[0], laneScale[0]));
+        _mm_storeu_ps(g[1] + i, _mm_mul_ps(x[1], laneScale[1]));
+        _mm_storeu_ps(g[2] + i, _mm_mul_ps(x[2], laneScale[2]));
+        _mm_storeu_ps(g[3] + i, _mm_mul_ps(x[3], laneScale[3]));
     }
     for (; i < n; ++i)
     {
@@ -163,7 +166,7 @@ void run(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
             s = step(s, x, k.attack, k.release, k.flip, k);
         }
         alignas(16) float out[4];
-        _mm_store_ps(out, s);
+        _mm_store_ps(out, _mm_mul_ps(s, scale));
         for (std::size_t lane = 0; lane < 4; ++lane)
             g[lane][i] = out[lane];
     }

@@ -24,6 +24,9 @@ struct GainFollowerLanes
     alignas(16) std::array<float, count> snapThreshold {};
     // All ones: the release way is rising (with a non-negative ratio); 0: falling.
     alignas(16) std::array<std::uint32_t, count> releaseWhenRising {};
+    // The smoothed gains are written multiplied by this (1 writes them as they are); the
+    // state stays unscaled.
+    alignas(16) std::array<float, count> outputScale { 1.0f, 1.0f, 1.0f, 1.0f };
     std::array<float*, count> gain {};                // targets in, smoothed gains out; null: unused
     std::array<const float*, count> attackRow {};     // per-sample fractions (both rows or neither)
     std::array<const float*, count> releaseRow {};
@@ -33,7 +36,7 @@ struct GainFollowerLanes
     void clearLane(std::size_t k) noexcept
     {
         state[k] = attack[k] = release[k] = snapThreshold[k] = 0.0f;
-        ratio[k] = 1.0f;
+        ratio[k] = outputScale[k] = 1.0f;
         releaseWhenRising[k] = 0;
         gain[k] = nullptr;
         attackRow[k] = releaseRow[k] = ratioRow[k] = nullptr;
