@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "engine/dsp/blocks/Decibels.h"
+#include "engine/dsp/vector/VectorDispatch.h"
 #include "engine/dsp/vector/VectorOps.h"
 
 namespace
 {
-inline __m128 select(__m128 mask, __m128 a, __m128 b) noexcept
+[[gnu::always_inline]] inline __m128 select(__m128 mask, __m128 a, __m128 b) noexcept
 {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
@@ -21,12 +22,12 @@ struct Constants
     __m128 attack, release; // fractions, capped at 1
     __m128 flip;            // sign bit where the release way is falling
     __m128 snap;
-    __m128 used;            // all ones in used lanes
 };
 
 // One step: the same operations in the same order as the per-sample reference
-// (d = g - s; step = c d, at most d; s += step), so the result is bit-identical.
-inline __m128 step(__m128 s, __m128 g, __m128 attack, __m128 release, __m128 flip, const Constants& k) noexcept
+// (d = g - s; step = c d, at most d; s += step), so the result is bit-identical. Unused
+// lanes step along on whatever they read; nothing takes their results.
+[[gnu::always_inline]] inline __m128 step(__m128 s, __m128 g, __m128 attack, __m128 release, __m128 flip, const Constants& k) noexcept
 {
     const __m128 noSign = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 d = _mm_sub_ps(g, s);
@@ -37,17 +38,16 @@ inline __m128 step(__m128 s, __m128 g, __m128 attack, __m128 release, __m128 fli
     // Kept when |s| >= snap and finite (a NaN fails both comparisons).
     const __m128 keep = _mm_and_ps(_mm_cmpge_ps(magnitude, k.snap),
                                    _mm_cmple_ps(magnitude, _mm_set1_ps(kLargestFloat)));
-    next = _mm_and_ps(next, keep);
-    return select(k.used, next, s);
+    return _mm_and_ps(next, keep);
 }
 
-inline __m128 capAtOne(__m128 c) noexcept
+[[gnu::always_inline]] inline __m128 capAtOne(__m128 c) noexcept
 {
     // c > 1 becomes 1 (then c d is d exactly); NaN stays.
     return select(_mm_cmpgt_ps(c, _mm_set1_ps(1.0f)), _mm_set1_ps(1.0f), c);
 }
 
-inline __m128 flipFromRatio(__m128 ratio, __m128 releaseWhenRising) noexcept
+[[gnu::always_inline]] inline __m128 flipFromRatio(__m128 ratio, __m128 releaseWhenRising) noexcept
 {
     // Release way rising: releaseWhenRising with a ratio >= 0, or the opposite with a negative (or NaN) one.
     const __m128 positive = _mm_cmpge_ps(ratio, _mm_setzero_ps());
@@ -57,18 +57,17 @@ inline __m128 flipFromRatio(__m128 ratio, __m128 releaseWhenRising) noexcept
 }
 
 template <bool PerSample>
-void run(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
+[[gnu::always_inline]] inline void run(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
 {
     float* g[4];
     const float* ca[4];
     const float* cr[4];
     const float* ratio[4];
-    alignas(16) std::uint32_t used[4], timeRows[4], ratioRows[4];
+    alignas(16) std::uint32_t timeRows[4], ratioRows[4];
     for (std::size_t k = 0; k < 4; ++k)
     {
         const bool on = lanes.gain[k] != nullptr;
         g[k] = on ? lanes.gain[k] : spare;
-        used[k] = on ? 0xffffffffu : 0u;
         if constexpr (PerSample)
         {
             const bool fromRows = lanes.attackRow[k] != nullptr && lanes.releaseRow[k] != nullptr;
@@ -89,7 +88,6 @@ void run(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
     k.attack = capAtOne(_mm_load_ps(lanes.attack.data()));
     k.release = capAtOne(_mm_load_ps(lanes.release.data()));
     k.snap = _mm_load_ps(lanes.snapThreshold.data());
-    k.used = loadMask(used);
     const __m128 releaseWhenRising = loadMask(lanes.releaseWhenRising.data());
     const __m128 constantRatio = _mm_load_ps(lanes.ratio.data());
     k.flip = flipFromRatio(constantRatio, releaseWhenRising);
@@ -170,8 +168,20 @@ void run(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
         for (std::size_t lane = 0; lane < 4; ++lane)
             g[lane][i] = out[lane];
     }
-    // Unused lanes keep their state (the step selects it back).
+    // Unused lanes' states mean nothing; clearLane resets them.
     _mm_store_ps(lanes.state.data(), s);
+}
+
+// The loops, compiled for the vector width the processor offers (the same operations, in
+// three-operand form where AVX is present).
+VANTOR_VECTOR_CLONES void runSteady(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
+{
+    run<false>(lanes, n, spare);
+}
+
+VANTOR_VECTOR_CLONES void runPerSample(GainFollowerLanes& lanes, std::size_t n, float* spare) noexcept
+{
+    run<true>(lanes, n, spare);
 }
 } // namespace
 
@@ -205,7 +215,7 @@ void GainFollower::follow(GainFollowerLanes& lanes, std::size_t n, float* spare)
     if (n == 0 || ! used)
         return;
     if (perSample)
-        run<true>(lanes, n, spare);
+        runPerSample(lanes, n, spare);
     else
-        run<false>(lanes, n, spare);
+        runSteady(lanes, n, spare);
 }
