@@ -65,6 +65,10 @@ private:
     // The same for one threshold throughout: one scan for the peak, compared with the knee's
     // level, which is converted only when the threshold changes.
     bool belowKnee(const float* x, float thresholdDb, std::size_t n) noexcept;
+    // Whether thresholdDb is a knee the peak test applies to; converts it when it changed.
+    bool validKnee(float thresholdDb) noexcept;
+    // Whether a full-scale peak stays below the knee last passed to validKnee.
+    bool peakBelowKnee(float peak) const noexcept;
 
     BufferArray<float> work; // six rows
     float kneeThresholdDb = std::numeric_limits<float>::quiet_NaN(); // the threshold kneePeakLimit is for

@@ -279,8 +279,9 @@ float MultibandCompressorDSPKernel::randomParameterValue(std::map<std::int32_t, 
 void MultibandCompressorDSPKernel::process(std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex)
 {
     ScopedFlushDenormals noDenormals;
-    applyPendingSwitches();
-    DSPKernel::process(numSamples, startSample, busIndex);
+    if (pending.changes.load(std::memory_order_acquire) != appliedChanges)
+        applyPendingSwitches();
+    runPendingReset(numSamples, startSample, busIndex);
     if (numSamples == 0)
         return;
     for (std::uint64_t done = 0; done < numSamples; done += kPieceLength)
@@ -311,9 +312,14 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
     }
 
     routeSidechain(n, start);
-    const ParameterInput sidechainGainDb = param(Index::sidechainGain);
-    // A steady 0 dB is a gain of exactly 1: nothing to multiply.
-    if (sidechainGainDb.perSample || sidechainGainDb.row == nullptr || sidechainGainDb.value != 0.0f)
+    // Rows that hold what the last piece left keep the last piece's decision.
+    if (! parameterRows->unchanged)
+    {
+        sidechainGainDb = param(Index::sidechainGain);
+        // A steady 0 dB is a gain of exactly 1: nothing to multiply.
+        sidechainGainUnity = ! sidechainGainDb.perSample && sidechainGainDb.row != nullptr && sidechainGainDb.value == 0.0f;
+    }
+    if (! sidechainGainUnity)
         for (std::size_t c = 0; c < channels; ++c)
             sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { sidechainGainDb });
     filterSidechain(n);
@@ -592,6 +598,9 @@ void MultibandCompressorDSPKernel::writeOutput(std::size_t n, std::size_t start)
         return;
     const ChannelPointerTable& out = outputBusTables[0];
     const bool monitorSidechain = sidechainSource != 0 && listen;
+    // Hosts mostly process in place: the engine then wrote the output already.
+    if (! monitorSidechain && ! inputBusTables.empty() && out == inputBusTables[0])
+        return;
     const std::size_t channels = activeChannels();
     for (std::size_t c = 0; c < channels; ++c)
     {

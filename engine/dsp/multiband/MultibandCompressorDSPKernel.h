@@ -140,6 +140,9 @@ private:
     bool sidechainMetered = false;        // the side-chain meter ran on the last piece
     std::array<float*, maxChannels> mainChannels {};
     MultibandCompressorParameters engineParameters;
+    // Per-call state around the engine.
+    ParameterInput sidechainGainDb;  // dB, as taken on the last render that changed the rows
+    bool sidechainGainUnity = false;  // it is a steady 0 dB
     std::size_t assembledLength = 0;  // piece length engineParameters was assembled for; 0: none
     float assembledAttackMultiplier = 0.0f;
 };
