@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void LatencyMatchedBypass::prepare(double sampleRate, int maxBlockSize)
 {
@@ -37,9 +38,20 @@ void LatencyMatchedBypass::capture(const float* const* input, std::size_t numCha
     if (lineLength == 0)
         return;
 
-    // The block lands in at most two runs: up to the line's end, then from its start.
     const auto count = static_cast<std::size_t>(n);
-    const std::size_t first = std::min(count, lineLength - blockStart);
+    // The common case first: a stereo block that fits before the line's end, one copy per
+    // channel.
+    const std::size_t room = lineLength - blockStart;
+    if (numChannels >= maxChannels && count < room && input[0] != nullptr && input[1] != nullptr)
+    {
+        std::memcpy(lines[0].data() + blockStart, input[0], count * sizeof(float));
+        std::memcpy(lines[1].data() + blockStart, input[1], count * sizeof(float));
+        writePosition = blockStart + count;
+        return;
+    }
+
+    // Otherwise the block lands in at most two runs: up to the line's end, then from its start.
+    const std::size_t first = std::min(count, room);
     for (std::size_t c = 0; c < maxChannels; ++c)
     {
         auto* line = lines[c].data();
@@ -56,7 +68,7 @@ void LatencyMatchedBypass::capture(const float* const* input, std::size_t numCha
         }
     }
 
-    writePosition = (blockStart + static_cast<std::size_t>(n)) % lineLength;
+    writePosition = (blockStart + count) % lineLength;
 }
 
 void LatencyMatchedBypass::mix(float* const* output, std::size_t numChannels, int numSamples, int latencySamples,

@@ -84,7 +84,8 @@ void MidiProcessor::resetNotes()
 
 void MidiProcessor::collectMidiOutput(juce::MidiBuffer& midiOut)
 {
-    if (midiKernel == nullptr)
+    // Effects mostly produce none.
+    if (midiKernel == nullptr || midiKernel->outputMidiQueue.empty())
         return;
 
     for (const auto packed : midiKernel->outputMidiQueue)

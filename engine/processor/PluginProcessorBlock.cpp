@@ -109,7 +109,8 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     // Only what the kernel produced leaves the block.
     midiOutput.clear();
     collectMidiOutput(midiOutput);
-    midi.swapWith(midiOutput);
+    if (! midi.isEmpty() || ! midiOutput.isEmpty())
+        midi.swapWith(midiOutput);
 }
 
 void PluginProcessor::runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group)

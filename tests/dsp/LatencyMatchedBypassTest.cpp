@@ -25,6 +25,7 @@ std::vector<float> run(LatencyMatchedBypass& bypass, int blockSize, int blocks, 
         std::fill(right.begin(), right.end(), 0.0f);
         float* outputs[] = { left.data(), right.data() };
         bypass.mix(outputs, 2, blockSize, latency, bypassedPerBlock[static_cast<std::size_t>(b)]);
+        EXPECT_EQ(left, right);
         out.insert(out.end(), left.begin(), left.end());
     }
     return out;

@@ -73,7 +73,7 @@ void Waveshaper::process(float* data, std::size_t numSamples, std::size_t channe
         dcBlocker.process(x, n, channel, { { 20.0f, nullptr, false }, { -3.0f, nullptr, false }, {} });
 }
 
-bool Waveshaper::leavesUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept
+bool Waveshaper::leavesRowsUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept
 {
     if (type != softLimiter || harmonicsOn || dcBlockOn)
         return false;
@@ -283,10 +283,4 @@ bool Waveshaper::validKnee(float thresholdDb) noexcept
         kneeThresholdDb = thresholdDb;
     }
     return true;
-}
-
-bool Waveshaper::peakBelowKnee(float peak) const noexcept
-{
-    // False for NaN: the curve shows it.
-    return std::max(static_cast<double>(peak), static_cast<double>(kLevelFloor)) < kneePeakLimit;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -360,7 +361,11 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
             limiter->process(mainChannels[c], n, 0, shape);
     }
 
-    writeOutput(n, start);
+    // Hosts mostly process in place: the engine then wrote the output already.
+    const bool inPlace = ! outputBusTables.empty() && ! inputBusTables.empty()
+                         && outputBusTables[0][0] == inputBusTables[0][0] && outputBusTables[0][1] == inputBusTables[0][1];
+    if (! inPlace || (sidechainSource != 0 && listen))
+        writeOutput(n, start);
 
     if (display)
     {
@@ -381,8 +386,9 @@ void MultibandCompressorDSPKernel::routeSidechain(std::size_t n, std::size_t sta
     for (std::size_t c = 0; c < channels; ++c)
     {
         const float* source = table != nullptr ? (*table)[c] : nullptr;
+        // The rows are the kernel's own: never the host's channels.
         if (source != nullptr)
-            VectorOps::copy(source + start, sidechainRows[c], n);
+            std::memcpy(sidechainRows[c], source + start, n * sizeof(float));
         else
             VectorOps::fill(sidechainRows[c], 0.0f, n);
     }
@@ -598,9 +604,6 @@ void MultibandCompressorDSPKernel::writeOutput(std::size_t n, std::size_t start)
         return;
     const ChannelPointerTable& out = outputBusTables[0];
     const bool monitorSidechain = sidechainSource != 0 && listen;
-    // Hosts mostly process in place: the engine then wrote the output already.
-    if (! monitorSidechain && ! inputBusTables.empty() && out == inputBusTables[0])
-        return;
     const std::size_t channels = activeChannels();
     for (std::size_t c = 0; c < channels; ++c)
     {
