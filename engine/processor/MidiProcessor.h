@@ -34,6 +34,7 @@ protected:
     MidiKernel* const midiKernel;
 
 private:
+    void collectKernelMidi(juce::MidiBuffer& midiOut);
     void dispatchToReceiver(const juce::MidiMessage& message);
 
     // Output channel pointers handed to an instrument kernel; lives with the processor

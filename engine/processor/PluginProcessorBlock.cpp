@@ -65,7 +65,11 @@ void PluginProcessor::reportLatency()
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    processBlockFlushingDenormals(buffer, midi);
+}
 
+void PluginProcessor::processBlockFlushingDenormals(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
     updateKernelTransport();
 
     // The audio thread only records the latency; the timer reports it. Where blocks run on
@@ -115,7 +119,8 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void PluginProcessor::runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group)
 {
-    handleMidiEvents(group);
+    if (group.eventsBegin != group.eventsEnd)
+        handleMidiEvents(group);
 
     // Every sample reaches the kernel, in pieces no longer than its rows.
     auto start = group.start;

@@ -91,6 +91,7 @@ MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
         defaultsApplied = true;
     }
     limiter->type = kSoftLimiterCurve;
+    tabulateLatencies();
     applyPendingSwitches(true);
 }
 
@@ -114,6 +115,7 @@ void MultibandCompressorDSPKernel::prepare()
     FilterDSPKernel::prepare();
     const std::int32_t channels = std::clamp(channelCount, 1, static_cast<std::int32_t>(maxChannels));
     engine->prepare(channels, sampleRate);
+    tabulateLatencies();
     sidechainHighPass->prepare(channels, sampleRate);
     sidechainLowPass->prepare(channels, sampleRate);
     sidechainMeter->prepare(channels, sampleRate);
@@ -127,8 +129,14 @@ void MultibandCompressorDSPKernel::prepare()
 int MultibandCompressorDSPKernel::getLatencySamples()
 {
     const std::int32_t index = std::clamp(pending.lookAheadIndex.load(std::memory_order_acquire), 0, 2);
-    return MultibandCompressor::lookAheadSamplesFor(lookAheadTable[static_cast<std::size_t>(index)],
-                                                    engine->sampleRate);
+    return latencyForIndex[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
+}
+
+void MultibandCompressorDSPKernel::tabulateLatencies() noexcept
+{
+    for (std::size_t i = 0; i < latencyForIndex.size(); ++i)
+        latencyForIndex[i].store(MultibandCompressor::lookAheadSamplesFor(lookAheadTable[i], engine->sampleRate),
+                                 std::memory_order_relaxed);
 }
 
 void MultibandCompressorDSPKernel::setLookAhead(std::int32_t index)

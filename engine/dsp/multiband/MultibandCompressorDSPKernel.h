@@ -141,6 +141,9 @@ private:
     std::array<float*, maxChannels> mainChannels {};
     MultibandCompressorParameters engineParameters;
     // Per-call state around the engine.
+    // The latency of each look-ahead index at the engine's rate, in samples; set on prepare.
+    std::array<std::atomic<int>, 3> latencyForIndex {};
+    void tabulateLatencies() noexcept;
     ParameterInput sidechainGainDb;  // dB, as taken on the last render that changed the rows
     bool sidechainGainUnity = false;  // it is a steady 0 dB
     std::size_t assembledLength = 0;  // piece length engineParameters was assembled for; 0: none
