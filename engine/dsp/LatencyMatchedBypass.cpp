@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 void LatencyMatchedBypass::prepare(double sampleRate, int maxBlockSize)
 {
@@ -30,7 +29,7 @@ void LatencyMatchedBypass::reset(bool bypassed)
     position = target;
 }
 
-void LatencyMatchedBypass::capture(const float* const* input, std::size_t numChannels, int numSamples) noexcept
+void LatencyMatchedBypass::captureInRuns(const float* const* input, std::size_t numChannels, int numSamples) noexcept
 {
     const int n = std::clamp(numSamples, 0, blockCapacity);
     blockStart = writePosition;
@@ -39,18 +38,8 @@ void LatencyMatchedBypass::capture(const float* const* input, std::size_t numCha
         return;
 
     const auto count = static_cast<std::size_t>(n);
-    // The common case first: a stereo block that fits before the line's end, one copy per
-    // channel.
     const std::size_t room = lineLength - blockStart;
-    if (numChannels >= maxChannels && count < room && input[0] != nullptr && input[1] != nullptr)
-    {
-        std::memcpy(lines[0].data() + blockStart, input[0], count * sizeof(float));
-        std::memcpy(lines[1].data() + blockStart, input[1], count * sizeof(float));
-        writePosition = blockStart + count;
-        return;
-    }
-
-    // Otherwise the block lands in at most two runs: up to the line's end, then from its start.
+    // The block lands in at most two runs: up to the line's end, then from its start.
     const std::size_t first = std::min(count, room);
     for (std::size_t c = 0; c < maxChannels; ++c)
     {
@@ -71,7 +60,7 @@ void LatencyMatchedBypass::capture(const float* const* input, std::size_t numCha
     writePosition = (blockStart + count) % lineLength;
 }
 
-void LatencyMatchedBypass::mix(float* const* output, std::size_t numChannels, int numSamples, int latencySamples,
+void LatencyMatchedBypass::blend(float* const* output, std::size_t numChannels, int numSamples, int latencySamples,
                                bool bypassed) noexcept
 {
     target = bypassed ? 1.0f : 0.0f;

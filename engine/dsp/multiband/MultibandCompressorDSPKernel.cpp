@@ -97,11 +97,6 @@ MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
 
 MultibandCompressorDSPKernel::~MultibandCompressorDSPKernel() = default;
 
-std::size_t MultibandCompressorDSPKernel::activeChannels() const noexcept
-{
-    return static_cast<std::size_t>(engine->channels);
-}
-
 void MultibandCompressorDSPKernel::reset(std::uint64_t, std::uint64_t, std::int32_t)
 {
     engine->reset();

@@ -128,7 +128,7 @@ private:
     ParameterInput param(std::int32_t index) noexcept;
     // Both side-chain filters, both channels, in one pass (settings holding still).
     void filterSidechainSteady(std::size_t n) noexcept;
-    std::size_t activeChannels() const noexcept;
+    std::size_t activeChannels() const noexcept { return static_cast<std::size_t>(engine->channels); }
 
     PendingSwitches pending;
     std::uint32_t appliedLookAheadRequests = 0;
