@@ -295,6 +295,25 @@ void MultibandCompressorDSPKernel::process(std::uint64_t numSamples, std::uint64
     }
 }
 
+// Inline: one call per piece, a few instructions of work around the copies.
+inline void MultibandCompressorDSPKernel::routeSidechain(std::size_t n, std::size_t start) noexcept
+{
+    const std::size_t channels = activeChannels();
+    const std::int32_t bus = sidechainSource - 1;
+    const ChannelPointerTable* table = nullptr;
+    if (sidechainSource != 0 && bus >= 0 && static_cast<std::size_t>(bus) < inputBusTables.size())
+        table = &inputBusTables[static_cast<std::size_t>(bus)];
+    for (std::size_t c = 0; c < channels; ++c)
+    {
+        const float* source = table != nullptr ? (*table)[c] : nullptr;
+        // The rows are the kernel's own: never the host's channels.
+        if (source != nullptr)
+            std::memcpy(sidechainRows[c], source + start, n * sizeof(float));
+        else
+            VectorOps::fill(sidechainRows[c], 0.0f, n);
+    }
+}
+
 void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start, std::int32_t) noexcept
 {
     const std::size_t channels = activeChannels();
@@ -376,24 +395,6 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
         float* meter = uiValues[static_cast<std::size_t>(Index::sidechainMeter)];
         for (std::size_t c = 0; c < channels; ++c)
             std::atomic_ref<float>(meter[c]).store(sidechainMeter->level(c), std::memory_order_relaxed);
-    }
-}
-
-void MultibandCompressorDSPKernel::routeSidechain(std::size_t n, std::size_t start) noexcept
-{
-    const std::size_t channels = activeChannels();
-    const std::int32_t bus = sidechainSource - 1;
-    const ChannelPointerTable* table = nullptr;
-    if (sidechainSource != 0 && bus >= 0 && static_cast<std::size_t>(bus) < inputBusTables.size())
-        table = &inputBusTables[static_cast<std::size_t>(bus)];
-    for (std::size_t c = 0; c < channels; ++c)
-    {
-        const float* source = table != nullptr ? (*table)[c] : nullptr;
-        // The rows are the kernel's own: never the host's channels.
-        if (source != nullptr)
-            std::memcpy(sidechainRows[c], source + start, n * sizeof(float));
-        else
-            VectorOps::fill(sidechainRows[c], 0.0f, n);
     }
 }
 
