@@ -195,7 +195,7 @@ void MultibandCompressorProcessor::processPiece(juce::AudioBuffer<float>& buffer
     // The kernel keeps running while bypassed, so that switching back finds its filters,
     // envelopes and look-ahead line filled with the current signal.
     dryPath.capture(buffer.getArrayOfReadPointers(), inputs, n);
-    processBlockFlushingDenormals(buffer, midi);  // processWithBypass flushes them
+    processBlockInCallersDenormalMode(buffer, midi);  // processWithBypass flushes them
     dryPath.mix(buffer.getArrayOfWritePointers(), outputs, n, getKernelLatencySamples(), bypassed);
 }
 

@@ -65,10 +65,10 @@ void PluginProcessor::reportLatency()
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    processBlockFlushingDenormals(buffer, midi);
+    processBlockInCallersDenormalMode(buffer, midi);
 }
 
-void PluginProcessor::processBlockFlushingDenormals(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void PluginProcessor::processBlockInCallersDenormalMode(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     updateKernelTransport();
 
