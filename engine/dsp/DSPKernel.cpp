@@ -39,9 +39,7 @@ void DSPKernel::resetNotes() {}
 
 void DSPKernel::process(std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex)
 {
-    // A plain load first: the exchange is a locked instruction, and resets are rare.
-    if (resetPending.load(std::memory_order_relaxed) && resetPending.exchange(false, std::memory_order_acq_rel))
-        reset(numSamples, startSample, busIndex);
+    runPendingReset(numSamples, startSample, busIndex);
 }
 
 void DSPKernel::handleMidiMessage(const std::uint8_t*, std::int32_t, std::int64_t, std::int64_t) {}
@@ -168,12 +166,6 @@ void DSPKernel::settleParameterRamps() noexcept
             ramp->restOnTarget();
         }
     }
-}
-
-void DSPKernel::renderParameterBuffers(std::uint64_t numSamples, ParameterBufferList& rows) noexcept
-{
-    if (parameterList != nullptr)
-        parameterList->renderParameterBuffers(numSamples, rows);
 }
 
 void DSPKernel::writeDisplayValues(ParameterBufferList& rows, const std::vector<std::size_t>& displayParameters) noexcept

@@ -62,7 +62,11 @@ public:
     float getParameterValue(std::int32_t index) const;
     // Applies pending targets and lets every ramp rest on its target (after the defaults).
     void settleParameterRamps() noexcept;
-    void renderParameterBuffers(std::uint64_t numSamples, ParameterBufferList& rows) noexcept;
+    void renderParameterBuffers(std::uint64_t numSamples, ParameterBufferList& rows) noexcept
+    {
+        if (parameterList != nullptr)
+            parameterList->renderParameterBuffers(numSamples, rows);
+    }
     void writeDisplayValues(ParameterBufferList& rows, const std::vector<std::size_t>& displayParameters) noexcept;
     // Random plain values for every parameter not skipped; sets resetPending.
     std::vector<std::pair<Parameter*, float>> randomiseParameters();
@@ -99,6 +103,13 @@ public:
 
 protected:
     Parameter& parameterForIndex(std::int32_t index) const;
+    // process's own work, for overrides that call it inline: runs a pending reset.
+    void runPendingReset(std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex)
+    {
+        // A plain load first: the exchange is a locked instruction, and resets are rare.
+        if (resetPending.load(std::memory_order_relaxed) && resetPending.exchange(false, std::memory_order_acq_rel))
+            reset(numSamples, startSample, busIndex);
+    }
 
 private:
     std::mt19937 randomGenerator;

@@ -29,7 +29,7 @@ void LatencyMatchedBypass::reset(bool bypassed)
     position = target;
 }
 
-void LatencyMatchedBypass::capture(const float* const* input, std::size_t numChannels, int numSamples) noexcept
+void LatencyMatchedBypass::captureInRuns(const float* const* input, std::size_t numChannels, int numSamples) noexcept
 {
     const int n = std::clamp(numSamples, 0, blockCapacity);
     blockStart = writePosition;
@@ -37,9 +37,10 @@ void LatencyMatchedBypass::capture(const float* const* input, std::size_t numCha
     if (lineLength == 0)
         return;
 
-    // The block lands in at most two runs: up to the line's end, then from its start.
     const auto count = static_cast<std::size_t>(n);
-    const std::size_t first = std::min(count, lineLength - blockStart);
+    const std::size_t room = lineLength - blockStart;
+    // The block lands in at most two runs: up to the line's end, then from its start.
+    const std::size_t first = std::min(count, room);
     for (std::size_t c = 0; c < maxChannels; ++c)
     {
         auto* line = lines[c].data();
@@ -56,10 +57,10 @@ void LatencyMatchedBypass::capture(const float* const* input, std::size_t numCha
         }
     }
 
-    writePosition = (blockStart + static_cast<std::size_t>(n)) % lineLength;
+    writePosition = (blockStart + count) % lineLength;
 }
 
-void LatencyMatchedBypass::mix(float* const* output, std::size_t numChannels, int numSamples, int latencySamples,
+void LatencyMatchedBypass::blend(float* const* output, std::size_t numChannels, int numSamples, int latencySamples,
                                bool bypassed) noexcept
 {
     target = bypassed ? 1.0f : 0.0f;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 // The dry path of a bypass: the main input delayed by the processor's latency, so that
@@ -28,18 +29,46 @@ public:
     int maxLatency() const noexcept { return latencyCapacity; }
 
     // Stores numSamples input samples per channel (null channels count as silence).
-    void capture(const float* const* input, std::size_t numChannels, int numSamples) noexcept;
+    void capture(const float* const* input, std::size_t numChannels, int numSamples) noexcept
+    {
+        // Inline for the usual call: a stereo block that fits before the line's end.
+        const auto count = static_cast<std::size_t>(numSamples);
+        if (numSamples >= 0 && numSamples <= blockCapacity && count < lineLength - writePosition
+            && numChannels >= maxChannels && input[0] != nullptr && input[1] != nullptr)
+        {
+            blockStart = writePosition;
+            capturedSamples = numSamples;
+            std::memcpy(lines[0].data() + blockStart, input[0], count * sizeof(float));
+            std::memcpy(lines[1].data() + blockStart, input[1], count * sizeof(float));
+            writePosition = blockStart + count;
+            return;
+        }
+        captureInRuns(input, numChannels, numSamples);
+    }
 
     // Blends the dry signal of the samples captured last, delayed by latencySamples
     // (clamped to maxLatency), into output according to the crossfade towards
     // `bypassed`. Output channels beyond the captured ones are left alone.
-    void mix(float* const* output, std::size_t numChannels, int numSamples, int latencySamples, bool bypassed) noexcept;
+    void mix(float* const* output, std::size_t numChannels, int numSamples, int latencySamples, bool bypassed) noexcept
+    {
+        // Processed sound only: nothing to blend.
+        if (! bypassed && position == 0.0f)
+        {
+            target = 0.0f;
+            return;
+        }
+        blend(output, numChannels, numSamples, latencySamples, bypassed);
+    }
 
     // 0 = processed only, 1 = dry only.
     float dryAmount() const noexcept { return position; }
     bool isFading() const noexcept { return position != target; }
 
 private:
+    // capture's and mix's general cases.
+    void captureInRuns(const float* const* input, std::size_t numChannels, int numSamples) noexcept;
+    void blend(float* const* output, std::size_t numChannels, int numSamples, int latencySamples, bool bypassed) noexcept;
+
     std::array<std::vector<float>, maxChannels> lines;
     std::size_t lineLength = 0;
     std::size_t writePosition = 0;  // where the next captured block starts

@@ -72,9 +72,8 @@ Parameter* ParameterList::parameterAt(std::size_t index) const
     return dynamic_cast<Parameter*>(slotAt(index));
 }
 
-void ParameterList::renderParameterBuffers(std::uint64_t numSamples, ParameterBufferList& rows) const noexcept
+void ParameterList::renderRows(std::size_t n, ParameterBufferList& rows) const noexcept
 {
-    const std::size_t n = numSamples < kMaxRowLength ? static_cast<std::size_t>(numSamples) : kMaxRowLength;
     rows.numSamples = n;
     if (rampedFor == parameters.size())
     {

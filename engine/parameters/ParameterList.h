@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/ParameterBufferList.h"
 #include "engine/parameters/Parameter.h"
 
 #include <atomic>
@@ -7,8 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class ParameterBufferList;
 
 // One slot per parameter index. Built on the message thread before audio runs; its
 // structure is read-only afterwards.
@@ -39,7 +38,21 @@ public:
 
     // Audio thread: takes each ramp's newest target, renders numSamples (at most
     // kMaxRowLength; more is cut) into its buffer and points the rows at the buffers.
-    void renderParameterBuffers(std::uint64_t numSamples, ParameterBufferList& rows) const noexcept;
+    void renderParameterBuffers(std::uint64_t numSamples, ParameterBufferList& rows) const noexcept
+    {
+        const std::size_t n = numSamples < kMaxRowLength ? static_cast<std::size_t>(numSamples) : kMaxRowLength;
+        // Most calls find every ramp resting and none touched: nothing to walk.
+        if (rampedFor == parameters.size() && restingRows == &rows && restingLength == n
+            && ! rampsTouched.load(std::memory_order_relaxed))
+        {
+            rows.numSamples = n;
+            rows.unchanged = true;
+            if (! rows.keepCopiesWhileUnchanged)
+                rows.invalidatePrivateCopies();
+            return;
+        }
+        renderRows(n, rows);
+    }
 
     std::uint64_t rampLength = 0;             // copy of the kernel's minimumRampLength
     std::vector<ParameterBase*> slots;        // owning, indexed by parameter index
@@ -64,6 +77,8 @@ private:
     mutable const ParameterBufferList* restingRows = nullptr;  // rows of the last walk if all rested
     mutable std::size_t restingLength = 0;
 
+    // renderParameterBuffers' work when a ramp moved, was touched or the rows differ.
+    void renderRows(std::size_t n, ParameterBufferList& rows) const noexcept;
     void renderRamp(Ramp& ramp, std::size_t index, bool roundToInteger, std::size_t n,
                     ParameterBufferList& rows) const noexcept;
 };

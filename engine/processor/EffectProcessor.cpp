@@ -43,12 +43,10 @@ void EffectProcessor::processorLayoutsChanged()
     layoutChanges.fetch_add(1, std::memory_order_release);
 }
 
-bool EffectProcessor::updateBusChannels()
+void EffectProcessor::readBusChannels()
 {
-    const std::uint32_t changes = layoutChanges.load(std::memory_order_acquire);
-    if (changes == layoutRead)
-        return false;
-    layoutRead = changes;
+    layoutRead = layoutChanges.load(std::memory_order_acquire);
+    tablesStale = true;
     for (const bool isInput : { true, false })
     {
         auto& buses = isInput ? inputBuses : outputBuses;
@@ -62,14 +60,17 @@ bool EffectProcessor::updateBusChannels()
             firstChannel += busChannels;
         }
     }
-    return true;
 }
 
 bool EffectProcessor::sameChannels(const float* const* channels, int count) const noexcept
 {
     if (count != tabledChannelCount || count > static_cast<int>(tabledChannels.size()))
         return false;
-    return std::equal(channels, channels + count, tabledChannels.begin());
+    // A plain loop: a handful of pointers, where a library compare would call memcmp.
+    for (int c = 0; c < count; ++c)
+        if (channels[c] != tabledChannels[static_cast<std::size_t>(c)])
+            return false;
+    return true;
 }
 
 void EffectProcessor::fillTables(juce::AudioBuffer<float>& buffer, const std::vector<BusChannels>& buses,
@@ -89,14 +90,15 @@ void EffectProcessor::fillTables(juce::AudioBuffer<float>& buffer, const std::ve
 
 void EffectProcessor::processSubBlock(juce::AudioBuffer<float>& buffer, int numSamples, int startSample)
 {
-    const bool layoutChanged = updateBusChannels();
+    updateBusChannels();
     // The tables follow from the layout and the buffer's channels, which hosts mostly hand
     // over unchanged from call to call. (Asking for write pointers also marks the buffer
     // as not clear, as the kernel is about to write into it.)
     const float* const* channels = buffer.getArrayOfWritePointers();
     const int count = buffer.getNumChannels();
-    if (layoutChanged || ! sameChannels(channels, count))
+    if (tablesStale || ! sameChannels(channels, count))
     {
+        tablesStale = false;
         fillTables(buffer, inputBuses, inputBusTables);
         fillTables(buffer, outputBuses, outputBusTables);
         // Sized at construction: element-wise copies, no allocation.

@@ -36,6 +36,14 @@ protected:
 
     // Any thread that changes the buses' layout (JUCE calls it after every change).
     void processorLayoutsChanged() override;
+    // Audio thread: the channels of the main input or output bus that reach the kernel
+    // (at most two), as of the current layout.
+    int mainBusChannels(bool isInput)
+    {
+        updateBusChannels();
+        const auto& buses = isInput ? inputBuses : outputBuses;
+        return buses.empty() ? 0 : buses[0].count;
+    }
 
 private:
     // Where a bus's channels sit in the host buffer: the first, and how many of at most two.
@@ -45,8 +53,14 @@ private:
         int count = 0;
     };
 
-    // Audio thread: re-reads the layout when it changed since the last call; true if so.
-    bool updateBusChannels();
+    // Audio thread: re-reads the layout when it changed since the last call, and then
+    // marks the tables stale.
+    void updateBusChannels()
+    {
+        if (layoutChanges.load(std::memory_order_acquire) != layoutRead)
+            readBusChannels();
+    }
+    void readBusChannels();
     // Whether the buffer hands over the channels the tables were last filled from.
     bool sameChannels(const float* const* channels, int count) const noexcept;
     static void fillTables(juce::AudioBuffer<float>& buffer, const std::vector<BusChannels>& buses,
@@ -59,4 +73,5 @@ private:
     // The buffer's channels the tables hold; more than fit here are never taken as the same.
     std::array<const float*, 8> tabledChannels {};
     int tabledChannelCount = -1;  // -1: the tables were never filled
+    bool tablesStale = true;      // the layout changed since the tables were filled
 };

@@ -84,9 +84,13 @@ void MidiProcessor::resetNotes()
 
 void MidiProcessor::collectMidiOutput(juce::MidiBuffer& midiOut)
 {
-    if (midiKernel == nullptr)
-        return;
+    // Effects mostly produce none.
+    if (midiKernel != nullptr && ! midiKernel->outputMidiQueue.empty())
+        collectKernelMidi(midiOut);
+}
 
+void MidiProcessor::collectKernelMidi(juce::MidiBuffer& midiOut)
+{
     for (const auto packed : midiKernel->outputMidiQueue)
     {
         const auto status = static_cast<std::uint8_t>(packed & 0xff);

@@ -34,6 +34,8 @@ protected:
     MidiKernel* const midiKernel;
 
 private:
+    // Kept out of line so that the check before it stays a cheap leaf.
+    [[gnu::noinline]] void collectKernelMidi(juce::MidiBuffer& midiOut);
     void dispatchToReceiver(const juce::MidiMessage& message);
 
     // Output channel pointers handed to an instrument kernel; lives with the processor

@@ -189,13 +189,13 @@ void MultibandCompressorProcessor::processPiece(juce::AudioBuffer<float>& buffer
                                                 bool bypassed)
 {
     const int n = buffer.getNumSamples();
-    const auto inputs = static_cast<std::size_t>(std::clamp(std::min(getMainBusNumInputChannels(), buffer.getNumChannels()), 0, 2));
-    const auto outputs = static_cast<std::size_t>(std::clamp(std::min(getMainBusNumOutputChannels(), buffer.getNumChannels()), 0, 2));
+    const auto inputs = static_cast<std::size_t>(std::clamp(std::min(mainBusChannels(true), buffer.getNumChannels()), 0, 2));
+    const auto outputs = static_cast<std::size_t>(std::clamp(std::min(mainBusChannels(false), buffer.getNumChannels()), 0, 2));
 
     // The kernel keeps running while bypassed, so that switching back finds its filters,
     // envelopes and look-ahead line filled with the current signal.
     dryPath.capture(buffer.getArrayOfReadPointers(), inputs, n);
-    PluginProcessor::processBlock(buffer, midi);
+    processBlockInCallersDenormalMode(buffer, midi);  // processWithBypass flushes them
     dryPath.mix(buffer.getArrayOfWritePointers(), outputs, n, getKernelLatencySamples(), bypassed);
 }
 

@@ -167,6 +167,8 @@ protected:
 
     // The link to the preset manager; each does nothing without one.
     void initialisePresetManager();
+    // processBlock without its own denormal scope, for callers that already flush them.
+    void processBlockInCallersDenormalMode(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void markPresetModified() noexcept;
     // Message thread: takes over a changed preset list (re-sort, favourites).
     void handOverPresetList();

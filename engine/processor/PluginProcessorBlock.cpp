@@ -65,7 +65,11 @@ void PluginProcessor::reportLatency()
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    processBlockInCallersDenormalMode(buffer, midi);
+}
 
+void PluginProcessor::processBlockInCallersDenormalMode(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
     updateKernelTransport();
 
     // The audio thread only records the latency; the timer reports it. Where blocks run on
@@ -109,12 +113,14 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     // Only what the kernel produced leaves the block.
     midiOutput.clear();
     collectMidiOutput(midiOutput);
-    midi.swapWith(midiOutput);
+    if (! midi.isEmpty() || ! midiOutput.isEmpty())
+        midi.swapWith(midiOutput);
 }
 
 void PluginProcessor::runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group)
 {
-    handleMidiEvents(group);
+    if (group.eventsBegin != group.eventsEnd)
+        handleMidiEvents(group);
 
     // Every sample reaches the kernel, in pieces no longer than its rows.
     auto start = group.start;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -25,6 +27,7 @@ std::vector<float> run(LatencyMatchedBypass& bypass, int blockSize, int blocks, 
         std::fill(right.begin(), right.end(), 0.0f);
         float* outputs[] = { left.data(), right.data() };
         bypass.mix(outputs, 2, blockSize, latency, bypassedPerBlock[static_cast<std::size_t>(b)]);
+        EXPECT_EQ(left, right);
         out.insert(out.end(), left.begin(), left.end());
     }
     return out;
@@ -88,4 +91,42 @@ TEST(LatencyMatchedBypass, LatencyBeyondTheLineIsClamped)
     const auto out = run(bypass, 16, 40, 100000, std::vector<bool>(40, true));
     for (const float x : out)
         EXPECT_TRUE(std::isfinite(x));
+}
+
+// The history a switch to bypass reads is kept while the processed sound plays, through
+// host blocks of changing length that wrap around the line at different points.
+TEST(LatencyMatchedBypass, HistoryKeptThroughBlocksOfChangingLength)
+{
+    LatencyMatchedBypass bypass;
+    bypass.prepare(48000.0, 64);
+    bypass.reset(false);
+    const int latency = 96;
+    const int lengths[] = { 37, 1, 64, 5, 0, 64, 13, 64, 64, 2 };
+    std::vector<float> left(64), right(64);
+    float next = 1.0f;
+    for (int round = 0; round < 40; ++round)
+    {
+        const int n = lengths[static_cast<std::size_t>(round) % std::size(lengths)];
+        const float first = next;
+        for (int i = 0; i < n; ++i)
+        {
+            left[static_cast<std::size_t>(i)] = next;
+            right[static_cast<std::size_t>(i)] = -next;
+            next += 1.0f;
+        }
+        const float* in[] = { left.data(), right.data() };
+        bypass.capture(in, 2, n);
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        float* out[] = { left.data(), right.data() };
+        // Bypassed from the 20th block on; the fade (240 samples) is over by the 30th.
+        bypass.mix(out, 2, n, latency, round >= 20);
+        if (round >= 30)
+            for (int i = 0; i < n; ++i)
+            {
+                const float expected = first + static_cast<float>(i - latency);
+                ASSERT_EQ(left[static_cast<std::size_t>(i)], expected) << "block " << round << ", sample " << i;
+                ASSERT_EQ(right[static_cast<std::size_t>(i)], -expected) << "block " << round << ", sample " << i;
+            }
+    }
 }

@@ -125,6 +125,7 @@ const std::vector<OpCase>& opCases()
         op("minimumOf", Shape::reduction, ROUTINE(if (n > 0) d[0] = Ops::minimumOf(a, n)), 0),
         op("maximumOf", Shape::reduction, ROUTINE(if (n > 0) d[0] = Ops::maximumOf(a, n)), 0),
         op("peakMagnitude", Shape::reduction, ROUTINE(if (n > 0) d[0] = Ops::peakMagnitude(a, n)), 0),
+        op("peakMagnitudeOfPair", Shape::reduction, ROUTINE(if (n > 0) d[0] = Ops::peakMagnitude(a, b, n)), 0),
         op("abs", Shape::unary, ROUTINE(Ops::abs(a, d, n)), 0),
         op("square", Shape::unary, ROUTINE(Ops::square(a, d, n)), 0),
         op("thresholdBelow", Shape::withConstant, ROUTINE(Ops::thresholdBelow(a, b[0], d, n)), 0),
@@ -218,7 +219,7 @@ TEST_P(VectorOpsAgainstReference, MatchesOverLengthsOffsetsAndSpecialValues)
                                               << (withSpecials ? ", with special values" : ""));
             const std::size_t size = layout.offset + layout.length + 1; // b[0] always exists
             const auto aRow = makeRow(c.a, size, seed++, withSpecials);
-            const auto bRow = makeRow(c.b, size, seed++, withSpecials && c.shape == Shape::binary);
+            const auto bRow = makeRow(c.b, size, seed++, withSpecials && (c.shape == Shape::binary || c.shape == Shape::reduction));
             const float* a = aRow.data() + layout.offset;
             const float* b = bRow.data() + layout.offset;
             std::vector<float> fast(size, -7.0f), reference(size, -7.0f);

@@ -1,3 +1,4 @@
+#include "engine/dsp/multiband/MultibandCompressor.h"
 #include "engine/parameters/MultibandCompressorParameterList.h"
 #include "engine/processor/MultibandCompressorProcessor.h"
 #include "tests/plugin/PresetTestSupport.h"
@@ -90,6 +91,65 @@ TEST(ProcessorThreaded, ParameterChangesAudioAndTimerRunTogether)
     processor.timerCallback();
     const float gain = state.getParameter("Gain")->convertFrom0to1(state.getParameter("Gain")->getValue());
     EXPECT_FLOAT_EQ(processor.kernel->getParameterValue(TestGainKernel::kGain), gain);
+}
+
+// The product at a small host block while a host thread flips the bypass and the
+// look-ahead: the audio stays finite and the latency ends at the last look-ahead's.
+TEST(ProcessorThreaded, ProductBypassAndLookAheadFlipWhileSmallBlocksRun)
+{
+    MultibandCompressorProcessor processor;
+    processor.prepareToPlay(48000.0, 32);
+    auto* bypass = processor.getBypassParameter();
+    auto* lookAhead = processor.valueTreeState.getParameter("LookAhead");
+    ASSERT_NE(bypass, nullptr);
+    ASSERT_NE(lookAhead, nullptr);
+
+    std::atomic<bool> hostDone { false };
+    std::atomic<bool> audioDone { false };
+    std::atomic<bool> outputFinite { true };
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(4, 32);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < 2000 || ! hostDone.load(); ++b)
+            {
+                for (int c = 0; c < 4; ++c)
+                    for (int i = 0; i < 32; ++i)
+                        buffer.setSample(c, i, std::sin(0.05f * static_cast<float>(32 * b + i + c)));
+                processor.processBlock(buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 32; ++i)
+                        if (! std::isfinite(buffer.getSample(c, i)))
+                            outputFinite = false;
+            }
+            audioDone = true;
+        });
+    std::thread host(
+        [&]
+        {
+            for (int i = 0; i < 600; ++i)
+            {
+                bypass->setValueNotifyingHost(i % 3 == 0 ? 1.0f : 0.0f);
+                lookAhead->setValueNotifyingHost(lookAhead->convertTo0to1(static_cast<float>(i % 3)));
+            }
+            lookAhead->setValueNotifyingHost(lookAhead->convertTo0to1(1.0f));
+            hostDone = true;
+        });
+    while (! audioDone)
+    {
+        processor.timerCallback();
+        std::this_thread::yield();
+    }
+    audio.join();
+    host.join();
+
+    juce::AudioBuffer<float> buffer(4, 32);
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+    processor.timerCallback();
+    EXPECT_TRUE(outputFinite.load());
+    EXPECT_EQ(processor.getLatencySamples(), MultibandCompressor::lookAheadSamplesFor(0.002f, 48000.0));
 }
 
 // A host restoring states on a thread of its own while the message thread's timer sends

@@ -73,15 +73,21 @@ void Waveshaper::process(float* data, std::size_t numSamples, std::size_t channe
         dcBlocker.process(x, n, channel, { { 20.0f, nullptr, false }, { -3.0f, nullptr, false }, {} });
 }
 
-bool Waveshaper::leavesUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept
+bool Waveshaper::leavesRowsUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept
 {
     if (type != softLimiter || harmonicsOn || dcBlockOn)
         return false;
     const std::size_t length = std::min(n, kMaxRowLength);
-    for (std::size_t c = 0; c < count; ++c)
-        if (! belowKnee(rows[c], thresholdDb, length))
+    if (length == 0 || count == 0)
+        return true;
+    if (! validKnee(thresholdDb))
+        return false;
+    // A stereo pair in one scan.
+    std::size_t c = 0;
+    for (; c + 2 <= count; c += 2)
+        if (! peakBelowKnee(VectorOps::peakMagnitude(rows[c], rows[c + 1], length)))
             return false;
-    return true;
+    return c == count || peakBelowKnee(VectorOps::peakMagnitude(rows[c], length));
 }
 
 void Waveshaper::curve(float* x, const float* a, std::size_t n)
@@ -263,6 +269,11 @@ bool Waveshaper::belowKnee(const float* x, float thresholdDb, std::size_t n) noe
 {
     if (n == 0)
         return true;
+    return validKnee(thresholdDb) && peakBelowKnee(VectorOps::peakMagnitude(x, n));
+}
+
+bool Waveshaper::validKnee(float thresholdDb) noexcept
+{
     if (! (thresholdDb > 0.0f) || ! (thresholdDb < 1.0e6f))
         return false;
     if (thresholdDb != kneeThresholdDb)
@@ -271,7 +282,5 @@ bool Waveshaper::belowKnee(const float* x, float thresholdDb, std::size_t n) noe
         kneePeakLimit = std::pow(10.0, (-static_cast<double>(thresholdDb) - 0.01) / 20.0);
         kneeThresholdDb = thresholdDb;
     }
-    const float peak = VectorOps::peakMagnitude(x, n);
-    // False for NaN: the curve shows it.
-    return std::max(static_cast<double>(peak), static_cast<double>(kLevelFloor)) < kneePeakLimit;
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -7,6 +8,9 @@
 #include "engine/dsp/blocks/BufferArray.h"
 #include "engine/dsp/blocks/MultiChannelProcessBlock.h"
 #include "engine/dsp/blocks/ParameterInput.h"
+#include "engine/dsp/DspConstants.h"
+#include "engine/dsp/blocks/Decibels.h"
+#include "engine/dsp/vector/VectorOps.h"
 
 struct WaveshaperParameters
 {
@@ -49,7 +53,14 @@ public:
     // Whether process, with `thresholdDb` as a steady amount and no offset, would leave all
     // `count` rows as they are: a soft limiter whose knee no sample reaches, with the
     // harmonics and the DC blocker off. Callers may then skip process for these rows.
-    bool leavesUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept;
+    bool leavesUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept
+    {
+        // Inline for the usual call: a stereo pair against the threshold of the last call.
+        if (count == 2 && n > 0 && n <= kMaxRowLength && thresholdDb == kneeThresholdDb && type == softLimiter
+            && ! harmonicsOn && ! dcBlockOn)
+            return peakBelowKnee(VectorOps::peakMagnitude(rows[0], rows[1], n));
+        return leavesRowsUntouched(rows, count, n, thresholdDb);
+    }
 
     std::int32_t type = hardClip;
     bool harmonicsOn = false;      // ignored for type 0
@@ -57,6 +68,7 @@ public:
     bool negativeAsymmetry = false; // type 9: W = +0.98 a when set, -0.98 a when clear
 
 private:
+    bool leavesRowsUntouched(float* const* rows, std::size_t count, std::size_t n, float thresholdDb) noexcept;
     void curve(float* x, const float* a, std::size_t n);
     void softLimit(float* x, const float* thresholdDb, std::size_t n);
     // True when no sample reaches the soft limiter's knee (a positive threshold in dB), so
@@ -65,6 +77,14 @@ private:
     // The same for one threshold throughout: one scan for the peak, compared with the knee's
     // level, which is converted only when the threshold changes.
     bool belowKnee(const float* x, float thresholdDb, std::size_t n) noexcept;
+    // Whether thresholdDb is a knee the peak test applies to; converts it when it changed.
+    bool validKnee(float thresholdDb) noexcept;
+    // Whether a full-scale peak stays below the knee last passed to validKnee.
+    bool peakBelowKnee(float peak) const noexcept
+    {
+        // False for NaN: the curve shows it.
+        return std::max(static_cast<double>(peak), static_cast<double>(kLevelFloor)) < kneePeakLimit;
+    }
 
     BufferArray<float> work; // six rows
     float kneeThresholdDb = std::numeric_limits<float>::quiet_NaN(); // the threshold kneePeakLimit is for

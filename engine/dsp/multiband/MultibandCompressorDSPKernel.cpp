@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -90,15 +91,11 @@ MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
         defaultsApplied = true;
     }
     limiter->type = kSoftLimiterCurve;
+    tabulateLatencies();
     applyPendingSwitches(true);
 }
 
 MultibandCompressorDSPKernel::~MultibandCompressorDSPKernel() = default;
-
-std::size_t MultibandCompressorDSPKernel::activeChannels() const noexcept
-{
-    return static_cast<std::size_t>(engine->channels);
-}
 
 void MultibandCompressorDSPKernel::reset(std::uint64_t, std::uint64_t, std::int32_t)
 {
@@ -113,6 +110,7 @@ void MultibandCompressorDSPKernel::prepare()
     FilterDSPKernel::prepare();
     const std::int32_t channels = std::clamp(channelCount, 1, static_cast<std::int32_t>(maxChannels));
     engine->prepare(channels, sampleRate);
+    tabulateLatencies();
     sidechainHighPass->prepare(channels, sampleRate);
     sidechainLowPass->prepare(channels, sampleRate);
     sidechainMeter->prepare(channels, sampleRate);
@@ -126,8 +124,14 @@ void MultibandCompressorDSPKernel::prepare()
 int MultibandCompressorDSPKernel::getLatencySamples()
 {
     const std::int32_t index = std::clamp(pending.lookAheadIndex.load(std::memory_order_acquire), 0, 2);
-    return MultibandCompressor::lookAheadSamplesFor(lookAheadTable[static_cast<std::size_t>(index)],
-                                                    engine->sampleRate);
+    return latencyForIndex[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
+}
+
+void MultibandCompressorDSPKernel::tabulateLatencies() noexcept
+{
+    for (std::size_t i = 0; i < latencyForIndex.size(); ++i)
+        latencyForIndex[i].store(MultibandCompressor::lookAheadSamplesFor(lookAheadTable[i], engine->sampleRate),
+                                 std::memory_order_relaxed);
 }
 
 void MultibandCompressorDSPKernel::setLookAhead(std::int32_t index)
@@ -279,14 +283,34 @@ float MultibandCompressorDSPKernel::randomParameterValue(std::map<std::int32_t, 
 void MultibandCompressorDSPKernel::process(std::uint64_t numSamples, std::uint64_t startSample, std::int32_t busIndex)
 {
     ScopedFlushDenormals noDenormals;
-    applyPendingSwitches();
-    DSPKernel::process(numSamples, startSample, busIndex);
+    if (pending.changes.load(std::memory_order_acquire) != appliedChanges)
+        applyPendingSwitches();
+    runPendingReset(numSamples, startSample, busIndex);
     if (numSamples == 0)
         return;
     for (std::uint64_t done = 0; done < numSamples; done += kPieceLength)
     {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(numSamples - done, kPieceLength));
         processPiece(n, static_cast<std::size_t>(startSample + done), busIndex);
+    }
+}
+
+// Inline: one call per piece, a few instructions of work around the copies.
+inline void MultibandCompressorDSPKernel::routeSidechain(std::size_t n, std::size_t start) noexcept
+{
+    const std::size_t channels = activeChannels();
+    const std::int32_t bus = sidechainSource - 1;
+    const ChannelPointerTable* table = nullptr;
+    if (sidechainSource != 0 && bus >= 0 && static_cast<std::size_t>(bus) < inputBusTables.size())
+        table = &inputBusTables[static_cast<std::size_t>(bus)];
+    for (std::size_t c = 0; c < channels; ++c)
+    {
+        const float* source = table != nullptr ? (*table)[c] : nullptr;
+        // The rows are the kernel's own: never the host's channels.
+        if (source != nullptr)
+            std::memcpy(sidechainRows[c], source + start, n * sizeof(float));
+        else
+            VectorOps::fill(sidechainRows[c], 0.0f, n);
     }
 }
 
@@ -311,9 +335,14 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
     }
 
     routeSidechain(n, start);
-    const ParameterInput sidechainGainDb = param(Index::sidechainGain);
-    // A steady 0 dB is a gain of exactly 1: nothing to multiply.
-    if (sidechainGainDb.perSample || sidechainGainDb.row == nullptr || sidechainGainDb.value != 0.0f)
+    // Rows that hold what the last piece left keep the last piece's decision.
+    if (! parameterRows->unchanged)
+    {
+        sidechainGainDb = param(Index::sidechainGain);
+        // A steady 0 dB is a gain of exactly 1: nothing to multiply.
+        sidechainGainUnity = ! sidechainGainDb.perSample && sidechainGainDb.row != nullptr && sidechainGainDb.value == 0.0f;
+    }
+    if (! sidechainGainUnity)
         for (std::size_t c = 0; c < channels; ++c)
             sidechainGain->process(sidechainRows[c], static_cast<std::uint32_t>(n), { sidechainGainDb });
     filterSidechain(n);
@@ -354,7 +383,11 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
             limiter->process(mainChannels[c], n, 0, shape);
     }
 
-    writeOutput(n, start);
+    // Hosts mostly process in place: the engine then wrote the output already.
+    const bool inPlace = ! outputBusTables.empty() && ! inputBusTables.empty()
+                         && outputBusTables[0][0] == inputBusTables[0][0] && outputBusTables[0][1] == inputBusTables[0][1];
+    if (! inPlace || (sidechainSource != 0 && listen))
+        writeOutput(n, start);
 
     if (display)
     {
@@ -362,23 +395,6 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
         float* meter = uiValues[static_cast<std::size_t>(Index::sidechainMeter)];
         for (std::size_t c = 0; c < channels; ++c)
             std::atomic_ref<float>(meter[c]).store(sidechainMeter->level(c), std::memory_order_relaxed);
-    }
-}
-
-void MultibandCompressorDSPKernel::routeSidechain(std::size_t n, std::size_t start) noexcept
-{
-    const std::size_t channels = activeChannels();
-    const std::int32_t bus = sidechainSource - 1;
-    const ChannelPointerTable* table = nullptr;
-    if (sidechainSource != 0 && bus >= 0 && static_cast<std::size_t>(bus) < inputBusTables.size())
-        table = &inputBusTables[static_cast<std::size_t>(bus)];
-    for (std::size_t c = 0; c < channels; ++c)
-    {
-        const float* source = table != nullptr ? (*table)[c] : nullptr;
-        if (source != nullptr)
-            VectorOps::copy(source + start, sidechainRows[c], n);
-        else
-            VectorOps::fill(sidechainRows[c], 0.0f, n);
     }
 }
 

@@ -128,7 +128,7 @@ private:
     ParameterInput param(std::int32_t index) noexcept;
     // Both side-chain filters, both channels, in one pass (settings holding still).
     void filterSidechainSteady(std::size_t n) noexcept;
-    std::size_t activeChannels() const noexcept;
+    std::size_t activeChannels() const noexcept { return static_cast<std::size_t>(engine->channels); }
 
     PendingSwitches pending;
     std::uint32_t appliedLookAheadRequests = 0;
@@ -140,6 +140,12 @@ private:
     bool sidechainMetered = false;        // the side-chain meter ran on the last piece
     std::array<float*, maxChannels> mainChannels {};
     MultibandCompressorParameters engineParameters;
+    // Per-call state around the engine.
+    // The latency of each look-ahead index at the engine's rate, in samples; set on prepare.
+    std::array<std::atomic<int>, 3> latencyForIndex {};
+    void tabulateLatencies() noexcept;
+    ParameterInput sidechainGainDb;  // dB, as taken on the last render that changed the rows
+    bool sidechainGainUnity = false;  // it is a steady 0 dB
     std::size_t assembledLength = 0;  // piece length engineParameters was assembled for; 0: none
     float assembledAttackMultiplier = 0.0f;
 };

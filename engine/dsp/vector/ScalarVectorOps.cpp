@@ -1,6 +1,7 @@
 #include "engine/dsp/vector/VectorOps.h"
 
 #include <cmath>
+#include <limits>
 
 void ScalarVectorOps::fill(float* dst, float value, std::size_t n) noexcept
 {
@@ -97,6 +98,15 @@ float ScalarVectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
         peak = a > peak ? a : peak;
     }
     return peak;
+}
+
+float ScalarVectorOps::peakMagnitude(const float* a, const float* b, std::size_t n) noexcept
+{
+    const float first = peakMagnitude(a, n);
+    const float second = peakMagnitude(b, n);
+    if (first != first || second != second)
+        return std::numeric_limits<float>::quiet_NaN();
+    return second > first ? second : first;
 }
 
 void ScalarVectorOps::abs(const float* src, float* dst, std::size_t n) noexcept

@@ -215,10 +215,53 @@ float VectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
     }
     return total != total ? std::numeric_limits<float>::quiet_NaN() : peak;
 }
+
+float VectorOps::peakMagnitude(const float* a, const float* b, std::size_t n) noexcept
+{
+    // The single row's method over both rows at once: one loop and one reduction instead
+    // of two, as a stereo pair is scanned per call.
+    typedef std::int32_t FourInts __attribute__((vector_size(16)));
+    const FourInts magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    const auto magnitude = [&magnitudeBits](const float* p) {
+        return std::bit_cast<FourFloats>(std::bit_cast<FourInts>(loadFour(p)) & magnitudeBits);
+    };
+    FourFloats p0 = {}, p1 = {}, p2 = {}, p3 = {}, sum = {};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const FourFloats x0 = magnitude(a + i), x1 = magnitude(a + i + 4);
+        const FourFloats y0 = magnitude(b + i), y1 = magnitude(b + i + 4);
+        sum += (x0 + x1) + (y0 + y1);
+        p0 = x0 > p0 ? x0 : p0;
+        p1 = x1 > p1 ? x1 : p1;
+        p2 = y0 > p2 ? y0 : p2;
+        p3 = y1 > p3 ? y1 : p3;
+    }
+    p0 = p1 > p0 ? p1 : p0;
+    p2 = p3 > p2 ? p3 : p2;
+    p0 = p2 > p0 ? p2 : p0;
+    float peak = p0[0] > p0[1] ? p0[0] : p0[1];
+    peak = p0[2] > peak ? p0[2] : peak;
+    peak = p0[3] > peak ? p0[3] : peak;
+    float total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    for (; i < n; ++i)
+    {
+        const float x = std::fabs(a[i]), y = std::fabs(b[i]);
+        total += x + y;
+        peak = x > peak ? x : peak;
+        peak = y > peak ? y : peak;
+    }
+    return total != total ? std::numeric_limits<float>::quiet_NaN() : peak;
+}
 #else
 float VectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
 {
     return ScalarVectorOps::peakMagnitude(src, n);
+}
+
+float VectorOps::peakMagnitude(const float* a, const float* b, std::size_t n) noexcept
+{
+    return ScalarVectorOps::peakMagnitude(a, b, n);
 }
 #endif
 

@@ -45,6 +45,8 @@ struct VectorOps
     static float maximumOf(const float* src, std::size_t n) noexcept;
     // The largest |src[i]|, or NaN when any element is NaN; 0 for an empty row.
     static float peakMagnitude(const float* src, std::size_t n) noexcept;
+    // The same over two rows of n elements (a stereo pair in one pass).
+    static float peakMagnitude(const float* a, const float* b, std::size_t n) noexcept;
 
     static void abs(const float* src, float* dst, std::size_t n) noexcept;
     static void square(const float* src, float* dst, std::size_t n) noexcept;
@@ -95,6 +97,7 @@ struct ScalarVectorOps
     static float minimumOf(const float* src, std::size_t n) noexcept;
     static float maximumOf(const float* src, std::size_t n) noexcept;
     static float peakMagnitude(const float* src, std::size_t n) noexcept;
+    static float peakMagnitude(const float* a, const float* b, std::size_t n) noexcept;
     static void abs(const float* src, float* dst, std::size_t n) noexcept;
     static void square(const float* src, float* dst, std::size_t n) noexcept;
     static void thresholdBelow(const float* src, float level, float* dst, std::size_t n) noexcept;

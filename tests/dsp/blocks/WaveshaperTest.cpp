@@ -65,6 +65,14 @@ TEST(Waveshaper, SoftLimiterWithASteadyThresholdMatchesTheRowForm)
                 // A row said to pass untouched does.
                 float* rows[] = { x.data() };
                 const bool untouched = a.leavesUntouched(rows, 1, n, t);
+                // Rows scanned together answer as the loud row alone, wherever it sits.
+                auto quiet = noise(n, 4, 0.05f);
+                float* pair[] = { quiet.data(), x.data() };
+                float* swapped[] = { x.data(), quiet.data() };
+                float* three[] = { quiet.data(), quiet.data(), x.data() };
+                EXPECT_EQ(a.leavesUntouched(pair, 2, n, t), untouched);
+                EXPECT_EQ(a.leavesUntouched(swapped, 2, n, t), untouched);
+                EXPECT_EQ(a.leavesUntouched(three, 3, n, t), untouched);
                 a.process(steady.data(), n, 0, { constant(t), {}, {}, {} });
                 b.process(row.data(), n, 0, { { 0.0f, thresholdRow.data(), true }, {}, {}, {} });
                 for (std::size_t i = 0; i < n; ++i)
