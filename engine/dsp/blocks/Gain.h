@@ -35,6 +35,12 @@ public:
         }
         apply(data, channelCount, n, gain);
     }
+    // out = in with the gain, for rows that share no memory with each other.
+    void processChannelsInto(const float* const* in, float* const* out, std::size_t channelCount, std::size_t n,
+                             const ParameterInput& gain) noexcept;
+    // The linear factors for n samples of `gain`, as the stage multiplies by them, or null
+    // when every one is exactly 1. Valid until the stage's next call.
+    const float* factors(const ParameterInput& gain, std::size_t n) noexcept;
 
 private:
     void apply(float* const* data, std::size_t channelCount, std::size_t n, const ParameterInput& gain) noexcept;

@@ -134,6 +134,22 @@ VANTOR_VECTOR_CLONES void sumThree(const float* __restrict low, const float* __r
             out[i] = ((low[i] + mid[i]) + high[i]) * scale;
 }
 
+// out = dry * dryGain + (((low + mid) + high) * factor) * wetGain: the band sum, the output
+// gain (none when factor is null) and a steady mix in one pass, each sample through the
+// separate passes' operations in their order. The rows share no memory.
+VANTOR_VECTOR_CLONES void mixBands(const float* __restrict low, const float* __restrict mid,
+                                   const float* __restrict high, const float* __restrict factor,
+                                   const float* __restrict dry, float* __restrict out, std::size_t n, float dryGain,
+                                   float wetGain) noexcept
+{
+    if (factor == nullptr)
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = dry[i] * dryGain + ((low[i] + mid[i]) + high[i]) * wetGain;
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = dry[i] * dryGain + (((low[i] + mid[i]) + high[i]) * factor[i]) * wetGain;
+}
+
 bool steadyGain(const ParameterInput& gain) noexcept { return gain.row == nullptr || ! gain.perSample; }
 float steadyGainDb(const ParameterInput& gain) noexcept { return gain.row == nullptr ? 0.0f : gain.row[0]; }
 float linearGain(float db) noexcept
@@ -213,27 +229,31 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
                                           std::size_t start, const MultibandCompressorParameters& p) noexcept
 {
     const auto channelCount = static_cast<std::size_t>(channels);
-    const auto count = static_cast<std::uint32_t>(n);
     const DryPath dryPath = chooseDryPath(p, n);
     // Unheard, the dry rows only keep the delay line plausible for when they are heard again.
     const float dryScale = dryPath == DryPath::unheard ? unheardDryScale(p) : 1.0f;
 
     // Dry path on its own: gain, crossover split and sum, look-ahead.
+    std::array<const float*, maxChannels> input {};
+    for (std::size_t c = 0; c < channelCount; ++c)
+        input[c] = main[c] + start;
     if (dryPath == DryPath::own)
         for (std::size_t c = 0; c < channelCount; ++c)
         {
-            VectorOps::copy(main[c] + start, workRows[c], n);
             if (p.dryGain.row != nullptr)
-                dryGainStage->process(workRows[c], count, { p.dryGain });
+                dryGainStage->processChannelsInto(&input[c], &workRows.buffers()[c], 1, n, p.dryGain);
+            else
+                VectorOps::copy(input[c], workRows[c], n);
             dryCrossover->process(workRows[c], n, c, p.crossover);
             VectorOps::copy(workRows[c], dryDelayInput(c, n), n);
         }
 
     // Wet path: gain and split into the band rows.
-    for (std::size_t c = 0; c < channelCount; ++c)
-        VectorOps::copy(main[c] + start, workRows[c], n);
     if (p.inputGain.row != nullptr)
-        gain->processChannels(workRows.buffers(), channelCount, n, p.inputGain);
+        gain->processChannelsInto(input.data(), workRows.buffers(), channelCount, n, p.inputGain);
+    else
+        for (std::size_t c = 0; c < channelCount; ++c)
+            VectorOps::copy(input[c], workRows[c], n);
     if (channelCount == 2)
         wetCrossover->splitStereo(workRows.buffers(), n, p.crossover, bandRows[0].buffers(), bandRows[1].buffers(),
                                   bandRows[2].buffers());
@@ -270,18 +290,24 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
     for (std::size_t b = 0; b < bandCount; ++b)
         bands[b]->finishChannels(audio[b], n, p.bands[b]);
 
-    for (std::size_t c = 0; c < channelCount; ++c)
-        sumBands(c, workRows[c], n, 1.0f);
-    if (p.outputGain.row != nullptr)
-        outputGainStage->processChannels(workRows.buffers(), channelCount, n, p.outputGain);
-    for (std::size_t c = 0; c < channelCount; ++c)
+    // Band sum, output gain and mix.
+    const float* outputFactors = p.outputGain.row != nullptr ? outputGainStage->factors(p.outputGain, n) : nullptr;
+    if (! p.dryWet.perSample && p.dryWet.row != nullptr)
     {
-        float* wet = workRows[c];
-        if (! p.dryWet.perSample && p.dryWet.row != nullptr)
-            dryWet->mixIntoSteady(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row[0]);
-        else
-            dryWet->mixInto(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row);
+        const VantorDSP::DryWet::Gains mix = dryWet->steadyGains(p.dryWet.row[0]);
+        for (std::size_t c = 0; c < channelCount; ++c)
+            mixBands(bandRows[0][c], bandRows[1][c], bandRows[2][c], outputFactors, dryDelayRows[c].data(),
+                     main[c] + start, n, mix.dry, mix.wet);
     }
+    else
+        for (std::size_t c = 0; c < channelCount; ++c)
+        {
+            float* wet = workRows[c];
+            sumBands(c, wet, n, 1.0f);
+            if (outputFactors != nullptr)
+                VectorOps::multiply(wet, outputFactors, wet, n);
+            dryWet->mixInto(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row);
+        }
 
     if (metersWanted)
         publishMeters();
