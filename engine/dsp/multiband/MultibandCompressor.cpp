@@ -283,7 +283,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
         band.setMetering(metersWanted); // nobody reads the band meters otherwise
         audio[b] = bandRows[b].buffers();
         detectors[b] = (sidechainEnabled && band.sidechained == 1 && sidechain != nullptr) ? sidechain : audio[b];
-        compressorParameters[b] = band.startChannels(audio[b], n, p.bands[b], p.knee);
+        compressorParameters[b] = band.startChannels(audio[b], n, p.bands[b], p.knee, p.revision);
         compressors[b] = compressorParameters[b] != nullptr ? band.compressor.get() : nullptr;
     }
     DoubleCompressor::processBands(compressors, detectors, audio, n, compressorParameters);

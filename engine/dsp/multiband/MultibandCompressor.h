@@ -25,6 +25,9 @@ struct MultibandCompressorParameters
     ParameterInput dryGain;     // dB, on the dry path before its crossover
     ParameterInput knee;        // dB, for every band
     ParameterInput dryWet;      // percent; its row must be present
+    // Nonzero: the same value as on the last call promises the same inputs, their rows and
+    // the rows' contents, so the engine keeps what it derived from them. 0 promises nothing.
+    std::uint64_t revision = 0;
 };
 
 // The three bands and their mix. The dry path goes through a crossover identical to the
