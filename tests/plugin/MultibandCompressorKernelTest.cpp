@@ -183,6 +183,26 @@ TEST_F(KernelTest, LookAheadDelaysWetAndDryAlikeEvenWithABandSwitchedOff)
     }
 }
 
+TEST_F(KernelTest, DryPathIsTheSameDelayedSignalWhateverTheHostBlock)
+{
+    // Only the dry path heard, at the longest look-ahead, for long enough that the dry delay
+    // line goes back to its beginning many times; with equal gains (the dry sum taken from
+    // the wet bands) and with a dry gain of its own (the dry crossover runs).
+    const double rate = 48000;
+    const auto in = noise(static_cast<int>(rate), 0.5f, 11);
+    for (const float dryGain : { 0.0f, -6.0f })
+    {
+        const std::vector<Switch> shape { { Index::dryWet, 0 }, { Index::lookAhead, 2 }, { Index::dryGain, dryGain } };
+        auto reference = make(rate, shape, 512);
+        const auto expected = render(*reference, in, {}, 512);
+        for (const int block : { 1, 37, 300, 4096 })
+        {
+            auto p = make(rate, shape, block);
+            EXPECT_EQ(render(*p, in, {}, block), expected) << dryGain << " dB, block " << block;
+        }
+    }
+}
+
 TEST_F(KernelTest, CrossoverSumAtTheDefaults)
 {
     const double rate = 48000;

@@ -15,6 +15,7 @@
 MultibandCompressor::MultibandCompressor()
     : dryDelayRows(maxChannels, std::vector<float>(dryDelayLength, 0.0f)),
       dryDelayCounts(maxChannels, 0),
+      dryDelayStarts(maxChannels, 0),
       scratchRows(scratchRowCount, kMaxRowLength),
       workRows(maxChannels, kMaxRowLength),
       wetCrossover(std::make_unique<ThreeBandsEqualizer>()),
@@ -67,6 +68,7 @@ void MultibandCompressor::prepare(std::int32_t channelCount, double rate)
         {
             dryDelayRows[c].assign(length, 0.0f);
             dryDelayCounts[c] = 0;
+            dryDelayStarts[c] = 0;
         }
     lookAheadSamples = lookAheadSamplesFor(lookAheadSeconds, sampleRate);
     applyLookAheadToBands();
@@ -110,13 +112,20 @@ void MultibandCompressor::applyLookAheadToBands() noexcept
 float* MultibandCompressor::dryDelayInput(std::size_t c, std::size_t n) noexcept
 {
     float* line = dryDelayRows[c].data();
+    const std::size_t length = dryDelayRows[c].size();
     // Never more than the line holds (the bands' delay lines shorten the same way).
-    const std::size_t room = dryDelayRows[c].size() - kMaxRowLength;
+    const std::size_t room = length - kMaxRowLength;
     const auto d = std::min(static_cast<std::size_t>(std::max(lookAheadSamples, 0)), room);
-    if (d > 0)
-        std::memmove(line, line + dryDelayCounts[c], d * sizeof(float));
+    std::size_t start = dryDelayStarts[c] + dryDelayCounts[c];
+    if (start + d + n > length)
+    {
+        if (d > 0)
+            std::memmove(line, line + start, d * sizeof(float));
+        start = 0;
+    }
+    dryDelayStarts[c] = start;
     dryDelayCounts[c] = n;
-    return line + d;
+    return line + start + d;
 }
 
 namespace
@@ -132,6 +141,27 @@ VANTOR_VECTOR_CLONES void sumThree(const float* __restrict low, const float* __r
     else
         for (std::size_t i = 0; i < n; ++i)
             out[i] = ((low[i] + mid[i]) + high[i]) * scale;
+}
+
+// sumThree for two channels in one pass.
+VANTOR_VECTOR_CLONES void sumThreeStereo(const float* __restrict low0, const float* __restrict mid0,
+                                         const float* __restrict high0, const float* __restrict low1,
+                                         const float* __restrict mid1, const float* __restrict high1,
+                                         float* __restrict out0, float* __restrict out1, std::size_t n,
+                                         float scale) noexcept
+{
+    if (scale == 1.0f)
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            out0[i] = (low0[i] + mid0[i]) + high0[i];
+            out1[i] = (low1[i] + mid1[i]) + high1[i];
+        }
+    else
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            out0[i] = ((low0[i] + mid0[i]) + high0[i]) * scale;
+            out1[i] = ((low1[i] + mid1[i]) + high1[i]) * scale;
+        }
 }
 
 // out = dry * dryGain + (((low + mid) + high) * factor) * wetGain: the band sum, the output
@@ -264,13 +294,13 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
             for (std::size_t b = 0; b < bandCount; ++b)
                 VectorOps::copy(wetCrossover->band(b), bandRows[b][c], n);
         }
-    for (std::size_t c = 0; c < channelCount; ++c)
+    if (dryPath != DryPath::own)
     {
-        if (dryPath != DryPath::own)
-        {
-            // The dry crossover's sum, in its order of additions.
-            sumBands(c, dryDelayInput(c, n), n, dryScale);
-        }
+        // The dry crossover's sum, in its order of additions.
+        std::array<float*, maxChannels> dryInput {};
+        for (std::size_t c = 0; c < channelCount; ++c)
+            dryInput[c] = dryDelayInput(c, n);
+        sumBands(dryInput.data(), n, dryScale);
     }
 
     std::array<DoubleCompressor*, bandCount> compressors {};
@@ -296,30 +326,32 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
     {
         const VantorDSP::DryWet::Gains mix = dryWet->steadyGains(p.dryWet.row[0]);
         for (std::size_t c = 0; c < channelCount; ++c)
-            mixBands(bandRows[0][c], bandRows[1][c], bandRows[2][c], outputFactors, dryDelayRows[c].data(),
+            mixBands(bandRows[0][c], bandRows[1][c], bandRows[2][c], outputFactors, dryDelayOutput(c),
                      main[c] + start, n, mix.dry, mix.wet);
     }
     else
         for (std::size_t c = 0; c < channelCount; ++c)
         {
             float* wet = workRows[c];
-            sumBands(c, wet, n, 1.0f);
+            sumThree(bandRows[0][c], bandRows[1][c], bandRows[2][c], wet, n, 1.0f);
             if (outputFactors != nullptr)
                 VectorOps::multiply(wet, outputFactors, wet, n);
-            dryWet->mixInto(dryDelayRows[c].data(), wet, main[c] + start, n, p.dryWet.row);
+            dryWet->mixInto(dryDelayOutput(c), wet, main[c] + start, n, p.dryWet.row);
         }
 
     if (metersWanted)
         publishMeters();
 }
 
-void MultibandCompressor::sumBands(std::size_t c, float* out, std::size_t n, float scale) const noexcept
+void MultibandCompressor::sumBands(float* const* out, std::size_t n, float scale) const noexcept
 {
     // One pass, the same additions in the same order as two row additions.
-    const float* low = bandRows[0][c];
-    const float* mid = bandRows[1][c];
-    const float* high = bandRows[2][c];
-    sumThree(low, mid, high, out, n, scale);
+    if (channels == 2)
+        sumThreeStereo(bandRows[0][0], bandRows[1][0], bandRows[2][0], bandRows[0][1], bandRows[1][1],
+                       bandRows[2][1], out[0], out[1], n, scale);
+    else
+        for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c)
+            sumThree(bandRows[0][c], bandRows[1][c], bandRows[2][c], out[c], n, scale);
 }
 
 void MultibandCompressor::publishMeters() noexcept

@@ -75,8 +75,13 @@ public:
     MultibandSoloState soloState;
     float lookAheadSeconds = 0.0f;
     std::int32_t lookAheadSamples = 0;
+    // Dry delay lines: each call's dry samples go in after the look-ahead's worth of older
+    // ones, and the mix reads the line from where those begin. That start moves on by each
+    // call's length and goes back to the line's beginning (taking the older samples along)
+    // only when the next call would not fit, so the samples are seldom moved.
     std::vector<std::vector<float>> dryDelayRows;
-    std::vector<std::size_t> dryDelayCounts;
+    std::vector<std::size_t> dryDelayCounts;  // the last call's length
+    std::vector<std::size_t> dryDelayStarts;
     BufferArray<float> scratchRows;
     BufferArray<float> workRows;
     std::array<BufferArray<float>, bandCount> bandRows;
@@ -105,12 +110,16 @@ private:
     void applyLookAheadToBands() noexcept;
     void syncSoloMutes() noexcept;
     // Moves the dry delay line on by the last call's length and returns where this call's
-    // n dry samples go (the mix reads the line from its start).
+    // n dry samples go; dryDelayOutput then holds this call's n delayed samples.
     float* dryDelayInput(std::size_t channel, std::size_t n) noexcept;
+    const float* dryDelayOutput(std::size_t channel) const noexcept
+    {
+        return dryDelayRows[channel].data() + dryDelayStarts[channel];
+    }
     // The dry rows' scale while the dry path is unheard: the dry gain over the input gain.
     float unheardDryScale(const MultibandCompressorParameters& p) noexcept;
-    // out = (low + mid + high) * scale for one channel's band rows.
-    void sumBands(std::size_t channel, float* out, std::size_t n, float scale) const noexcept;
+    // out[c] = (low + mid + high) * scale for each channel's band rows.
+    void sumBands(float* const* out, std::size_t n, float scale) const noexcept;
     void publishMeters() noexcept;
 
     DryPath lastDryPath = DryPath::followsWet; // both crossovers silent after prepare
