@@ -18,6 +18,18 @@ VANTOR_VECTOR_CLONES void multiplyInto(const float* __restrict in, const float* 
     for (std::size_t i = 0; i < n; ++i)
         out[i] = in[i] * factor[i];
 }
+
+// multiplyInto for two channels in one pass.
+VANTOR_VECTOR_CLONES void multiplyIntoStereo(const float* __restrict in0, const float* __restrict in1,
+                                             const float* __restrict factor, float* __restrict out0,
+                                             float* __restrict out1, std::size_t n) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        out0[i] = in0[i] * factor[i];
+        out1[i] = in1[i] * factor[i];
+    }
+}
 } // namespace
 
 Gain::Gain() : work(kMaxRowLength, 0.0f) {}
@@ -27,7 +39,7 @@ void Gain::process(float* data, std::uint32_t numSamples, GainParameters params)
     processChannels(&data, 1, numSamples, params.gain);
 }
 
-const float* Gain::factors(const ParameterInput& gain, std::size_t n) noexcept
+const float* Gain::convert(const ParameterInput& gain, std::size_t n) noexcept
 {
     if (! gain.perSample && gain.row != nullptr)
     {
@@ -73,6 +85,11 @@ void Gain::processChannelsInto(const float* const* in, float* const* out, std::s
                                const ParameterInput& gain) noexcept
 {
     const float* f = factors(gain, n);
+    if (f != nullptr && channelCount == 2)
+    {
+        multiplyIntoStereo(in[0], in[1], f, out[0], out[1], n);
+        return;
+    }
     for (std::size_t c = 0; c < channelCount; ++c)
     {
         if (f != nullptr)

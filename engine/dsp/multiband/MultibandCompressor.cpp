@@ -82,6 +82,7 @@ void MultibandCompressor::prepare(std::int32_t channelCount, double rate)
         band->prepare(channels, sampleRate);
     applyLookAheadToBands();
     lastDryPath = DryPath::followsWet;
+    keptPathRevision = 0;
     dryOwnFor = 0;
 }
 
@@ -180,6 +181,29 @@ VANTOR_VECTOR_CLONES void mixBands(const float* __restrict low, const float* __r
             out[i] = dry[i] * dryGain + (((low[i] + mid[i]) + high[i]) * factor[i]) * wetGain;
 }
 
+// mixBands for two channels in one pass.
+VANTOR_VECTOR_CLONES void mixBandsStereo(const float* __restrict low0, const float* __restrict mid0,
+                                         const float* __restrict high0, const float* __restrict dry0,
+                                         float* __restrict out0, const float* __restrict low1,
+                                         const float* __restrict mid1, const float* __restrict high1,
+                                         const float* __restrict dry1, float* __restrict out1,
+                                         const float* __restrict factor, std::size_t n, float dryGain,
+                                         float wetGain) noexcept
+{
+    if (factor == nullptr)
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            out0[i] = dry0[i] * dryGain + ((low0[i] + mid0[i]) + high0[i]) * wetGain;
+            out1[i] = dry1[i] * dryGain + ((low1[i] + mid1[i]) + high1[i]) * wetGain;
+        }
+    else
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            out0[i] = dry0[i] * dryGain + (((low0[i] + mid0[i]) + high0[i]) * factor[i]) * wetGain;
+            out1[i] = dry1[i] * dryGain + (((low1[i] + mid1[i]) + high1[i]) * factor[i]) * wetGain;
+        }
+}
+
 bool steadyGain(const ParameterInput& gain) noexcept { return gain.row == nullptr || ! gain.perSample; }
 float steadyGainDb(const ParameterInput& gain) noexcept { return gain.row == nullptr ? 0.0f : gain.row[0]; }
 float linearGain(float db) noexcept
@@ -192,6 +216,10 @@ float linearGain(float db) noexcept
 MultibandCompressor::DryPath MultibandCompressor::chooseDryPath(const MultibandCompressorParameters& p,
                                                                 std::size_t n) noexcept
 {
+    // The same inputs as a call that found the dry path unheard or following the wet one:
+    // nothing has moved, so it stays so.
+    if (p.revision != 0 && p.revision == keptPathRevision && dryWet->equalGainMode == keptPathEqualGainMode)
+        return lastDryPath;
     const float inputDb = steadyGainDb(p.inputGain);
     const bool equalGains = steadyGain(p.inputGain) && steadyGain(p.dryGain) && inputDb == steadyGainDb(p.dryGain);
     // The mix's dry weight as DryWet computes it (linear mode).
@@ -236,12 +264,16 @@ MultibandCompressor::DryPath MultibandCompressor::chooseDryPath(const MultibandC
     if (path == DryPath::own && equalGains)
         dryOwnFor = dryOwnFor > n ? dryOwnFor - n : 0;
     lastDryPath = path;
+    keptPathRevision = path != DryPath::own ? p.revision : 0;
+    keptPathEqualGainMode = dryWet->equalGainMode;
     return path;
 }
 
 float MultibandCompressor::unheardDryScale(const MultibandCompressorParameters& p) noexcept
 {
     // Kept while both gains stay the same, which is nearly always.
+    if (p.revision != 0 && p.revision == dryScaleRevision)
+        return keptDryScale;
     const float dryDb = steadyGainDb(p.dryGain);
     const float inputDb = steadyGainDb(p.inputGain);
     if (! dryScaleKept || std::bit_cast<std::uint32_t>(dryDb) != std::bit_cast<std::uint32_t>(dryScaleDryDb)
@@ -252,6 +284,7 @@ float MultibandCompressor::unheardDryScale(const MultibandCompressorParameters& 
         dryScaleInputDb = inputDb;
         dryScaleKept = true;
     }
+    dryScaleRevision = p.revision;
     return keptDryScale;
 }
 
@@ -325,9 +358,14 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
     if (! p.dryWet.perSample && p.dryWet.row != nullptr)
     {
         const VantorDSP::DryWet::Gains mix = dryWet->steadyGains(p.dryWet.row[0]);
-        for (std::size_t c = 0; c < channelCount; ++c)
-            mixBands(bandRows[0][c], bandRows[1][c], bandRows[2][c], outputFactors, dryDelayOutput(c),
-                     main[c] + start, n, mix.dry, mix.wet);
+        if (channelCount == 2)
+            mixBandsStereo(bandRows[0][0], bandRows[1][0], bandRows[2][0], dryDelayOutput(0), main[0] + start,
+                           bandRows[0][1], bandRows[1][1], bandRows[2][1], dryDelayOutput(1), main[1] + start,
+                           outputFactors, n, mix.dry, mix.wet);
+        else
+            for (std::size_t c = 0; c < channelCount; ++c)
+                    mixBands(bandRows[0][c], bandRows[1][c], bandRows[2][c], outputFactors, dryDelayOutput(c),
+                         main[c] + start, n, mix.dry, mix.wet);
     }
     else
         for (std::size_t c = 0; c < channelCount; ++c)

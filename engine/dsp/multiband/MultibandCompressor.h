@@ -127,5 +127,8 @@ private:
     float dryScaleDryDb = 0.0f;
     float dryScaleInputDb = 0.0f;
     bool dryScaleKept = false;
+    std::uint64_t dryScaleRevision = 0;         // the record keptDryScale was last taken for
+    std::uint64_t keptPathRevision = 0;         // the record that left lastDryPath unheard or following; 0: none
+    bool keptPathEqualGainMode = false;
     std::uint64_t dryOwnFor = 0;                // samples the dry crossover still runs
 };
