@@ -634,6 +634,32 @@ std::vector<Switch> busySettings()
     return s;
 }
 
+TEST_F(KernelTest, LookAheadChangesMidStreamKeepTheDryPathInsideItsLine)
+{
+    // Single samples without look-ahead until the dry line's start lies 100 samples before
+    // the end of its 8192, then the longest look-ahead, which needs more older samples than
+    // are left after that start; and other changes at larger blocks. The dry path is heard.
+    const double rate = 48000;
+    struct Stretch
+    {
+        int lookAhead;
+        int block;
+        int length;
+    };
+    const Stretch stretches[] = { { 0, 1, 8092 }, { 2, 1, 1000 }, { 1, 37, 9000 }, { 2, 512, 9000 }, { 0, 37, 9000 },
+                                  { 2, 37, 9000 } };
+    auto p = make(rate, { { Index::dryWet, 40 } }, 512);
+    unsigned seed = 3;
+    for (const Stretch& s : stretches)
+    {
+        p->set(Index::lookAhead, static_cast<float>(s.lookAhead));
+        std::vector<float> left = noise(s.length, 0.5f, seed++), right = noise(s.length, 0.5f, seed++);
+        p->run(left, right, {}, {}, s.block);
+        ASSERT_TRUE(allClean(left)) << s.lookAhead << " " << s.block;
+        ASSERT_LT(peakOfTail(left, s.length), 2.0) << s.lookAhead << " " << s.block;
+    }
+}
+
 TEST_F(KernelTest, RatesAndBlockSizesGiveCleanOutput)
 {
     for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })

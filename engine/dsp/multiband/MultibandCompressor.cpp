@@ -110,23 +110,29 @@ void MultibandCompressor::applyLookAheadToBands() noexcept
         band->lookAheadSamples = lookAheadSamples;
 }
 
-float* MultibandCompressor::dryDelayInput(std::size_t c, std::size_t n) noexcept
+void MultibandCompressor::dryDelayInputs(std::size_t n, float** inputs) noexcept
 {
-    float* line = dryDelayRows[c].data();
-    const std::size_t length = dryDelayRows[c].size();
-    // Never more than the line holds (the bands' delay lines shorten the same way).
-    const std::size_t room = length - kMaxRowLength;
-    const auto d = std::min(static_cast<std::size_t>(std::max(lookAheadSamples, 0)), room);
-    std::size_t start = dryDelayStarts[c] + dryDelayCounts[c];
-    if (start + d + n > length)
+    const auto lookAhead = static_cast<std::size_t>(std::max(lookAheadSamples, 0));
+    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c)
     {
-        if (d > 0)
-            std::memmove(line, line + start, d * sizeof(float));
-        start = 0;
+        float* line = dryDelayRows[c].data();
+        const std::size_t length = dryDelayRows[c].size();
+        // Never more than the line holds (the bands' delay lines shorten the same way).
+        const std::size_t d = std::min(lookAhead, length - kMaxRowLength);
+        std::size_t start = dryDelayStarts[c] + dryDelayCounts[c];
+        if (start + d + n > length)
+        {
+            // After a longer look-ahead the line may end before d older samples: the rest
+            // starts silent.
+            const std::size_t kept = std::min(d, length - start);
+            std::memmove(line, line + start, kept * sizeof(float));
+            std::fill(line + kept, line + d, 0.0f);
+            start = 0;
+        }
+        dryDelayStarts[c] = start;
+        dryDelayCounts[c] = n;
+        inputs[c] = line + start + d;
     }
-    dryDelayStarts[c] = start;
-    dryDelayCounts[c] = n;
-    return line + start + d;
 }
 
 namespace
@@ -301,6 +307,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
     for (std::size_t c = 0; c < channelCount; ++c)
         input[c] = main[c] + start;
     if (dryPath == DryPath::own)
+    {
         for (std::size_t c = 0; c < channelCount; ++c)
         {
             if (p.dryGain.row != nullptr)
@@ -308,8 +315,12 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
             else
                 VectorOps::copy(input[c], workRows[c], n);
             dryCrossover->process(workRows[c], n, c, p.crossover);
-            VectorOps::copy(workRows[c], dryDelayInput(c, n), n);
         }
+        std::array<float*, maxChannels> dryInput {};
+        dryDelayInputs(n, dryInput.data());
+        for (std::size_t c = 0; c < channelCount; ++c)
+            VectorOps::copy(workRows[c], dryInput[c], n);
+    }
 
     // Wet path: gain and split into the band rows.
     if (p.inputGain.row != nullptr)
@@ -331,8 +342,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
     {
         // The dry crossover's sum, in its order of additions.
         std::array<float*, maxChannels> dryInput {};
-        for (std::size_t c = 0; c < channelCount; ++c)
-            dryInput[c] = dryDelayInput(c, n);
+        dryDelayInputs(n, dryInput.data());
         sumBands(dryInput.data(), n, dryScale);
     }
 

@@ -109,9 +109,9 @@ private:
 
     void applyLookAheadToBands() noexcept;
     void syncSoloMutes() noexcept;
-    // Moves the dry delay line on by the last call's length and returns where this call's
-    // n dry samples go; dryDelayOutput then holds this call's n delayed samples.
-    float* dryDelayInput(std::size_t channel, std::size_t n) noexcept;
+    // Moves each channel's dry delay line on by the last call's length and gives where this
+    // call's n dry samples go; dryDelayOutput then holds this call's n delayed samples.
+    void dryDelayInputs(std::size_t n, float** inputs) noexcept;
     const float* dryDelayOutput(std::size_t channel) const noexcept
     {
         return dryDelayRows[channel].data() + dryDelayStarts[channel];
