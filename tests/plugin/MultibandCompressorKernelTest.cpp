@@ -183,6 +183,26 @@ TEST_F(KernelTest, LookAheadDelaysWetAndDryAlikeEvenWithABandSwitchedOff)
     }
 }
 
+TEST_F(KernelTest, DryPathIsTheSameDelayedSignalWhateverTheHostBlock)
+{
+    // Only the dry path heard, at the longest look-ahead, for long enough that the dry delay
+    // line goes back to its beginning many times; with equal gains (the dry sum taken from
+    // the wet bands) and with a dry gain of its own (the dry crossover runs).
+    const double rate = 48000;
+    const auto in = noise(static_cast<int>(rate), 0.5f, 11);
+    for (const float dryGain : { 0.0f, -6.0f })
+    {
+        const std::vector<Switch> shape { { Index::dryWet, 0 }, { Index::lookAhead, 2 }, { Index::dryGain, dryGain } };
+        auto reference = make(rate, shape, 512);
+        const auto expected = render(*reference, in, {}, 512);
+        for (const int block : { 1, 37, 300, 4096 })
+        {
+            auto p = make(rate, shape, block);
+            EXPECT_EQ(render(*p, in, {}, block), expected) << dryGain << " dB, block " << block;
+        }
+    }
+}
+
 TEST_F(KernelTest, CrossoverSumAtTheDefaults)
 {
     const double rate = 48000;
@@ -612,6 +632,32 @@ std::vector<Switch> busySettings()
     }
     s.push_back({ Index::lowBandSidechainState + 1, 0 });
     return s;
+}
+
+TEST_F(KernelTest, LookAheadChangesMidStreamKeepTheDryPathInsideItsLine)
+{
+    // Single samples without look-ahead until the dry line's start lies 100 samples before
+    // the end of its 8192, then the longest look-ahead, which needs more older samples than
+    // are left after that start; and other changes at larger blocks. The dry path is heard.
+    const double rate = 48000;
+    struct Stretch
+    {
+        int lookAhead;
+        int block;
+        int length;
+    };
+    const Stretch stretches[] = { { 0, 1, 8092 }, { 2, 1, 1000 }, { 1, 37, 9000 }, { 2, 512, 9000 }, { 0, 37, 9000 },
+                                  { 2, 37, 9000 } };
+    auto p = make(rate, { { Index::dryWet, 40 } }, 512);
+    unsigned seed = 3;
+    for (const Stretch& s : stretches)
+    {
+        p->set(Index::lookAhead, static_cast<float>(s.lookAhead));
+        std::vector<float> left = noise(s.length, 0.5f, seed++), right = noise(s.length, 0.5f, seed++);
+        p->run(left, right, {}, {}, s.block);
+        ASSERT_TRUE(allClean(left)) << s.lookAhead << " " << s.block;
+        ASSERT_LT(peakOfTail(left, s.length), 2.0) << s.lookAhead << " " << s.block;
+    }
 }
 
 TEST_F(KernelTest, RatesAndBlockSizesGiveCleanOutput)

@@ -50,25 +50,34 @@ void DryWet::mixInto(const float* dry, const float* wet, float* out, std::size_t
     VectorOps::add(dg, wg, out, n);
 }
 
-void DryWet::mixIntoSteady(const float* dry, const float* wet, float* out, std::size_t numSamples, float mixPercent)
+DryWet::Gains DryWet::steadyGains(float mixPercent) const noexcept
 {
-    // The row form's operations on one value, then out = dry * dg + wet * wg as there.
+    // The row form's operations on one value.
     float m = mixPercent * 0.01f;
     m = m < 0.0f ? 0.0f : m;
     m = m > 1.0f ? 1.0f : m;
-    float wg = m;
-    float dg = 0.0f;
+    Gains g;
+    g.wet = m;
     if (equalGainMode)
     {
-        wg = m * 2.0f;
-        wg = wg > 1.0f ? 1.0f : wg;
-        dg = m * -2.0f + 2.0f;
-        dg = dg > 1.0f ? 1.0f : dg;
+        g.wet = m * 2.0f;
+        g.wet = g.wet > 1.0f ? 1.0f : g.wet;
+        g.dry = m * -2.0f + 2.0f;
+        g.dry = g.dry > 1.0f ? 1.0f : g.dry;
     }
     else
     {
-        dg = m * -1.0f + 1.0f;
+        g.dry = m * -1.0f + 1.0f;
     }
+    return g;
+}
+
+void DryWet::mixIntoSteady(const float* dry, const float* wet, float* out, std::size_t numSamples, float mixPercent)
+{
+    // out = dry * dg + wet * wg as the row form computes it.
+    const Gains g = steadyGains(mixPercent);
+    const float dg = g.dry;
+    const float wg = g.wet;
     if (out != dry && out != wet)
     {
         mixSeparate(dry, wet, out, numSamples, dg, wg);

@@ -19,6 +19,14 @@ public:
     // The same for a mix that holds still (its gains computed once).
     void mixIntoSteady(const float* dry, const float* wet, float* out, std::size_t numSamples, float mixPercent);
 
+    // The gains a steady mix applies, computed as the row form computes them per sample.
+    struct Gains
+    {
+        float dry = 1.0f;
+        float wet = 0.0f;
+    };
+    Gains steadyGains(float mixPercent) const noexcept;
+
     // Set: both gains at unity at 50 % (each ramps over half the range). Clear: linear.
     bool equalGainMode = true;
 

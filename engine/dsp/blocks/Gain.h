@@ -35,8 +35,21 @@ public:
         }
         apply(data, channelCount, n, gain);
     }
+    // out = in with the gain, for rows that share no memory with each other.
+    void processChannelsInto(const float* const* in, float* const* out, std::size_t channelCount, std::size_t n,
+                             const ParameterInput& gain) noexcept;
+    // The linear factors for n samples of `gain`, as the stage multiplies by them, or null
+    // when every one is exactly 1. Valid until the stage's next call.
+    const float* factors(const ParameterInput& gain, std::size_t n) noexcept
+    {
+        if (! gain.perSample && gain.row != nullptr && cachedLength == n
+            && std::bit_cast<std::uint32_t>(gain.row[0]) == std::bit_cast<std::uint32_t>(cachedValue))
+            return cachedUnity ? nullptr : work.data();
+        return convert(gain, n);
+    }
 
 private:
+    const float* convert(const ParameterInput& gain, std::size_t n) noexcept;
     void apply(float* const* data, std::size_t channelCount, std::size_t n, const ParameterInput& gain) noexcept;
 
     std::vector<float> work;

@@ -25,6 +25,9 @@ struct MultibandCompressorParameters
     ParameterInput dryGain;     // dB, on the dry path before its crossover
     ParameterInput knee;        // dB, for every band
     ParameterInput dryWet;      // percent; its row must be present
+    // Nonzero: the same value as on the last call promises the same inputs, their rows and
+    // the rows' contents, so the engine keeps what it derived from them. 0 promises nothing.
+    std::uint64_t revision = 0;
 };
 
 // The three bands and their mix. The dry path goes through a crossover identical to the
@@ -72,8 +75,13 @@ public:
     MultibandSoloState soloState;
     float lookAheadSeconds = 0.0f;
     std::int32_t lookAheadSamples = 0;
+    // Dry delay lines: each call's dry samples go in after the look-ahead's worth of older
+    // ones, and the mix reads the line from where those begin. That start moves on by each
+    // call's length and goes back to the line's beginning (taking the older samples along)
+    // only when the next call would not fit, so the samples are seldom moved.
     std::vector<std::vector<float>> dryDelayRows;
-    std::vector<std::size_t> dryDelayCounts;
+    std::vector<std::size_t> dryDelayCounts;  // the last call's length
+    std::vector<std::size_t> dryDelayStarts;
     BufferArray<float> scratchRows;
     BufferArray<float> workRows;
     std::array<BufferArray<float>, bandCount> bandRows;
@@ -101,13 +109,17 @@ private:
 
     void applyLookAheadToBands() noexcept;
     void syncSoloMutes() noexcept;
-    // Moves the dry delay line on by the last call's length and returns where this call's
-    // n dry samples go (the mix reads the line from its start).
-    float* dryDelayInput(std::size_t channel, std::size_t n) noexcept;
+    // Moves each channel's dry delay line on by the last call's length and gives where this
+    // call's n dry samples go; dryDelayOutput then holds this call's n delayed samples.
+    void dryDelayInputs(std::size_t n, float** inputs) noexcept;
+    const float* dryDelayOutput(std::size_t channel) const noexcept
+    {
+        return dryDelayRows[channel].data() + dryDelayStarts[channel];
+    }
     // The dry rows' scale while the dry path is unheard: the dry gain over the input gain.
     float unheardDryScale(const MultibandCompressorParameters& p) noexcept;
-    // out = (low + mid + high) * scale for one channel's band rows.
-    void sumBands(std::size_t channel, float* out, std::size_t n, float scale) const noexcept;
+    // out[c] = (low + mid + high) * scale for each channel's band rows.
+    void sumBands(float* const* out, std::size_t n, float scale) const noexcept;
     void publishMeters() noexcept;
 
     DryPath lastDryPath = DryPath::followsWet; // both crossovers silent after prepare
@@ -115,5 +127,8 @@ private:
     float dryScaleDryDb = 0.0f;
     float dryScaleInputDb = 0.0f;
     bool dryScaleKept = false;
+    std::uint64_t dryScaleRevision = 0;         // the record keptDryScale was last taken for
+    std::uint64_t keptPathRevision = 0;         // the record that left lastDryPath unheard or following; 0: none
+    bool keptPathEqualGainMode = false;
     std::uint64_t dryOwnFor = 0;                // samples the dry crossover still runs
 };

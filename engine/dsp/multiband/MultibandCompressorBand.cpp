@@ -35,23 +35,9 @@ void MultibandCompressorBand::processChannels(float* const* audio, float* const*
     finishChannels(audio, n, p);
 }
 
-const DoubleCompressorParameters* MultibandCompressorBand::startChannels(float* const* audio, std::size_t n,
-                                                                         const MultibandCompressorBandParameters& p,
-                                                                         const ParameterInput& knee) noexcept
+void MultibandCompressorBand::assembleCompressorParameters(std::size_t n, const MultibandCompressorBandParameters& p,
+                                                           const ParameterInput& knee, std::uint64_t revision) noexcept
 {
-    const auto channelCount = static_cast<std::size_t>(channels);
-
-    if (p.inputGain.row != nullptr)
-        gain->processChannels(audio, channelCount, n, p.inputGain);
-    if (metering)
-        for (std::size_t c = 0; c < channelCount; ++c)
-            inputMeter->process(audio[c], n, c, {});
-
-    if (! enabled)
-    {
-        delayOnly(audio, n);
-        return nullptr;
-    }
     DoubleCompressorParameters& cp = compressorParameters;
     cp.aboveThreshold = p.aboveThreshold;
     cp.aboveRatio = p.aboveRatio;
@@ -77,21 +63,20 @@ const DoubleCompressorParameters* MultibandCompressorBand::startChannels(float* 
     cp.belowRelease = p.belowRelease;
     cp.knee = knee;
     cp.lookAheadSamples = lookAheadSamples;
-    return &cp;
+    keptRevision = revision;
+    keptLength = n;
 }
 
-void MultibandCompressorBand::finishChannels(float* const* audio, std::size_t n,
-                                             const MultibandCompressorBandParameters& p) noexcept
+void MultibandCompressorBand::measure(PeakMeter& meter, float* const* audio, std::size_t n) noexcept
 {
-    const auto channelCount = static_cast<std::size_t>(channels);
-    if (metering)
-        for (std::size_t c = 0; c < channelCount; ++c)
-            outputMeter->process(audio[c], n, c, {});
-    if (p.outputGain.row != nullptr)
-        outputGainStage->processChannels(audio, channelCount, n, p.outputGain);
-    if (muted || soloMuted)
-        for (std::size_t c = 0; c < channelCount; ++c)
-            VectorOps::fill(audio[c], 0.0f, n);
+    for (std::size_t c = 0; c < channelCount(); ++c)
+        meter.process(audio[c], n, c, {});
+}
+
+void MultibandCompressorBand::silence(float* const* audio, std::size_t n) noexcept
+{
+    for (std::size_t c = 0; c < channelCount(); ++c)
+        VectorOps::fill(audio[c], 0.0f, n);
 }
 
 void MultibandCompressorBand::delayOnly(float* const* audio, std::size_t n) noexcept

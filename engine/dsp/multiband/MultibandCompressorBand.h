@@ -43,12 +43,37 @@ public:
 
     // processChannels in steps, so that the engine can run the bands' compressors side by
     // side: input gain and meter (returns the compressor's parameters, or null when it is
-    // off), then the compressor, then finishChannels.
+    // off), then the compressor, then finishChannels. A nonzero revision promises that the
+    // inputs (their rows and the rows' contents) are those of the last call with the same
+    // revision and length, so the compressor's record is kept; 0 promises nothing.
     const DoubleCompressorParameters* startChannels(float* const* audio, std::size_t numSamples,
                                                     const MultibandCompressorBandParameters& params,
-                                                    const ParameterInput& knee) noexcept;
+                                                    const ParameterInput& knee, std::uint64_t revision = 0) noexcept
+    {
+        if (params.inputGain.row != nullptr)
+            gain->processChannels(audio, channelCount(), numSamples, params.inputGain);
+        if (metering)
+            measure(*inputMeter, audio, numSamples);
+        if (! enabled)
+        {
+            delayOnly(audio, numSamples);
+            return nullptr;
+        }
+        if (revision == 0 || revision != keptRevision || numSamples != keptLength
+            || compressorParameters.lookAheadSamples != lookAheadSamples)
+            assembleCompressorParameters(numSamples, params, knee, revision);
+        return &compressorParameters;
+    }
     void finishChannels(float* const* audio, std::size_t numSamples,
-                        const MultibandCompressorBandParameters& params) noexcept;
+                        const MultibandCompressorBandParameters& params) noexcept
+    {
+        if (metering)
+            measure(*outputMeter, audio, numSamples);
+        if (params.outputGain.row != nullptr)
+            outputGainStage->processChannels(audio, channelCount(), numSamples, params.outputGain);
+        if (muted || soloMuted)
+            silence(audio, numSamples);
+    }
 
     // Whether the meters record. They start again from an empty history, so a reader never
     // sees a peak from before the pause.
@@ -76,7 +101,16 @@ public:
 
 private:
     DoubleCompressorParameters compressorParameters;
+    std::uint64_t keptRevision = 0; // compressorParameters' inputs; 0: none kept
+    std::size_t keptLength = 0;
     bool metering = true;
+
+    std::size_t channelCount() const noexcept { return static_cast<std::size_t>(channels); }
+    // The compressor's record from the band's inputs (the below threshold capped by the above).
+    void assembleCompressorParameters(std::size_t numSamples, const MultibandCompressorBandParameters& params,
+                                      const ParameterInput& knee, std::uint64_t revision) noexcept;
+    void measure(PeakMeter& meter, float* const* audio, std::size_t numSamples) noexcept;
+    void silence(float* const* audio, std::size_t numSamples) noexcept;
 
     // A band whose compressor is off still delays its audio by the look-ahead, through the
     // compressor's own line, so it stays aligned with the other bands and the dry path and

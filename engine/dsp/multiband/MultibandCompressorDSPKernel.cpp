@@ -600,6 +600,8 @@ void MultibandCompressorDSPKernel::assembleParameters(MultibandCompressorParamet
     p.dryGain = param(Index::dryGain);
     p.knee = param(Index::knee);
     p.dryWet = param(Index::dryWet);
+    // Reassembled only when the rows may have changed (see processPiece); never 0.
+    p.revision = p.revision + 1 != 0 ? p.revision + 1 : 1;
 }
 
 void MultibandCompressorDSPKernel::writeOutput(std::size_t n, std::size_t start) noexcept

@@ -44,7 +44,7 @@ TEST(Gain, PerSampleGainFollowsTheRow)
         EXPECT_NEAR(x[i], 0.5 * fromDb(db[i]), 1e-5) << i;
 }
 
-TEST(Gain, SeveralChannelsTakeTheSameProductsAsOneAtATime)
+TEST(Gain, SeveralChannelsAndOutOfPlaceTakeTheSameProductsAsOneAtATime)
 {
     const auto x = noise(100, 3);
     std::vector<float> db(100), steadyDb(100, 4.5f);
@@ -55,16 +55,22 @@ TEST(Gain, SeveralChannelsTakeTheSameProductsAsOneAtATime)
                                       constant(-3.0f), constant(0.0f) };
     for (const ParameterInput& in : inputs)
     {
-        Gain single, shared;
+        Gain single, shared, outOfPlace;
         for (int call = 0; call < 2; ++call)
         {
             auto left = x, right = noise(100, 4), expectedLeft = left, expectedRight = right;
+            const float* sources[] = { x.data(), right.data() };
+            std::vector<float> intoLeft(100), intoRight(100);
+            float* into[] = { intoLeft.data(), intoRight.data() };
+            outOfPlace.processChannelsInto(sources, into, 2, 100, in);
             single.process(expectedLeft.data(), 100, { in });
             single.process(expectedRight.data(), 100, { in });
             float* rows[] = { left.data(), right.data() };
             shared.processChannels(rows, 2, 100, in);
             ASSERT_EQ(left, expectedLeft);
             ASSERT_EQ(right, expectedRight);
+            ASSERT_EQ(intoLeft, expectedLeft);
+            ASSERT_EQ(intoRight, expectedRight);
         }
     }
 }
