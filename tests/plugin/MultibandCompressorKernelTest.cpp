@@ -440,6 +440,56 @@ TEST_F(KernelTest, SidechainFilterChangesTakeEffectAfterSteadyStretches)
     }
 }
 
+// While a filter's settings hold still its sections run in the steady pass; any setting row
+// that moves sends both filters down the row path. A ramp of the setting of a filter that
+// is off changes no design, so the output must stay bit for bit that of a kernel without
+// the ramp: the memory has to pass between the two paths both ways, for either channel.
+TEST_F(KernelTest, SidechainFilterMemoryPassesBetweenSteadyAndRampingSettings)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Switch> settings;
+        Switch ramped;  // a setting of the filter that is off
+    };
+    const Case cases[] = {
+        { "high-pass on", { { Index::sidechainHighPassState, 1 }, { Index::sidechainHighPassFrequency, 300 } },
+          { Index::sidechainLowPassFrequency, 500 } },
+        { "low-pass on", { { Index::sidechainLowPassState, 1 }, { Index::sidechainLowPassFrequency, 1000 } },
+          { Index::sidechainHighPassResonance, 6 } },
+    };
+    const std::vector<Switch> listening { { Index::sidechainMode, 2 }, { Index::sidechainListen, 1 } };
+    const auto sideLeft = noise(14400, 0.5f, 5);
+    const auto sideRight = noise(14400, 0.25f, 6);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> out[2][2];  // [with ramp][channel]
+        for (const bool ramp : { false, true })
+        {
+            auto p = make(48000, join(listening, c.settings), 32);
+            std::vector<float> left(4800, 0.0f), right(4800, 0.0f);
+            p->run(left, right, { sideLeft.begin(), sideLeft.begin() + 4800 },
+                   { sideRight.begin(), sideRight.begin() + 4800 }, 32);
+            if (ramp)
+                p->set(c.ramped.index, c.ramped.value);
+            std::vector<float> tailLeft(9600, 0.0f), tailRight(9600, 0.0f);
+            p->run(tailLeft, tailRight, { sideLeft.begin() + 4800, sideLeft.end() },
+                   { sideRight.begin() + 4800, sideRight.end() }, 32);
+            left.insert(left.end(), tailLeft.begin(), tailLeft.end());
+            right.insert(right.end(), tailRight.begin(), tailRight.end());
+            out[ramp][0] = left;
+            out[ramp][1] = right;
+        }
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_GT(peakOfTail(out[0][ch], 9600), 0.01) << "channel " << ch;  // the filtered side-chain
+            for (std::size_t i = 0; i < out[0][ch].size(); ++i)
+                ASSERT_EQ(out[1][ch][i], out[0][ch][i]) << "channel " << ch << ", sample " << i;
+        }
+    }
+}
+
 struct SoloCase
 {
     const char* name;

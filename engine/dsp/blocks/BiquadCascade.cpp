@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <limits>
 
@@ -308,10 +309,13 @@ void runSplit(Lanes& lo, Lanes& m1, Lanes& m2, Lanes& hi, const float* data, flo
 #if defined(VANTOR_WIDE_SPLIT)
     #define VANTOR_AVX_INLINE VANTOR_AVX inline __attribute__((always_inline))
 
-// Both channels' four-section groups side by side: lanes 0..3 left, 4..7 right.
+// Both channels' four-section groups side by side: lanes 0..3 left, 4..7 right. The taps
+// (rows of eight: b0, b1, b2, a1, a2) are read in place at every step: the rows written
+// between steps might alias them as far as the compiler knows, so a copy would only be
+// spilled to the stack, at a copy's cost per call.
 struct WideLanes
 {
-    __m256 b0, b1, b2, a1, a2;
+    const float* taps;
     __m256 s1, s2;
     __m256 y;
 };
@@ -339,9 +343,14 @@ VANTOR_AVX_INLINE void storeLastLanes(__m256 y, float* left, float* right, long 
 
 VANTOR_AVX_INLINE void stepWide(WideLanes& g, __m256 x) noexcept
 {
-    const __m256 y = _mm256_add_ps(_mm256_mul_ps(g.b0, x), g.s1);
-    g.s1 = _mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(g.b1, x), g.s2), _mm256_mul_ps(g.a1, y));
-    g.s2 = _mm256_sub_ps(_mm256_mul_ps(g.b2, x), _mm256_mul_ps(g.a2, y));
+    // Left alone, the compiler moves the tap loads ahead of the step and, short of
+    // registers, copies them to the stack; the barrier keeps them operands of the step.
+    asm("" ::: "memory");
+    const float* t = g.taps;
+    const __m256 y = _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(t), x), g.s1);
+    g.s1 = _mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(t + 8), x), g.s2),
+                         _mm256_mul_ps(_mm256_load_ps(t + 24), y));
+    g.s2 = _mm256_sub_ps(_mm256_mul_ps(_mm256_load_ps(t + 16), x), _mm256_mul_ps(_mm256_load_ps(t + 32), y));
     g.y = y;
 }
 
@@ -512,8 +521,11 @@ struct WideSplit
 template <typename Group>
 VANTOR_AVX_INLINE WideLanes loadWide(const Group& g) noexcept
 {
-    return { _mm256_load_ps(g.b0), _mm256_load_ps(g.b1), _mm256_load_ps(g.b2), _mm256_load_ps(g.a1),
-             _mm256_load_ps(g.a2), _mm256_load_ps(g.s1), _mm256_load_ps(g.s2), _mm256_setzero_ps() };
+    static_assert(offsetof(Group, b1) == offsetof(Group, b0) + 8 * sizeof(float)
+                  && offsetof(Group, b2) == offsetof(Group, b0) + 16 * sizeof(float)
+                  && offsetof(Group, a1) == offsetof(Group, b0) + 24 * sizeof(float)
+                  && offsetof(Group, a2) == offsetof(Group, b0) + 32 * sizeof(float));
+    return { g.b0, _mm256_load_ps(g.s1), _mm256_load_ps(g.s2), _mm256_setzero_ps() };
 }
 
 template <typename Group>
@@ -664,6 +676,14 @@ void StereoSplitLanes::split(const float* const* data, float* const* low, float*
         return;
     }
 #endif
+    splitNarrow(data, low, mid, high, n);
+}
+
+// Out of line, so that the wide pass is entered without this path's register saves.
+__attribute__((noinline)) void StereoSplitLanes::splitNarrow(const float* const* data, float* const* low,
+                                                             float* const* mid, float* const* high,
+                                                             std::size_t n) noexcept
+{
     for (std::size_t c = 0; c < 2; ++c)
         splitChannel(c, data[c], low[c], mid[c], high[c], n);
 }

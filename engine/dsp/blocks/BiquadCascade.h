@@ -107,6 +107,9 @@ public:
     bool wide = true;
 
 private:
+    void splitNarrow(const float* const* data, float* const* low, float* const* mid, float* const* high,
+                     std::size_t n) noexcept;
+
     struct alignas(32) Group
     {
         float b0[8], b1[8], b2[8], a1[8], a2[8];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <utility>
 
 #include "engine/dsp/DspConstants.h"
@@ -29,6 +30,7 @@ void ThreeBandsEqualizer::prepare(std::int32_t channelCount, double rate)
     designed = false;
     lanesHoldMemory = false;
     lanesHoldDesigns = false;
+    splitReady = false;
 }
 
 void ThreeBandsEqualizer::reset()
@@ -47,15 +49,19 @@ float ThreeBandsEqualizer::clampFrequency(float frequency) const noexcept
     return std::min(frequency, std::max(top, 20.0f));
 }
 
+std::uint64_t ThreeBandsEqualizer::designKey(const ThreeBandsEqualizerParameters& params) noexcept
+{
+    return std::bit_cast<std::uint32_t>(params.lowFrequency.at(0))
+           | std::uint64_t { std::bit_cast<std::uint32_t>(params.highFrequency.at(0)) } << 32;
+}
+
 void ThreeBandsEqualizer::updateDesigns(const ThreeBandsEqualizerParameters& params) noexcept
 {
-    const float low = params.lowFrequency.at(0);
-    const float high = params.highFrequency.at(0);
-    if (designed && std::bit_cast<std::uint32_t>(low) == designedLow
-        && std::bit_cast<std::uint32_t>(high) == designedHigh)
+    const std::uint64_t key = designKey(params);
+    if (designed && key == designedKey)
         return; // the filters already carry these designs
-    const float lowFrequency = clampFrequency(low);
-    const float highFrequency = clampFrequency(high);
+    const float lowFrequency = clampFrequency(params.lowFrequency.at(0));
+    const float highFrequency = clampFrequency(params.highFrequency.at(0));
     for (auto* filter : { lowLowPass.get(), highHighPass.get(), midLowPass.get(), midHighPass.get() })
         filter->blockSize = blockSize;
     lowLowPass->updateDesign(lowFrequency, resonanceDb, 0.0f);
@@ -63,9 +69,9 @@ void ThreeBandsEqualizer::updateDesigns(const ThreeBandsEqualizerParameters& par
     midLowPass->updateDesign(highFrequency, resonanceDb, 0.0f);
     highHighPass->updateDesign(highFrequency, resonanceDb, 0.0f);
     designed = true;
-    designedLow = std::bit_cast<std::uint32_t>(low);
-    designedHigh = std::bit_cast<std::uint32_t>(high);
+    designedKey = key;
     lanesHoldDesigns = false;
+    splitReady = false;
 }
 
 BiquadCascade::SplitSections ThreeBandsEqualizer::sectionsOf(std::size_t channel)
@@ -80,6 +86,7 @@ void ThreeBandsEqualizer::returnMemoryFromLanes() noexcept
         return;
     lanes.saveMemory(sectionsOf(0), sectionsOf(1));
     lanesHoldMemory = false;
+    splitReady = false;
 }
 
 void ThreeBandsEqualizer::updateLanes() noexcept
@@ -113,7 +120,16 @@ void ThreeBandsEqualizer::splitStereo(const float* const* data, std::size_t numS
                                       float* const* mid, float* const* high)
 {
     const std::size_t n = numSamples;
-    if (preparedStages != 4 || channels < 2)
+    if (! splitReady || designKey(params) != designedKey)
+    {
+        if (preparedStages == 4 && channels >= 2)
+        {
+            updateDesigns(params);
+            updateLanes();
+            splitReady = true;
+        }
+    }
+    if (! splitReady)
     {
         const bool summing = sumBands;
         sumBands = false;
@@ -127,10 +143,16 @@ void ThreeBandsEqualizer::splitStereo(const float* const* data, std::size_t numS
         sumBands = summing;
         return;
     }
-    updateDesigns(params);
-    updateLanes();
     lanes.split(data, low, mid, high, n);
 
+    // 0 dB without a row is a factor of exactly 1 (either zero), in all three bands: the
+    // usual case, tested at once.
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const bool rows = (reinterpret_cast<std::uintptr_t>(params.lowGain.row)
+                       | reinterpret_cast<std::uintptr_t>(params.midGain.row)
+                       | reinterpret_cast<std::uintptr_t>(params.highGain.row)) != 0;
+    if (! rows && ((bits(params.lowGain.value) | bits(params.midGain.value) | bits(params.highGain.value)) << 1) == 0)
+        return;
     for (std::size_t c = 0; c < 2; ++c)
     {
         applyBandGain(low[c], n, params.lowGain);

@@ -68,6 +68,9 @@ public:
 
 private:
     float clampFrequency(float frequency) const noexcept;
+    // The crossover inputs at sample 0 as bits, low frequency in the low half (so a NaN
+    // matches itself).
+    static std::uint64_t designKey(const ThreeBandsEqualizerParameters& params) noexcept;
     void updateDesigns(const ThreeBandsEqualizerParameters& params) noexcept;
     BiquadCascade::SplitSections sectionsOf(std::size_t channel);
     void returnMemoryFromLanes() noexcept;
@@ -81,9 +84,10 @@ private:
     StereoSplitLanes lanes;
     bool lanesHoldMemory = false; // channels 0 and 1: the lanes' memory is current, not the filters'
     bool lanesHoldDesigns = false; // the lanes' taps carry the filters' current designs
+    // splitStereo may run straight away: the lanes hold channels 0 and 1's memory and the
+    // designs for designedKey. Cleared wherever one of those stops holding.
+    bool splitReady = false;
     std::int32_t preparedStages = 0;
-    // The crossover inputs of the current designs, as bits (so a NaN matches itself).
     bool designed = false;
-    std::uint32_t designedLow = 0;
-    std::uint32_t designedHigh = 0;
+    std::uint64_t designedKey = 0; // designKey of the current designs
 };

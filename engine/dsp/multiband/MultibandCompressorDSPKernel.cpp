@@ -1,13 +1,16 @@
 #include "engine/dsp/multiband/MultibandCompressorDSPKernel.h"
 
 #include "engine/dsp/DspConstants.h"
+#include "engine/dsp/blocks/BiquadCascade.h"
 #include "engine/dsp/multiband/ScopedFlushDenormals.h"
 #include "engine/dsp/vector/VectorOps.h"
 #include "engine/parameters/MultibandCompressorParameterList.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -400,9 +403,14 @@ void MultibandCompressorDSPKernel::processPiece(std::size_t n, std::size_t start
 
 void MultibandCompressorDSPKernel::filterSidechain(std::size_t n) noexcept
 {
-    if (! highPassOn && ! lowPassOn)
-        return;
+    if ((highPassOn || lowPassOn) && ! filterSidechainSteady(n))
+        filterSidechainRows(n);
+}
+
+void MultibandCompressorDSPKernel::filterSidechainRows(std::size_t n) noexcept
+{
     const std::size_t channels = activeChannels();
+    returnSidechainMemory();  // the designs follow the rows from here on
     const auto upper = static_cast<float>(sampleRate / 2.1);
     const auto toHertz = [n, upper](const float* pitch, float* hz) {
         VectorOps::multiplyConstant(pitch, 0.0577622652f, hz, n);
@@ -411,14 +419,6 @@ void MultibandCompressorDSPKernel::filterSidechain(std::size_t n) noexcept
         VectorOps::thresholdBelow(hz, kMinimumFilterFrequency, hz, n);
         VectorOps::thresholdAbove(hz, upper, hz, n);
     };
-    const bool steadySettings = steady(Index::sidechainHighPassFrequency) && steady(Index::sidechainHighPassResonance)
-                                && steady(Index::sidechainLowPassFrequency) && steady(Index::sidechainLowPassResonance);
-    if (steadySettings && channels == 2)
-    {
-        filterSidechainSteady(n);
-        return;
-    }
-    steadyFilters.valid = false;  // the designs follow the rows from here on
     if (highPassOn)
     {
         toHertz(row(Index::sidechainHighPassFrequency), highPassFrequencyRow.data());
@@ -439,8 +439,23 @@ void MultibandCompressorDSPKernel::filterSidechain(std::size_t n) noexcept
     }
 }
 
-void MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n) noexcept
+void MultibandCompressorDSPKernel::returnSidechainMemory() noexcept
 {
+    SteadySidechainFilters& f = steadyFilters;
+    if (! f.valid)
+        return;
+    for (std::size_t k = 0; k < f.count; ++k)
+        for (const auto& [own, lane] : { std::pair { f.left[k], k }, std::pair { f.right[k], 2 + k } })
+            std::copy_n(f.lanes[lane].delay, 2, own->delay);
+    f.valid = false;
+}
+
+bool MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n) noexcept
+{
+    if (activeChannels() != 2 || ! steady(Index::sidechainHighPassFrequency)
+        || ! steady(Index::sidechainHighPassResonance) || ! steady(Index::sidechainLowPassFrequency)
+        || ! steady(Index::sidechainLowPassResonance))
+        return false;
     // Up to two sections per channel in series, both channels interleaved; each section is
     // the transposed direct form II of VectorOps::biquad with its operations in its order.
     SteadySidechainFilters& f = steadyFilters;
@@ -448,11 +463,15 @@ void MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n) noexcept
     const float highPassResonance = row(Index::sidechainHighPassResonance)[0];
     const float lowPassPitch = row(Index::sidechainLowPassFrequency)[0];
     const float lowPassResonance = row(Index::sidechainLowPassResonance)[0];
-    // A NaN setting never compares equal and is designed again, as the filters do.
-    if (! f.valid || f.highPass != highPassOn || f.lowPass != lowPassOn || f.highPassPitch != highPassPitch
-        || f.highPassResonance != highPassResonance || f.lowPassPitch != lowPassPitch
-        || f.lowPassResonance != lowPassResonance)
+    // Compared as bits, so a NaN setting matches itself: its design would come out the same.
+    const __m128 settings = _mm_setr_ps(highPassPitch, highPassResonance, lowPassPitch, lowPassResonance);
+    const bool sameSettings =
+        _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(settings),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(f.settings.data()))))
+        == 0xffff;
+    if (! f.valid || f.highPass != highPassOn || f.lowPass != lowPassOn || ! sameSettings)
     {
+        returnSidechainMemory();
         const auto upper = static_cast<float>(sampleRate / 2.1);
         std::array<BiquadFilter*, 2> filters {};
         f.count = 0;
@@ -466,17 +485,17 @@ void MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n) noexcept
             sidechainLowPass->updateDesign(pitchToHertz(lowPassPitch, upper), lowPassResonance, 0.0f);
             filters[f.count++] = sidechainLowPass.get();
         }
+        f.lanes = {};
         for (std::size_t k = 0; k < f.count; ++k)
         {
             f.left[k] = filters[k]->sectionsOf(0);
             f.right[k] = filters[k]->sectionsOf(1);
+            f.lanes[k] = *f.left[k];
+            f.lanes[2 + k] = *f.right[k];
         }
         f.highPass = highPassOn;
         f.lowPass = lowPassOn;
-        f.highPassPitch = highPassPitch;
-        f.highPassResonance = highPassResonance;
-        f.lowPassPitch = lowPassPitch;
-        f.lowPassResonance = lowPassResonance;
+        _mm_store_ps(reinterpret_cast<float*>(f.settings.data()), settings);
         f.valid = true;
     }
     float* x0 = sidechainRows[0];
@@ -489,6 +508,7 @@ void MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n) noexcept
             : b0(b.taps[0]), b1(b.taps[1]), b2(b.taps[2]), a1(b.taps[4]), a2(b.taps[5]), s1(b.delay[0]), s2(b.delay[1])
         {
         }
+        Section() noexcept : b0(0), b1(0), b2(0), a1(0), a2(0), s1(0), s2(0) {}
         float step(float x) noexcept
         {
             const float y = b0 * x + s1;
@@ -496,40 +516,44 @@ void MultibandCompressorDSPKernel::filterSidechainSteady(std::size_t n) noexcept
             s2 = b2 * x - a2 * y;
             return y;
         }
-        // Stores the memory cleaned as BiquadCascade::sanitise cleans it: a value that is
-        // not finite clears both, and one below about -600 dB becomes zero.
-        void store(BiquadState& b) const noexcept
+    };
+    const auto section = [&f](std::size_t lane) { return Section(f.lanes[lane]); };
+    // Keeps the memory cleaned as BiquadCascade::sanitise cleans it, all four lanes at once.
+    const auto keep = [&f](const Section& l0, const Section& l1, const Section& r0, const Section& r1) {
+        __m128 s1 = _mm_setr_ps(l0.s1, l1.s1, r0.s1, r1.s1);
+        __m128 s2 = _mm_setr_ps(l0.s2, l1.s2, r0.s2, r1.s2);
+        BiquadCascade::sanitiseLanes(s1, s2);
+        alignas(16) float clean[2][4];
+        _mm_store_ps(clean[0], s1);
+        _mm_store_ps(clean[1], s2);
+        for (std::size_t lane = 0; lane < 4; ++lane)
         {
-            constexpr float negligible = 1.0e-30f;
-            const bool finite = std::isfinite(s1) && std::isfinite(s2);
-            b.delay[0] = finite && std::fabs(s1) >= negligible ? s1 : 0.0f;
-            b.delay[1] = finite && std::fabs(s2) >= negligible ? s2 : 0.0f;
+            f.lanes[lane].delay[0] = clean[0][lane];
+            f.lanes[lane].delay[1] = clean[1][lane];
         }
     };
     if (f.count == 2)
     {
-        Section l0(*f.left[0]), l1(*f.left[1]), r0(*f.right[0]), r1(*f.right[1]);
+        Section l0 = section(0), l1 = section(1), r0 = section(2), r1 = section(3);
         for (std::size_t i = 0; i < n; ++i)
         {
             x0[i] = l1.step(l0.step(x0[i]));
             x1[i] = r1.step(r0.step(x1[i]));
         }
-        l0.store(*f.left[0]);
-        l1.store(*f.left[1]);
-        r0.store(*f.right[0]);
-        r1.store(*f.right[1]);
+        keep(l0, l1, r0, r1);
     }
     else if (f.count == 1)
     {
-        Section l0(*f.left[0]), r0(*f.right[0]);
+        Section l0 = section(0), r0 = section(2);
         for (std::size_t i = 0; i < n; ++i)
         {
             x0[i] = l0.step(x0[i]);
             x1[i] = r0.step(x1[i]);
         }
-        l0.store(*f.left[0]);
-        r0.store(*f.right[0]);
+        const Section none;
+        keep(l0, none, r0, none);
     }
+    return true;
 }
 
 void MultibandCompressorDSPKernel::computeEffectiveTimes(std::size_t n) noexcept

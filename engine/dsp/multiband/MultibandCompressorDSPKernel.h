@@ -95,15 +95,20 @@ private:
         std::atomic<std::uint32_t> changes { 0 };
     };
 
-    // The side-chain filters' sections while their settings hold still: designed once per
-    // change of the settings, then run straight from these pointers.
+    // Side-chain filters: the sections while their settings hold still, designed once per
+    // change of the settings. Between calls their taps and memory live here, in the order
+    // the steady pass reads them; the memory goes back to the filters' sections before
+    // those run on their own (see returnSidechainMemory).
     struct SteadySidechainFilters
     {
-        bool valid = false;  // cleared whenever the sections may carry another design
+        bool valid = false;  // holds the sections; cleared when the filters were built afresh
         bool highPass = false, lowPass = false;
-        float highPassPitch = 0.0f, highPassResonance = 0.0f, lowPassPitch = 0.0f, lowPassResonance = 0.0f;
+        alignas(16) std::array<std::uint32_t, 4> settings {};  // the four setting rows at the design, as bits
         std::size_t count = 0;  // sections per channel in series
-        std::array<BiquadState*, 2> left {}, right {};
+        std::array<BiquadState*, 2> left {}, right {};  // the filters' own sections, in series order
+        // Copies of the sections, taps and memory (left first, left second, right first, right
+        // second in series); the memory is current here, not in the filters'.
+        std::array<BiquadState, 4> lanes {};
     };
 
     // Takes over the switches when one changed since the last call (always when forced).
@@ -126,8 +131,14 @@ private:
     // A parameter as an input: its row, marked constant while it holds still so that
     // blocks convert it once instead of per sample.
     ParameterInput param(std::int32_t index) noexcept;
-    // Both side-chain filters, both channels, in one pass (settings holding still).
-    void filterSidechainSteady(std::size_t n) noexcept;
+    // Both side-chain filters, both channels, in one pass, when their settings hold still
+    // and there are two channels; false (and nothing done) otherwise.
+    bool filterSidechainSteady(std::size_t n) noexcept;
+    // The side-chain filters following their setting rows, each channel on its own.
+    void filterSidechainRows(std::size_t n) noexcept;
+    // Gives the memory held in steadyFilters back to the filters' sections, which the row
+    // path runs; the record then holds nothing.
+    void returnSidechainMemory() noexcept;
     std::size_t activeChannels() const noexcept { return static_cast<std::size_t>(engine->channels); }
 
     PendingSwitches pending;

@@ -161,18 +161,23 @@ TEST(ThreeBandsEqualizer, CrossoverAboveNyquistStaysStableAndBadSamplesPass)
 
 TEST(ThreeBandsEqualizer, StereoSplitEqualsEachChannelAlone)
 {
-    // Calls shorter than the pipeline (1 .. 7), longer ones, a crossover change between
-    // calls and per-channel calls in between (the sections leave the split's lanes and come
-    // back); different signals per channel, so a lane mix-up shows. The AVX pass where the
-    // processor has it, and the SSE2 pass.
+    // Calls shorter than the pipeline (1 .. 7), longer ones, crossover changes between
+    // split calls and in per-channel calls (the sections leave the split's lanes and come
+    // back, maybe with another design), band gains at 0 dB and not; different signals per
+    // channel, so a lane mix-up shows. The AVX pass where the processor has it, and the SSE2
+    // pass.
     struct Call
     {
         std::size_t n;
         bool perChannel;
+        float lowCrossover; // Hz
+        float highGain;     // dB
     };
-    const Call calls[] = { { 1, false },  { 2, false },    { 6, false },  { 7, false },   { 8, false },
-                           { 9, false },  { 32, true },    { 32, false }, { 4096, false }, { 13, false },
-                           { 512, true }, { 512, false },  { 1000, false } };
+    const Call calls[] = { { 1, false, 200, 3 },     { 2, false, 200, 0 },    { 6, false, 200, 3 },
+                           { 7, false, 320, 3 },     { 8, false, 320, 0 },    { 9, false, 320, 3 },
+                           { 32, true, 200, 3 },     { 32, false, 200, 3 },   { 4096, false, 200, 0 },
+                           { 13, false, 320, 3 },    { 512, true, 200, 3 },   { 512, false, 320, 3 },
+                           { 1000, false, 320, 0 } };
     for (const bool narrow : { false, true })
     {
         ThreeBandsEqualizer stereo, single;
@@ -189,10 +194,10 @@ TEST(ThreeBandsEqualizer, StereoSplitEqualsEachChannelAlone)
             for (auto& channel : band)
                 channel.resize(4096);
         std::size_t start = 0;
-        for (const auto& [n, perChannel] : calls)
+        for (const auto& [n, perChannel, lowCrossover, highGain] : calls)
         {
-            auto params = crossoverAt(start < 4000 ? 200.0f : 320.0f, 2000.0f);
-            params.highGain = constant(3.0f);
+            auto params = crossoverAt(lowCrossover, 2000.0f);
+            params.highGain = constant(highGain);
             const float* in[2] = { left.data() + start, right.data() + start };
             float* low[2] = { bands[0][0].data(), bands[0][1].data() };
             float* mid[2] = { bands[1][0].data(), bands[1][1].data() };
@@ -245,6 +250,32 @@ TEST(ThreeBandsEqualizer, MemoryTakenOverIsTheOthersScaledMemory)
     source.splitStereo(in, 700, params, low, mid, high);
     taker.splitStereo(otherIn, 700, params, low, mid, high); // memory to be replaced
     taker.copyMemoryFrom(source, 0.5f);
+
+    // The stereo split first, then each channel alone: the memory taken over must reach both.
+    const auto halfOf = [](std::vector<float> v) {
+        for (auto& x : v)
+            x *= 0.5f;
+        return v;
+    };
+    const auto next = noise(64, 59);
+    const auto nextHalf = halfOf(next);
+    const float* nextIn[2] = { next.data(), next.data() };
+    const float* nextHalfIn[2] = { nextHalf.data(), nextHalf.data() };
+    std::vector<float> halfRows[3][2];
+    for (auto& band : halfRows)
+        for (auto& channel : band)
+            channel.resize(64);
+    float* halfLow[2] = { halfRows[0][0].data(), halfRows[0][1].data() };
+    float* halfMid[2] = { halfRows[1][0].data(), halfRows[1][1].data() };
+    float* halfHigh[2] = { halfRows[2][0].data(), halfRows[2][1].data() };
+    source.splitStereo(nextIn, 64, params, low, mid, high);
+    taker.splitStereo(nextHalfIn, 64, params, halfLow, halfMid, halfHigh);
+    for (std::size_t b = 0; b < 3; ++b)
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < 64; ++i)
+                ASSERT_EQ(halfRows[b][c][i], 0.5f * rows[b][c][i]) << "split, channel " << c << ", band " << b
+                                                                   << ", sample " << i;
+
     for (std::size_t c = 0; c < 2; ++c)
     {
         auto x = noise(64, unsigned(60 + c));
