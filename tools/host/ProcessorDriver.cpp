@@ -277,6 +277,25 @@ void settleLatency(juce::AudioProcessor& processor, int blockSize)
     processor.reset();
 }
 
+namespace
+{
+// Every timed interval also holds part of the two clock reads around it, about one read's
+// worth (tens of ns on a virtual machine), which is not the processor's cost and would
+// weigh on small blocks only. Back-to-back reads measure that share; the median is taken.
+std::chrono::nanoseconds clockReadCost()
+{
+    std::vector<std::chrono::nanoseconds> gaps(1001);
+    for (auto& gap : gaps)
+    {
+        const auto a = std::chrono::steady_clock::now();
+        const auto b = std::chrono::steady_clock::now();
+        gap = std::chrono::duration_cast<std::chrono::nanoseconds>(b - a);
+    }
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    return gaps[gaps.size() / 2];
+}
+} // namespace
+
 std::vector<double> benchmark(juce::AudioProcessor& instance,
                               const juce::AudioBuffer<float>& signal,
                               int blockSize,
@@ -291,6 +310,7 @@ std::vector<double> benchmark(juce::AudioProcessor& instance,
     juce::AudioBuffer<float> block(blockChannels, blockSize);
     juce::MidiBuffer midi;
     const auto signalLength = signal.getNumSamples() - signal.getNumSamples() % blockSize;
+    const auto clockCost = clockReadCost();
 
     auto pass = [&](std::int64_t frames) -> double
     {
@@ -304,7 +324,7 @@ std::vector<double> benchmark(juce::AudioProcessor& instance,
             midi.clear();
             const auto t0 = std::chrono::steady_clock::now();
             instance.processBlock(block, midi);
-            spent += std::chrono::steady_clock::now() - t0;
+            spent += std::chrono::steady_clock::now() - t0 - clockCost;
             pos += blockSize;
             if (pos >= signalLength)
                 pos = 0;

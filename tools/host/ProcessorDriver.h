@@ -58,7 +58,7 @@ void copyIntoBus(juce::AudioProcessor& processor, juce::AudioBuffer<float>& bloc
 void settleLatency(juce::AudioProcessor& processor, int blockSize);
 
 // Times processBlock alone over `signal` (looped to cover `seconds`) with denormals
-// flushed. Returns ns per stereo frame for each run.
+// flushed, less the clock's own cost per timed call. Returns ns per stereo frame for each run.
 std::vector<double> benchmark(juce::AudioProcessor& instance,
                               const juce::AudioBuffer<float>& signal,
                               int blockSize,
