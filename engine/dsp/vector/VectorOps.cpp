@@ -181,6 +181,25 @@ float extremeOf(const float* src, std::size_t n) noexcept
 } // namespace
 
 #if defined(__GNUC__)
+namespace
+{
+typedef std::int32_t FourInts __attribute__((vector_size(16)));
+
+// Four magnitudes: the sign bits cleared.
+inline FourFloats magnitudeOfFour(const float* p) noexcept
+{
+    const FourInts magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+    return std::bit_cast<FourFloats>(std::bit_cast<FourInts>(loadFour(p)) & magnitudeBits);
+}
+
+inline float largestLane(FourFloats p) noexcept
+{
+    float peak = p[0] > p[1] ? p[0] : p[1];
+    peak = p[2] > peak ? p[2] : peak;
+    return p[3] > peak ? p[3] : peak;
+}
+} // namespace
+
 float VectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
 {
     // Magnitudes have no signed zeros and a maximum does not depend on the order, so the
@@ -188,24 +207,17 @@ float VectorOps::peakMagnitude(const float* src, std::size_t n) noexcept
     // a running sum of the magnitudes instead (non-negative terms never make one by
     // themselves: they overflow to infinity at most). Two accumulators of four lanes keep
     // short rows short.
-    typedef std::int32_t FourInts __attribute__((vector_size(16)));
-    const FourInts magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
-    const auto magnitude = [&magnitudeBits](const float* p) {
-        return std::bit_cast<FourFloats>(std::bit_cast<FourInts>(loadFour(p)) & magnitudeBits);
-    };
     FourFloats p0 = {}, p1 = {}, sum = {};
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        const FourFloats x0 = magnitude(src + i), x1 = magnitude(src + i + 4);
+        const FourFloats x0 = magnitudeOfFour(src + i), x1 = magnitudeOfFour(src + i + 4);
         sum += x0 + x1;
         p0 = x0 > p0 ? x0 : p0;
         p1 = x1 > p1 ? x1 : p1;
     }
     p0 = p1 > p0 ? p1 : p0;
-    float peak = p0[0] > p0[1] ? p0[0] : p0[1];
-    peak = p0[2] > peak ? p0[2] : peak;
-    peak = p0[3] > peak ? p0[3] : peak;
+    float peak = largestLane(p0);
     float total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
     for (; i < n; ++i)
     {
@@ -220,17 +232,12 @@ float VectorOps::peakMagnitude(const float* a, const float* b, std::size_t n) no
 {
     // The single row's method over both rows at once: one loop and one reduction instead
     // of two, as a stereo pair is scanned per call.
-    typedef std::int32_t FourInts __attribute__((vector_size(16)));
-    const FourInts magnitudeBits = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
-    const auto magnitude = [&magnitudeBits](const float* p) {
-        return std::bit_cast<FourFloats>(std::bit_cast<FourInts>(loadFour(p)) & magnitudeBits);
-    };
     FourFloats p0 = {}, p1 = {}, p2 = {}, p3 = {}, sum = {};
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        const FourFloats x0 = magnitude(a + i), x1 = magnitude(a + i + 4);
-        const FourFloats y0 = magnitude(b + i), y1 = magnitude(b + i + 4);
+        const FourFloats x0 = magnitudeOfFour(a + i), x1 = magnitudeOfFour(a + i + 4);
+        const FourFloats y0 = magnitudeOfFour(b + i), y1 = magnitudeOfFour(b + i + 4);
         sum += (x0 + x1) + (y0 + y1);
         p0 = x0 > p0 ? x0 : p0;
         p1 = x1 > p1 ? x1 : p1;
@@ -240,9 +247,7 @@ float VectorOps::peakMagnitude(const float* a, const float* b, std::size_t n) no
     p0 = p1 > p0 ? p1 : p0;
     p2 = p3 > p2 ? p3 : p2;
     p0 = p2 > p0 ? p2 : p0;
-    float peak = p0[0] > p0[1] ? p0[0] : p0[1];
-    peak = p0[2] > peak ? p0[2] : peak;
-    peak = p0[3] > peak ? p0[3] : peak;
+    float peak = largestLane(p0);
     float total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
     for (; i < n; ++i)
     {
