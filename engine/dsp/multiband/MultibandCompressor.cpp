@@ -374,7 +374,7 @@ void MultibandCompressor::processChannels(float* const* main, float* const* side
                            outputFactors, n, mix.dry, mix.wet);
         else
             for (std::size_t c = 0; c < channelCount; ++c)
-                    mixBands(bandRows[0][c], bandRows[1][c], bandRows[2][c], outputFactors, dryDelayOutput(c),
+                mixBands(bandRows[0][c], bandRows[1][c], bandRows[2][c], outputFactors, dryDelayOutput(c),
                          main[c] + start, n, mix.dry, mix.wet);
     }
     else
