@@ -22,8 +22,9 @@ if [ ! -d "$SIDE/src" ]; then
   mkdir -p "$SIDE"
   git -C "$ROOT" worktree add --detach "$SIDE/src" "$BASE" >/dev/null
 else
-  git -C "$SIDE/src" checkout --quiet --detach "$BASE"
+  # The measuring sources copied in last time go first, or the checkout refuses.
   git -C "$SIDE/src" checkout --quiet -- .
+  git -C "$SIDE/src" checkout --quiet --detach "$BASE"
 fi
 # The same measuring code on both sides.
 cp "$ROOT"/benchmarks/plugin/*.cpp "$SIDE/src/benchmarks/plugin/"
