@@ -46,6 +46,8 @@ void DSPKernel::handleMidiMessage(const std::uint8_t*, std::int32_t, std::int64_
 
 int DSPKernel::getLatencySamples() { return 0; }
 
+void DSPKernel::silenceMeters() noexcept {}
+
 std::uint64_t DSPKernel::minimumRampLengthFor(double sampleRate) noexcept
 {
     const double samples = std::floor(static_cast<double>(static_cast<float>(sampleRate)) * static_cast<double>(0.02f));

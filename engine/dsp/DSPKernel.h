@@ -52,6 +52,11 @@ public:
     // Throws std::out_of_range("invalid vector subscript") for an index outside the list and
     // std::invalid_argument for a slot that holds no Parameter.
     virtual bool setParameter(std::int32_t index, float value, std::uint64_t rampSamples);
+    // Sets every meter among the display values to what it reads for silence, so that an
+    // editor shows no level before a block has measured one. Message thread, while
+    // displayEnabled is clear (no block writes the meters then); kernels without meters
+    // have nothing to do.
+    virtual void silenceMeters() noexcept;
 
     // floor(rate as float * 0.02f) in double precision: 881 at 44.1 kHz, 959 at 48 kHz.
     static std::uint64_t minimumRampLengthFor(double sampleRate) noexcept;

@@ -350,7 +350,10 @@ bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 //==============================================================================
 void PluginProcessor::editorOpened()
 {
-    ++openEditors;
+    // The meters held still while no editor was open: the first one shows silence rather
+    // than the levels from before, until a block measures again.
+    if (openEditors++ == 0)
+        kernel->silenceMeters();
     kernel->displayEnabled.store(true);
 }
 

@@ -98,6 +98,57 @@ TEST_F(SidechainMeter, Picture)
     EXPECT_TRUE(near(image.getPixelAt(rightX, body.getBottom() - 2), green));
 }
 
+// A meter draws only the values its slot publishes: a stereo meter over a one-value slot
+// shows that value in both bars and never reads the float after the row.
+TEST(PeakMeterContainer, ReadsOnlyThePublishedValues)
+{
+    auto processor = productProcessor();
+    MetricsHost host;
+    const juce::Colour colour { 0xff54bd61 };
+    const float half = 73.33f, loud = 100.0f;  // -26.7 dB: half a bar; 0 dB: full
+    const struct
+    {
+        int slot;
+        bool stereo;
+        std::vector<float> shown;  // the value each bar draws
+    } cases[] = {
+        { Index::sidechainMeter, true, { half, loud } },
+        { Index::sidechainMeter, false, { half } },
+        { Index::lowBandBase + Index::viewOffset, true, { half, half } },
+        { Index::lowBandBase + Index::viewOffset, false, { half } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.slot << (c.stereo ? " stereo" : " mono"));
+        auto* slot = dynamic_cast<ParameterUI*>(processor->kernel->parameterList->slots.at(static_cast<std::size_t>(c.slot)));
+        ASSERT_NE(slot, nullptr);
+        PeakMeterContainer meter { slot, "" };
+        meter.view->stereo = c.stereo;
+        meter.view->fromBottom = true;
+        meter.setColour(colour);
+        host.place(meter, { 0, 0, 60, 200 });
+        meter.hideTitle();
+        meter.attach(processor->valueTreeState);
+        ASSERT_EQ(meter.view->values, processor->kernel->uiValues[static_cast<std::size_t>(c.slot)]);
+        // The slot's row, with a loud float right after what it publishes.
+        float row[] = { half, loud };
+        meter.view->values = row;
+        meter.refresh();
+
+        const auto image = render(*meter.view);
+        const float W = static_cast<float>(image.getWidth()), H = static_cast<float>(image.getHeight());
+        const int n = static_cast<int>(c.shown.size());
+        for (int i = 0; i < n; ++i)
+        {
+            const auto column = meter.view->barArea(i, n, W, H).getCentreX();
+            const int lit = countPixels(image, { static_cast<int>(column), 0, 1, image.getHeight() },
+                                        [&](juce::Colour p) { return near(p, colour); });
+            const float expected = meter.view->barRectangle(i, n, c.shown[static_cast<std::size_t>(i)], W, H).getHeight();
+            EXPECT_NEAR(static_cast<float>(lit), expected, 1.5f) << "bar " << i;
+        }
+    }
+}
+
 // LED lamps over a published value: a trigger of 0.5 lights the lamp, is consumed, and one
 // decay step later the lamp is dark; without decay the lamp follows the value.
 TEST(LedContainer, DecayAndFollow)

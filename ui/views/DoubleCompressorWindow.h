@@ -45,7 +45,7 @@ public:
     std::atomic<float> knee { 4.0f };
     bool belowShown = true;
     std::atomic<bool> belowEnabled { true };
-    float levelShown = 0.0f;
+    float levelShown = kLevelFloorDb;  // dB; silence until the first refresh
     float dbRange = 60.0f;
     std::vector<MultibandCompressorBandView::DragEntry> dragList;
     float clickProportion = 0.0f;

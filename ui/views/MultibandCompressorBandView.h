@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/blocks/Decibels.h"
 #include "ui/views/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,8 +48,9 @@ public:
     void mouseUp(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
 
-    float levelBefore = 0.0f;
-    float levelAfter = 0.0f;
+    // dB; silence until the container's refresh copies the kernel's levels.
+    float levelBefore = kLevelFloorDb;
+    float levelAfter = kLevelFloorDb;
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
     juce::RangedAudioParameter* belowThreshold = nullptr;
     juce::RangedAudioParameter* aboveThreshold = nullptr;

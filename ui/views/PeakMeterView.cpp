@@ -39,6 +39,11 @@ juce::Rectangle<float> PeakMeterView::barRectangle(int i, int n, float value, fl
     return { x, 0.0f, w, v * H };
 }
 
+float PeakMeterView::shownValue(int i) const noexcept
+{
+    return loadShared(values + std::clamp(i, 0, valueCount - 1));
+}
+
 void PeakMeterView::paint(juce::Graphics& g)
 {
     const ScopedEditorMetrics metrics { *this };
@@ -53,9 +58,9 @@ void PeakMeterView::paint(juce::Graphics& g)
         else
             g.setColour(colour.withAlpha(0.15f));
         g.fillRect(barArea(i, n, W, H));
-        if (values == nullptr)
+        if (values == nullptr || valueCount <= 0)
             continue;
         g.setColour(colour.withAlpha(inactive ? 0.4f : 1.0f));
-        g.fillRect(barRectangle(i, n, loadShared(values + i), W, H));
+        g.fillRect(barRectangle(i, n, shownValue(i), W, H));
     }
 }

@@ -16,6 +16,9 @@ public:
     juce::Rectangle<float> barRectangle(int i, int n, float value, float w, float h) const noexcept;
     // The background rectangle of bar i of n.
     juce::Rectangle<float> barArea(int i, int n, float w, float h) const noexcept;
+    // The value bar i draws: its own while `values` holds one for it, else the last one
+    // held (a one-value row feeds both bars of a stereo meter). Never reads past valueCount.
+    float shownValue(int i) const noexcept;
 
     void paint(juce::Graphics&) override;
 
@@ -26,6 +29,7 @@ public:
     bool fromBottom = false;
     bool horizontal = false;
     float* values = nullptr;
+    int valueCount = 1;  // floats at `values`; the container sets what its slot publishes
     float valueSnapshots[2] { -1.0f, -1.0f };
     bool stereoShown = false;
     bool pulse = false;

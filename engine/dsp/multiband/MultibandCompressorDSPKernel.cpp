@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DspConstants.h"
 #include "engine/dsp/blocks/BiquadCascade.h"
+#include "engine/dsp/blocks/Decibels.h"
 #include "engine/dsp/multiband/ScopedFlushDenormals.h"
 #include "engine/dsp/vector/VectorOps.h"
 #include "engine/parameters/MultibandCompressorParameterList.h"
@@ -85,6 +86,7 @@ MultibandCompressorDSPKernel::MultibandCompressorDSPKernel()
     parameterRows->keepCopiesWhileUnchanged = true;  // see processPiece
 
     engine->meterOut = uiValues[static_cast<std::size_t>(Index::multibandCompressorView)];
+    silenceMeters();
 
     if (! defaultsApplied)
     {
@@ -122,6 +124,21 @@ void MultibandCompressorDSPKernel::prepare()
     steadyFilters.valid = false;  // the filters' sections were built afresh
     applyPendingSwitches(true);
     setLookAhead(lookAheadIndex);
+}
+
+void MultibandCompressorDSPKernel::silenceMeters() noexcept
+{
+    const auto fill = [this](std::int32_t index, float silence) {
+        const auto slot = static_cast<std::size_t>(index);
+        float* values = slot < uiValues.size() ? uiValues[slot] : nullptr;
+        if (values == nullptr)
+            return;
+        const auto count = static_cast<std::size_t>(parameterList->slots[slot]->uiValueCount);
+        for (std::size_t i = 0; i < count; ++i)
+            std::atomic_ref<float>(values[i]).store(silence, std::memory_order_relaxed);
+    };
+    fill(Index::multibandCompressorView, kLevelFloorDb);
+    fill(Index::sidechainMeter, 0.0f);  // dB + 100, floored at 0
 }
 
 int MultibandCompressorDSPKernel::getLatencySamples()

@@ -43,6 +43,8 @@ public:
     void parameterChanged(std::int32_t index, float value) override;
     // The look-ahead that the next process call runs with, in samples.
     int getLatencySamples() override;
+    // The band levels at -120 dB and the side-chain meter at the floor of its offset scale.
+    void silenceMeters() noexcept override;
 
     // Audio thread (or while no audio runs): the below section of band b runs unless the
     // band is side-chained while a source is selected.

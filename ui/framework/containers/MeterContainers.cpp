@@ -17,6 +17,7 @@ PeakMeterContainer::PeakMeterContainer(ParameterUI* p, std::string label)
 void PeakMeterContainer::attach(juce::AudioProcessorValueTreeState& state)
 {
     view->values = displayValuesFor(state, parameter);
+    view->valueCount = view->values != nullptr && parameter != nullptr ? parameter->uiValueCount : 0;
 }
 
 void PeakMeterContainer::refresh()
@@ -29,8 +30,7 @@ void PeakMeterContainer::refresh()
         changed = true;
     }
     // A mono slot publishes one value: never read a second one from it.
-    const int published = parameter != nullptr ? parameter->uiValueCount : 0;
-    const int n = std::min(v.stereo ? 2 : 1, published);
+    const int n = std::min(v.stereo ? 2 : 1, v.valueCount);
     for (int i = 0; i < n && v.values != nullptr; ++i)
     {
         const float value = loadShared(v.values + i);
