@@ -37,5 +37,22 @@ bool comparePresets(const Preset* a, const Preset* b)
     const bool bDefault = b->kind == PresetKind::defaultEntry;
     if (aDefault != bDefault)
         return aDefault;
-    return nameBefore(a->name, b->name);
+    if (nameBefore(a->name, b->name))
+        return true;
+    if (nameBefore(b->name, a->name))
+        return false;
+    // One name, several presets (a user's copy of a factory preset): a fixed order, so that
+    // a lookup by name always finds the same one.
+    if (a->directory != nullptr && b->directory != nullptr)
+    {
+        if (compareDirectories(a->directory, b->directory))
+            return true;
+        if (compareDirectories(b->directory, a->directory))
+            return false;
+    }
+    if (nameBefore(a->filePath, b->filePath))
+        return true;
+    if (nameBefore(b->filePath, a->filePath))
+        return false;
+    return a->zipEntryIndex < b->zipEntryIndex;
 }

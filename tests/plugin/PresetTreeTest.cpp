@@ -118,3 +118,36 @@ TEST(PresetOrder, DefaultEntryFirstThenByName)
     EXPECT_EQ(list, (std::vector<Preset*> { &yDefault, &zDefault, &a, &b, &lower }));
     EXPECT_FALSE(comparePresets(&a, &a));
 }
+
+// Presets of one name keep one order, whatever order they arrive in: the user's copy first,
+// then the packs in directory order, and within a directory by file.
+TEST(PresetOrder, EqualNamesInAFixedOrder)
+{
+    PresetDirectory user(DirectoryKind::user, "USER"), factory(DirectoryKind::pack, "FACTORY"),
+        keys(DirectoryKind::pack, "KEYS");
+    std::unique_ptr<Preset> mine(createUserPreset(juce::File("/tmp/b/BASS BOOST.qpzset"), "BASS BOOST", &user, {}));
+    std::unique_ptr<Preset> older(createUserPreset(juce::File("/tmp/a/BASS BOOST.qpzset"), "BASS BOOST", &user, {}));
+    Preset shipped("BASS BOOST", &factory, {}, {});
+    Preset packed(juce::File("/tmp/keys/BASS BOOST.qpzset"), "BASS BOOST", &keys, {}, {});
+    Preset other("AIR", &factory, {}, {});
+    shipped.kind = PresetKind::archive;
+    other.kind = PresetKind::archive;
+    packed.kind = PresetKind::packFile;
+
+    const std::vector<Preset*> expected { &other, older.get(), mine.get(), &shipped, &packed };
+    std::vector<Preset*> list { &packed, &shipped, mine.get(), older.get(), &other };
+    std::sort(list.begin(), list.end());
+    do
+    {
+        auto sorted = list;
+        std::sort(sorted.begin(), sorted.end(), comparePresets);
+        EXPECT_EQ(sorted, expected);
+    } while (std::next_permutation(list.begin(), list.end()));
+
+    for (auto* a : expected)
+        for (auto* b : expected)
+            if (a != b)
+            {
+                EXPECT_NE(comparePresets(a, b), comparePresets(b, a));
+            }
+}
