@@ -234,14 +234,14 @@ void PresetManager::addDefaultPresetAndSort()
 {
     std::sort(directories.begin(), directories.end(), compareDirectories);
     const std::lock_guard<std::recursive_mutex> guard(listLock);
-    std::sort(presets.begin(), presets.end(), comparePresets);
+    std::stable_sort(presets.begin(), presets.end(), comparePresets);
     presets.insert(presets.begin(), Preset::createDefaultEntry(directories.front()));
 }
 
 void PresetManager::sortPresets()
 {
     const std::lock_guard<std::recursive_mutex> guard(listLock);
-    std::sort(presets.begin(), presets.end(), comparePresets);
+    std::stable_sort(presets.begin(), presets.end(), comparePresets);
 }
 
 juce::File PresetManager::getPresetsFolder() const
@@ -307,7 +307,7 @@ void PresetManager::refreshUserPresets()
 
         for (auto& entry : found)
             presets.push_back(createUserPreset(entry.file, entry.name, userDirectory, std::move(entry.categories)));
-        std::sort(presets.begin(), presets.end(), comparePresets);
+        std::stable_sort(presets.begin(), presets.end(), comparePresets);
 
         const auto findByPath = [this](const juce::String& path) -> Preset* {
             for (auto* preset : presets)
@@ -342,10 +342,14 @@ bool PresetManager::loadPreset(Preset* preset)
 {
     if (preset == nullptr)
         return false;
-    auto* const previousRequest = requestedPreset;
-    requestedPreset = preset;
-    if (preset == currentPreset)
-        return false;
+    Preset* previousRequest = nullptr;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        previousRequest = requestedPreset;
+        requestedPreset = preset;
+        if (preset == currentPreset)
+            return false;
+    }
 
     auto* parameterList = delegate != nullptr ? delegate->getParameterList() : nullptr;
     PresetState state;
@@ -358,6 +362,7 @@ bool PresetManager::loadPreset(Preset* preset)
         // A file that is gone or cannot be read changes nothing: the current values stay.
         if (document == nullptr)
         {
+            const std::lock_guard<std::recursive_mutex> guard(listLock);
             requestedPreset = previousRequest;
             return false;
         }
@@ -373,8 +378,8 @@ bool PresetManager::loadPreset(Preset* preset)
     // After the replacement: the parameter listener raised `modified` while taking it over.
     modified = false;
     presetChanged = true;
-    presetLoaded(requestedPreset, state);
-    setCurrentAndRequested(requestedPreset, requestedPreset);
+    presetLoaded(preset, state);
+    setCurrentAndRequested(preset, preset);
     return true;
 }
 
@@ -388,13 +393,22 @@ void PresetManager::setCurrentAndRequested(Preset* current, Preset* requested)
 bool PresetManager::selectPresetByName(juce::String name, bool load)
 {
     const auto wanted = name.toUpperCase();
-    const auto found = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return p->name == wanted; });
-    if (found == presets.end())
-        return false;
-    if (load)
-        loadPreset(*found);
-    else
-        setCurrentAndRequested(*found, *found);
+    Preset* found = nullptr;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        const auto it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return p->name == wanted; });
+        if (it == presets.end())
+            return false;
+        found = *it;
+        if (! load)
+        {
+            currentPreset = found;
+            requestedPreset = found;
+            return true;
+        }
+    }
+    // Loads run on the message thread, the only one that deletes presets.
+    loadPreset(found);
     return true;
 }
 
@@ -402,6 +416,18 @@ juce::String PresetManager::getCurrentPresetName() const
 {
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     return currentPreset != nullptr ? currentPreset->name : juce::String();
+}
+
+Preset* PresetManager::getCurrentPreset() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return currentPreset;
+}
+
+Preset* PresetManager::getRequestedPreset() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return requestedPreset;
 }
 
 std::vector<juce::String> PresetManager::getCategories(const Preset* preset) const
@@ -461,31 +487,73 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
     if (folder == juce::File())
         return false;
 
-    // Overwrite the file a user preset of this name was read from, whatever its case.
-    auto target = folder.getChildFile(name + "." + juce::String(extension));
-    {
-        const auto wanted = name.toUpperCase();
-        const std::lock_guard<std::recursive_mutex> guard(listLock);
-        for (const auto* preset : presets)
-            if (preset->kind == PresetKind::user && preset->name == wanted
-                && juce::File(preset->filePath).getParentDirectory() == folder)
-            {
-                target = juce::File(preset->filePath);
-                break;
-            }
-    }
+    const auto target = userPresetFileFor(name, folder);
     if (target.getParentDirectory() != folder || target.isDirectory())
         return false;
 
+    // Cleared before the state is copied, so that an edit arriving while the file is written
+    // marks the saved preset modified again.
+    const bool wasModified = modified.exchange(false);
     const std::unique_ptr<juce::XmlElement> document(
         parser->writePreset(delegate->copyState(), delegate->getParameterList(), std::move(categories)));
     // Written beside the target and moved over it: a failed write leaves the old file.
     if (document == nullptr || ! PresetParser::writeToFile(*document, target))
+    {
+        if (wasModified)
+            modified = true;
         return false;
+    }
 
     deleteLegacyPresetFiles(name);
     refreshUserPresets();
+
+    // The processor holds what was just written, so the saved preset becomes current as it
+    // is: a load would only reset the sound and the undo history.
+    Preset* saved = nullptr;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        for (auto* preset : presets)
+            if (preset->kind == PresetKind::user && juce::File(preset->filePath) == target)
+            {
+                saved = preset;
+                break;
+            }
+    }
+    if (saved != nullptr)
+    {
+        setCurrentAndRequested(saved, saved);
+        presetChanged = true;
+    }
+    else if (wasModified)
+        modified = true;  // written, but not listed: nothing current holds these values
     return true;
+}
+
+juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce::File& folder) const
+{
+    // The file a user preset of this name was read from, whatever its case.
+    const auto wanted = name.toUpperCase();
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    for (const auto* preset : presets)
+        if (preset->kind == PresetKind::user && preset->name == wanted
+            && juce::File(preset->filePath).getParentDirectory() == folder)
+            return juce::File(preset->filePath);
+    return folder.getChildFile(name + "." + juce::String(extension));
+}
+
+bool PresetManager::overwritesUserPreset(const juce::String& name) const
+{
+    if (! isValidPresetName(name))
+        return false;
+    const auto wanted = name.toUpperCase();
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        for (const auto* preset : presets)
+            if (preset->kind == PresetKind::user && preset->name == wanted)
+                return true;
+    }
+    const auto folder = getPresetsFolder();
+    return folder != juce::File() && userPresetFileFor(name, folder).existsAsFile();
 }
 
 void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const

@@ -24,11 +24,14 @@ class PresetManagerDelegate;
 // processor and the editor poll.
 //
 // Threads:
-//  - message thread: every operation, and the only thread that changes the two lists or
-//    the current and requested presets;
+//  - message thread: every operation, and the only thread that changes the two lists;
 //  - the category scan's worker: works on a snapshot of file paths and writes presets'
 //    categories under listLock, looking each preset up again by its path;
-//  - any thread: the four flags (atomics), getCurrentPresetName, getCategories.
+//  - any thread: the four flags (atomics), getCurrentPresetName, getCurrentPreset,
+//    getRequestedPreset, getCategories, and selectPresetByName without a load (a host may
+//    restore its state on a thread of its own). The current and requested presets change
+//    under listLock; code on other threads than the message thread reads them through the
+//    getters.
 // Readers of `categories` other than this class use getCategories.
 class PresetManager : public PresetDirectoryDelegate
 {
@@ -59,6 +62,7 @@ public:
     virtual void extensionStep2();
 
     // The first preset whose name equals name upper-cased; loads it or only selects it.
+    // Without a load, any thread.
     bool selectPresetByName(juce::String name, bool load);
 
     // The presets that pass the directory, category and search filters, in list order.
@@ -66,8 +70,12 @@ public:
 
     // Writes the processor's state as a user preset. False for a name that is not a plain
     // file name, when the presets folder is missing or the file cannot be written; an
-    // earlier copy is replaced only after the new one is complete.
+    // earlier copy is replaced only after the new one is complete. After a save the saved
+    // preset is current and requested and not modified: the processor holds its values.
     bool savePresetAs(juce::String name, std::vector<juce::String> categories);
+    // Whether saving under name would replace a user preset: one of that name is listed, or
+    // its file exists.
+    bool overwritesUserPreset(const juce::String& name) const;
     // Deletes a user preset's file; false unless the preset is a user preset and its file is gone.
     bool deletePreset(Preset* preset);
 
@@ -86,6 +94,8 @@ public:
 
     // Any thread.
     juce::String getCurrentPresetName() const;
+    Preset* getCurrentPreset() const;
+    Preset* getRequestedPreset() const;
     std::vector<juce::String> getCategories(const Preset* preset) const;
 
     PresetParser* getParser() const noexcept { return parser.get(); }
@@ -116,6 +126,7 @@ public:
     juce::String searchText;
     PresetDirectory* selectedDirectory = nullptr;  // null: "ALL"
 
+    // Written under listLock; other threads read them through the getters.
     Preset* currentPreset = nullptr;
     Preset* requestedPreset = nullptr;
 
@@ -137,14 +148,17 @@ protected:
 private:
     juce::File getPresetsFolder() const;
     juce::File getLegacyFolder() const;
+    // The file a save under name writes: the file of the listed user preset of that name in
+    // folder, whatever its case, else <name>.<extension> there.
+    juce::File userPresetFileFor(const juce::String& name, const juce::File& folder) const;
     void deleteLegacyPresetFiles(const juce::String& name) const;
     std::set<juce::String> favouriteLines() const;
     std::set<juce::String> userPresetFileNames() const;
     void setCurrentAndRequested(Preset* current, Preset* requested);
     void sortPresets();
 
-    // Guards the `presets` vector against the scan's look-ups, every preset's categories,
-    // and currentPreset for getCurrentPresetName. Only the message thread changes them.
+    // Guards the `presets` vector against the scan's and a host's look-ups, every preset's
+    // categories, and the current and requested presets.
     mutable std::recursive_mutex listLock;
 
     std::unique_ptr<PresetParser> parser;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace uitest;
 using Index = MultibandCompressorParameterIndex;
 
@@ -131,4 +134,45 @@ TEST_F(EditorPresetsFixture, OverlaysAtTheSmallestAndLargestSizes)
         savePicture(render(*editor), "editor-control-editor-" + juce::String(w) + "x" + juce::String(h));
         editor->controlEditorOverlay->setVisible(false);
     }
+}
+
+// A host may restore its state on its own thread, which selects the preset it names while
+// the editor steps, saves and reads the current and requested preset on the message thread.
+TEST(EditorPresetsThreaded, HostRestoreWhileTheEditorReadsThePreset)
+{
+    TemporaryRoots roots;
+    const Editor::ScopedDisplayWidth noDisplay { std::nullopt };
+    auto processor = productProcessor();
+    auto& manager = *processor->presetManager;
+    manager.waitForCategoryScan();
+    std::unique_ptr<MultibandCompressorEditor> editor(dynamic_cast<MultibandCompressorEditor*>(processor->createEditor()));
+    auto& header = *editor->header;
+
+    std::atomic<bool> stop { false };
+    std::thread host([&] {
+        // What the state restore asks of the preset manager.
+        for (int i = 0; !stop.load(); ++i)
+            manager.selectPresetByName(i % 2 == 0 ? "INIT" : "BASS BOOST", false);
+    });
+    for (int round = 0; round < 30; ++round)
+    {
+        header.nextButton.triggerClick();
+        pumpMessages();
+        editor->savePresetAs("Mine " + juce::String(round % 3), {});
+        header.savePreset();
+        static_cast<juce::Timer&>(*editor).timerCallback();
+        editor->refreshPresetList();
+    }
+    stop.store(true);
+    host.join();
+
+    // Once the host is done, the header and browser follow what it selected.
+    manager.selectPresetByName("BASS BOOST", false);
+    manager.presetChanged = true;
+    static_cast<juce::Timer&>(*editor).timerCallback();
+    editor->refreshPresetList();
+    EXPECT_EQ(header.presetNameButton.getButtonText().trimCharactersAtStart("*"), "BASS BOOST");
+    EXPECT_EQ(header.presetBrowser->presetModel->items.at(static_cast<std::size_t>(
+                  header.presetBrowser->presetList->getSelectedRow()))->name,
+              "BASS BOOST");
 }

@@ -3,6 +3,7 @@
 #include "presets/PresetManager.h"
 #include "ui/editor/Artwork.h"
 #include "ui/editor/IconPaths.h"
+#include "ui/editor/MultibandCompressorEditor.h"
 #include "ui/editor/PluginHeader.h"
 #include "ui/editor/WebPageLauncher.h"
 
@@ -38,24 +39,21 @@ struct RecordingLauncher
     } };
 };
 
+// The header of the product editor, at the design size.
 struct HeaderFixture : ::testing::Test
 {
-    HeaderFixture()
-    {
-        header.presetManager = processor->presetManager.get();
-        host.place(header, { 0, 0, 1120, 48 });
-    }
-
     void click(juce::Button& b)
     {
         b.triggerClick();
         pumpMessages();
     }
 
+    Editor::ScopedDisplayWidth noDisplay { std::nullopt };
     std::unique_ptr<MultibandCompressorProcessor> processor = productProcessor();
-    std::unique_ptr<juce::XmlElement> logo = Artwork::productLogoSvg();
-    MetricsHost host;
-    PluginHeader header { logo.get(), {}, {}, {}, false, processor->productId };
+    std::unique_ptr<MultibandCompressorEditor> editor {
+        dynamic_cast<MultibandCompressorEditor*>(processor->createEditor())
+    };
+    PluginHeader& header = *editor->header;
 };
 } // namespace
 
@@ -177,8 +175,6 @@ TEST_F(HeaderFixture, OverlayTogglesExcludeEachOther)
     header.delegate = &delegate;
     auto& about = *header.overlaysManager.aboutOverlay;
     auto& browser = *header.presetBrowser;
-    for (auto* o : header.overlaysManager.overlays)
-        host.place(*o, { 0, 49, 1120, 451 }), o->setVisible(false);
 
     click(header.appNameButton);
     EXPECT_TRUE(about.isVisible());
@@ -205,6 +201,7 @@ TEST_F(HeaderFixture, IconButtonsReachTheDelegateWhenSet)
 {
     header.undoButton.setEnabled(true);
     header.redoButton.setEnabled(true);
+    header.delegate = nullptr;
     click(header.diceButton);  // no delegate: nothing happens
     RecordingHeaderDelegate delegate;
     header.delegate = &delegate;

@@ -4,6 +4,7 @@
 
 #include "presets/PresetManager.h"
 #include "ui/editor/Artwork.h"
+#include "ui/editor/MultibandCompressorEditor.h"
 #include "ui/editor/PluginHeader.h"
 #include "ui/editor/PresetBrowser.h"
 #include "ui/editor/WebPageLauncher.h"
@@ -18,71 +19,52 @@ namespace
 const std::vector<juce::String> productCategories { "Light", "Hard", "Mix", "Sidechain", "Distortion", "Creative",
                                                     "Utils" };
 
-// What the editor does with the header's preset requests, on the real preset manager.
-struct ManagerDelegate : PluginHeaderDelegate
+// Records the header's requests and hands each on to the product editor, which carries it out.
+struct RecordingEditor : PluginHeaderDelegate
 {
-    ManagerDelegate(PresetManager& m, PluginHeader& h) : manager(m), header(h) {}
+    RecordingEditor(Editor& e, PresetManager& m) : editor(e), manager(m) {}
 
-    void refreshPresetList()
-    {
-        header.refreshPresetList(manager.getVisiblePresets());
-        if (manager.requestedPreset != nullptr)
-            header.presetBrowser->selectPreset(manager.requestedPreset);
-    }
+    void refreshPresetList() { editor.refreshPresetList(); }
 
-    void directorySelected(PresetDirectory* directory) override
-    {
-        manager.selectedDirectory = directory;
-        refreshPresetList();
-    }
+    void directorySelected(PresetDirectory* directory) override { delegate().directorySelected(directory); }
     void presetSelected(Preset* preset) override
     {
         reports.push_back(preset->name);
-        if (manager.loadPreset(preset))
-        {
+        const auto* before = manager.getCurrentPreset();
+        delegate().presetSelected(preset);
+        if (manager.getCurrentPreset() == preset && before != preset)
             loads.push_back(preset->name);
-            if (manager.requestedPreset != nullptr)
-                header.presetBrowser->selectPreset(manager.requestedPreset);
-        }
     }
-    void savePreset(Preset* preset) override { savePresetAs(preset->name, manager.getCategories(preset)); }
+    void savePreset(Preset* preset) override
+    {
+        saves.push_back(preset->name);
+        delegate().savePreset(preset);
+    }
     void savePresetAs(juce::String name, std::vector<juce::String> categories) override
     {
         saves.push_back(name);
-        if (!manager.savePresetAs(name, categories))
-            return;
-        header.refreshPresetList(manager.getVisiblePresets());
-        if (manager.selectPresetByName(name.toUpperCase(), true) && manager.requestedPreset != nullptr)
-            header.presetBrowser->selectPreset(manager.requestedPreset);
+        delegate().savePresetAs(name, std::move(categories));
     }
-    void deletePreset(Preset* preset) override
-    {
-        if (manager.deletePreset(preset))
-            header.refreshPresetList(manager.getVisiblePresets());
-    }
+    void deletePreset(Preset* preset) override { delegate().deletePreset(preset); }
     void categoriesChanged(std::vector<juce::String> categories) override
     {
-        manager.selectedCategories = std::move(categories);
-        refreshPresetList();
+        delegate().categoriesChanged(std::move(categories));
     }
-    void searchTextChanged(juce::String text) override
-    {
-        manager.searchText = std::move(text);
-        refreshPresetList();
-    }
+    void searchTextChanged(juce::String text) override { delegate().searchTextChanged(std::move(text)); }
     void favouritesChanged() override
     {
         ++favouriteReports;
-        refreshPresetList();
-        manager.saveFavourites();
+        delegate().favouritesChanged();
     }
-    void randomiseParameters() override {}
-    void undo() override {}
-    void redo() override {}
-    void presetBrowserClosed() override { refreshPresetList(); }
+    void randomiseParameters() override { delegate().randomiseParameters(); }
+    void undo() override { delegate().undo(); }
+    void redo() override { delegate().redo(); }
+    void presetBrowserClosed() override { delegate().presetBrowserClosed(); }
 
+    PluginHeaderDelegate& delegate() { return editor; }
+
+    Editor& editor;
     PresetManager& manager;
-    PluginHeader& header;
     std::vector<juce::String> reports, loads, saves;
     int favouriteReports = 0;
 };
@@ -105,30 +87,29 @@ void pressKey(juce::Component& c, int key)
     pumpMessages();
 }
 
-// The product's editor frame: header and browser over the real preset manager, on a fresh
-// documents folder.
-struct BrowserFixture : ::testing::Test
+// The product's editor over the real preset manager, on a fresh documents folder; the
+// header's requests pass a recorder on their way to the editor.
+struct EditorWithPresets
 {
-    BrowserFixture()
+    EditorWithPresets()
     {
         manager.waitForCategoryScan();
         manager.handOverPresetList();
-        header.presetManager = &manager;
         header.delegate = &editor;
-        host.place(header, { 0, 0, 1120, 49 });
-        host.addChildComponent(browser);
-        browser.setBounds(0, 49, 1120, 451);
-        browser.setDirectories(manager.directories);
-        browser.categoriesSelector->setSelectedCategories(manager.selectedCategories);
-        editor.refreshPresetList();
+        tick();
         // Selecting the loaded preset reported it once; the tests count from here.
         editor.reports.clear();
     }
 
-    Preset* find(const juce::String& name)
+    void tick() { static_cast<juce::Timer&>(*productEditor).timerCallback(); }
+
+    Preset* find(const juce::String& name) { return findOfKind(name, -1); }
+
+    // kind -1: any kind.
+    Preset* findOfKind(const juce::String& name, int kind)
     {
         for (auto* preset : manager.presets)
-            if (preset->name == name)
+            if (preset->name == name && (kind < 0 || preset->kind == kind))
                 return preset;
         return nullptr;
     }
@@ -170,12 +151,19 @@ struct BrowserFixture : ::testing::Test
     }
 
     TemporaryRoots roots;
+    Editor::ScopedDisplayWidth noDisplay { std::nullopt };
     std::unique_ptr<MultibandCompressorProcessor> processor = productProcessor();
     PresetManager& manager = *processor->presetManager;
-    MetricsHost host;
-    PluginHeader header { nullptr, {}, {}, productCategories, false, processor->productId };
+    std::unique_ptr<MultibandCompressorEditor> productEditor {
+        dynamic_cast<MultibandCompressorEditor*>(processor->createEditor())
+    };
+    PluginHeader& header = *productEditor->header;
     PresetBrowser& browser = *header.presetBrowser;
-    ManagerDelegate editor { manager, header };
+    RecordingEditor editor { *productEditor, manager };
+};
+
+struct BrowserFixture : ::testing::Test, EditorWithPresets
+{
 };
 } // namespace
 
@@ -308,13 +296,13 @@ TEST_F(BrowserFixture, ChoosingRowsReportsOnceAndLoadsOnce)
     // The arrow keys of the focused list step through the presets.
     browser.presetList->selectRow(bass);
     pressKey(*browser.presetList, juce::KeyPress::downKey);
-    EXPECT_EQ(manager.currentPreset, browser.presetModel->items[static_cast<std::size_t>(bass + 1)]);
+    EXPECT_EQ(manager.getCurrentPreset(), browser.presetModel->items[static_cast<std::size_t>(bass + 1)]);
     EXPECT_EQ(editor.loads.size(), 2u);
     EXPECT_EQ(editor.reports.size(), 3u);  // the reselected BASS BOOST was the loaded preset: no load
 
     // A directory choice clears the selection first, then the header reselects the requested
     // preset by name when the new list shows it.
-    const auto requested = manager.requestedPreset->name;
+    const auto requested = manager.getRequestedPreset()->name;
     chooseDirectory("FACTORY");
     EXPECT_EQ(selectedName(), requested);
     chooseDirectory("USER");
@@ -346,7 +334,7 @@ TEST_F(BrowserFixture, PreviousAndNextStepThroughTheListedPresets)
         browser.presetList->deselectAllRows();
         click(c.next ? static_cast<juce::Button&>(header.nextButton) : header.previousButton);
         EXPECT_EQ(browser.presetList->getSelectedRow(), c.expectedRow);
-        EXPECT_EQ(manager.currentPreset, five[static_cast<std::size_t>(c.expectedRow)]);
+        EXPECT_EQ(manager.getCurrentPreset(), five[static_cast<std::size_t>(c.expectedRow)]);
     }
 
     header.refreshPresetList({});
@@ -362,7 +350,7 @@ TEST_F(BrowserFixture, SaveAndDeleteFollowThePresetKindAndAskFirst)
     EXPECT_FALSE(fresh.deleteButton->isEnabled());
 
     editor.savePresetAs("Mine", { "hard" });
-    ASSERT_EQ(manager.currentPreset, find("MINE"));
+    ASSERT_EQ(manager.getCurrentPreset(), find("MINE"));
     EXPECT_TRUE(browser.saveButton->isEnabled());
     EXPECT_TRUE(browser.deleteButton->isEnabled());
     browser.selectPreset(find("INIT"));
@@ -438,6 +426,10 @@ TEST_F(BrowserFixture, SaveAsDialogOffersOnlyNamesTheManagerWrites)
     EXPECT_TRUE(editor.saves.empty());
 
     type(field, "My Bass");
+    // A list refresh while the dialog is open leaves the typed name alone.
+    manager.presetListChanged = true;
+    tick();
+    EXPECT_EQ(field.getText(), "My Bass");
     pressKey(field, juce::KeyPress::returnKey);
     EXPECT_EQ(editor.saves, (std::vector<juce::String> { "My Bass" }));
     EXPECT_FALSE(dialog.isVisible());
@@ -468,9 +460,10 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
     EXPECT_TRUE(browser.saveButton->isEnabled());
     EXPECT_TRUE(browser.deleteButton->isEnabled());
 
-    // A new name that a user preset already has overwrites it without asking.
+    // A new name that a user preset already has asks first, then overwrites that one file.
     saveAs("my bass");
-    EXPECT_FALSE(browser.confirmDialog->isVisible());
+    ASSERT_TRUE(browser.confirmDialog->isVisible());
+    click(browser.confirmDialog->confirmButton);
     const auto names = listed();
     EXPECT_EQ(std::count(names.begin(), names.end(), juce::String("MY BASS")), 1);
     EXPECT_EQ(roots.presetsFolder().findChildFiles(juce::File::findFiles, false, "*.qpzset").size(), 1);
@@ -487,6 +480,90 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
     header.savePreset();
     EXPECT_TRUE(roots.presetsFolder().getChildFile("my bass.qpzset").existsAsFile());
     EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "hard" }));
+}
+
+// After a save the saved user preset is the current one, unmodified, and the row the
+// browser selects; a name that is already a user preset's asks before it overwrites.
+TEST(PresetBrowserSaves, TheSavedPresetIsCurrentAndOverwritesAskFirst)
+{
+    const struct
+    {
+        const char* name;
+        const char* userPresetBefore;  // saved before the case starts, or nullptr
+        const char* start;             // loaded before the edit (a user preset when one has its name)
+        const char* typed;             // save-as under this name; nullptr: SAVE
+        bool asked;                    // the overwrite question comes up
+        bool answer;                   // the answer to it
+        const char* file;              // the preset file the case is about
+        bool written;
+    } cases[] = {
+        { "SAVE over the current user preset", "Mine", "MINE", nullptr, true, true, "Mine", true },
+        { "save-as under a new name", nullptr, "INIT", "Fresh", false, false, "Fresh", true },
+        { "save-as under a factory preset's name", nullptr, "ACOUSTIC GUITAR", "ACOUSTIC GUITAR", false, false,
+          "ACOUSTIC GUITAR", true },
+        { "SAVE over the user's copy of a factory preset", "ACOUSTIC GUITAR", "ACOUSTIC GUITAR", nullptr, true, true,
+          "ACOUSTIC GUITAR",
+          true },
+        { "save-as over a user preset, cancelled", "Mine", "INIT", "mine", true, false, "Mine", false },
+        { "save-as over a user preset, confirmed", "Mine", "INIT", "mine", true, true, "Mine", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorWithPresets e;
+        auto& state = e.processor->valueTreeState;
+        if (c.userPresetBefore != nullptr)
+        {
+            ASSERT_TRUE(e.manager.savePresetAs(c.userPresetBefore, { "hard" }));
+        }
+        const juce::String start { c.start };
+        auto* startPreset = e.findOfKind(start, PresetKind::user);
+        if (startPreset == nullptr)
+            startPreset = e.findOfKind(start, PresetKind::archive);
+        ASSERT_NE(startPreset, nullptr);
+        e.editor.presetSelected(startPreset);
+        e.editor.refreshPresetList();
+        ASSERT_EQ(e.manager.getCurrentPreset(), startPreset);
+
+        // The user's edit, which only a save keeps.
+        setPlainValue(state, "InputGain", -7.0f);
+        ASSERT_TRUE(e.manager.modified.load());
+        const auto file = e.roots.presetsFolder().getChildFile(juce::String(c.file) + ".qpzset");
+        const auto before = file.loadFileAsString();
+
+        if (c.typed != nullptr)
+            e.saveAs(c.typed);
+        else
+            click(*e.browser.saveButton);
+        EXPECT_EQ(e.browser.confirmDialog->isVisible(), c.asked);
+        if (e.browser.confirmDialog->isVisible())
+            click(c.answer ? e.browser.confirmDialog->confirmButton : e.browser.confirmDialog->cancelButton);
+        EXPECT_FALSE(e.browser.confirmDialog->isVisible());
+        e.tick();
+
+        const auto after = file.loadFileAsString();
+        EXPECT_EQ(after != before, c.written);
+        EXPECT_TRUE(file.existsAsFile());
+        auto* current = e.manager.getCurrentPreset();
+        ASSERT_NE(current, nullptr);
+        // Nothing was loaded over the edit.
+        EXPECT_FLOAT_EQ(plainValue(state, "InputGain"), -7.0f);
+        if (c.written)
+        {
+            EXPECT_EQ(current->kind, PresetKind::user);
+            EXPECT_EQ(current->filePath, file.getFullPathName());
+            EXPECT_EQ(e.manager.getRequestedPreset(), current);
+            EXPECT_EQ(e.browser.presetList->getSelectedRow(), e.browser.presetModel->indexOf(current));
+            EXPECT_FALSE(e.manager.modified.load());
+            EXPECT_EQ(e.header.presetNameButton.getButtonText(), juce::String(c.file).toUpperCase());
+        }
+        else
+        {
+            EXPECT_EQ(current, startPreset);
+            EXPECT_TRUE(e.manager.modified.load());
+            EXPECT_EQ(e.header.presetNameButton.getButtonText(), "*" + start);
+        }
+    }
 }
 
 TEST_F(BrowserFixture, RefusedSaveOrDeleteChangesNothingOnScreen)
@@ -560,6 +637,7 @@ TEST_F(BrowserFixture, FiltersFavouritesAndTheirPersistence)
     chooseDirectory("FAVOURITES");
     EXPECT_EQ(listed(), juce::StringArray({ "BASS BOOST" }));
 
+    productEditor.reset();  // editors go before their processor
     processor.reset();
     auto reopened = productProcessor();
     bool starred = false;
@@ -612,18 +690,18 @@ TEST_F(BrowserFixture, SnapshotsOfTheOpenBrowserAndDialogs)
     ASSERT_TRUE(browser.isVisible());
     EXPECT_GT(browser.presetList->getNumSelectedRows(), 0);
     browser.categoriesSelector->buttons[2]->setToggleState(true, juce::dontSendNotification);
-    savePicture(onBackground(render(host)), "browser-open");
+    savePicture(onBackground(render(*productEditor)), "browser-open");
 
     click(*browser.saveAsButton);
-    savePicture(onBackground(render(host)), "browser-save-as");
+    savePicture(onBackground(render(*productEditor)), "browser-save-as");
     click(browser.saveAsDialog->cancelButton);
 
     saveAs("My Bass");
     click(*browser.deleteButton);
-    const auto confirmImage = render(host);
+    const auto confirmImage = render(*productEditor);
     savePicture(onBackground(confirmImage), "browser-confirm-delete");
     // The dialog's panel around the question, over the darkened browser.
-    const auto panel = browser.confirmDialog->panel.translated(0.0f, 49.0f).toNearestInt();
+    const auto panel = browser.confirmDialog->panel.translated(0.0f, static_cast<float>(browser.getY())).toNearestInt();
     EXPECT_EQ(confirmImage.getPixelAt(panel.getX() + 2, panel.getY() + 2), juce::Colour(0xff003d52));
     click(browser.confirmDialog->cancelButton);
 

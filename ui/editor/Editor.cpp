@@ -400,8 +400,8 @@ void Editor::refreshPresetList()
     if (presetManager == nullptr)
         return;
     header->refreshPresetList(presetManager->getVisiblePresets());
-    if (presetManager->requestedPreset != nullptr)
-        header->presetBrowser->selectPreset(presetManager->requestedPreset);
+    if (auto* requested = presetManager->getRequestedPreset())
+        header->presetBrowser->selectPreset(requested);
 }
 
 UIContainer* Editor::containerAt(int index) const
@@ -421,8 +421,10 @@ void Editor::directorySelected(PresetDirectory* directory)
 
 void Editor::presetSelected(Preset* preset)
 {
-    if (presetManager != nullptr && presetManager->loadPreset(preset) && presetManager->requestedPreset != nullptr)
-        header->presetBrowser->selectPreset(presetManager->requestedPreset);
+    if (presetManager == nullptr || !presetManager->loadPreset(preset))
+        return;
+    if (auto* requested = presetManager->getRequestedPreset())
+        header->presetBrowser->selectPreset(requested);
 }
 
 void Editor::savePreset(Preset* preset)
@@ -437,9 +439,11 @@ void Editor::savePresetAs(juce::String name, std::vector<juce::String> categorie
 {
     if (presetManager == nullptr || !presetManager->savePresetAs(name, categories))
         return;
+    // The saved preset is current now. It is selected as it is, not looked up by its name,
+    // which a factory preset may share.
     header->refreshPresetList(presetManager->getVisiblePresets());
-    if (presetManager->selectPresetByName(name.toUpperCase(), true) && presetManager->requestedPreset != nullptr)
-        header->presetBrowser->selectPreset(presetManager->requestedPreset);
+    if (auto* saved = presetManager->getRequestedPreset())
+        header->presetBrowser->selectPreset(saved);
 }
 
 void Editor::deletePreset(Preset* preset)

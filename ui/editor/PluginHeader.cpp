@@ -200,7 +200,7 @@ void PluginHeader::togglePresetBrowser()
 
 int PluginHeader::requestedPresetRow() const
 {
-    return presetBrowser->presetModel->indexOf(presetManager != nullptr ? presetManager->requestedPreset : nullptr);
+    return presetBrowser->presetModel->indexOf(presetManager != nullptr ? presetManager->getRequestedPreset() : nullptr);
 }
 
 void PluginHeader::selectNextPreset()
@@ -223,7 +223,7 @@ void PluginHeader::directorySelected(PresetObject* directory)
         delegate->directorySelected(dynamic_cast<PresetDirectory*>(directory));
     // The delegate has refreshed visiblePresets: keep the requested preset selected when
     // the new directory lists a preset of its name.
-    auto* requested = presetManager != nullptr ? presetManager->requestedPreset : nullptr;
+    auto* requested = presetManager != nullptr ? presetManager->getRequestedPreset() : nullptr;
     if (requested == nullptr)
         return;
     for (const auto* preset : visiblePresets)
@@ -245,8 +245,8 @@ void PluginHeader::savePreset()
 {
     if (delegate == nullptr || presetManager == nullptr)
         return;
-    if (presetManager->currentPreset != nullptr)
-        delegate->savePreset(presetManager->currentPreset);
+    if (auto* current = presetManager->getCurrentPreset())
+        delegate->savePreset(current);
     // With nothing loaded, SAVE repeats the last save-as; with none yet there is no name.
     else if (saveAsName.isNotEmpty())
         delegate->savePresetAs(saveAsName, presetManager->selectedCategories);
@@ -262,11 +262,12 @@ void PluginHeader::savePresetAs(juce::String name, std::vector<juce::String> cat
 
 bool PluginHeader::deletePreset()
 {
-    if (delegate == nullptr || presetManager == nullptr || presetManager->currentPreset == nullptr)
+    auto* current = presetManager != nullptr ? presetManager->getCurrentPreset() : nullptr;
+    if (delegate == nullptr || current == nullptr)
         return false;
-    delegate->deletePreset(presetManager->currentPreset);
+    delegate->deletePreset(current);
     // The manager lets go of its current preset exactly when it has deleted it.
-    return presetManager->currentPreset == nullptr;
+    return presetManager->getCurrentPreset() == nullptr;
 }
 
 void PluginHeader::categoriesChanged(std::vector<juce::String> categories)
@@ -290,6 +291,11 @@ void PluginHeader::favouritesChanged(PresetObject*)
 std::vector<juce::String> PluginHeader::categoriesOf(const Preset* preset)
 {
     return presetManager != nullptr ? presetManager->getCategories(preset) : std::vector<juce::String> {};
+}
+
+bool PluginHeader::overwritesUserPreset(const juce::String& name)
+{
+    return presetManager != nullptr && presetManager->overwritesUserPreset(name);
 }
 
 void PluginHeader::openWebSite() { WebPageLauncher::open(Artwork::makerWebSiteAddress()); }

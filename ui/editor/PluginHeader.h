@@ -50,6 +50,7 @@ public:
     void searchTextChanged(juce::String text) override;
     void favouritesChanged(PresetObject* preset) override;
     std::vector<juce::String> categoriesOf(const Preset* preset) override;
+    bool overwritesUserPreset(const juce::String& name) override;
 
     void toggleAboutOverlay();
     void togglePresetBrowser();

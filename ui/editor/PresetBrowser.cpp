@@ -7,6 +7,7 @@
 #include "ui/lookandfeel/Palette.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -77,10 +78,11 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
     doneButton->setColour(juce::TextButton::textColourOnId, juce::Colour(Palette::grey));
 
     saveButton->onClick = [this] {
-        confirmDialog->setMode(ConfirmDialog::overwriteMode);
-        confirmDialog->setVisible(true);
+        pendingSaveAs.reset();
+        askBeforeOverwriting();
     };
     deleteButton->onClick = [this] {
+        pendingSaveAs.reset();
         confirmDialog->setMode(ConfirmDialog::deleteMode);
         confirmDialog->setVisible(true);
     };
@@ -154,7 +156,9 @@ void PresetBrowser::selectPreset(Preset* preset)
     if (preset->directory != nullptr)
         packInfoView->update(preset->directory);
 
-    if (preset->kind != PresetKind::defaultEntry)
+    // The proposal follows the selection, but a list refresh never replaces a name the
+    // user is typing.
+    if (preset->kind != PresetKind::defaultEntry && !saveAsDialog->isVisible())
     {
         saveAsDialog->nameField.setText(preset->name, true);
         saveAsDialog->categoriesSelector.setSelectedCategories(presetCategories);
@@ -260,14 +264,33 @@ void PresetBrowser::confirmed(int mode)
         }
     }
     else if (mode == ConfirmDialog::overwriteMode && delegate != nullptr)
-        delegate->savePreset();
+    {
+        if (auto request = std::exchange(pendingSaveAs, std::nullopt))
+            delegate->savePresetAs(std::move(request->name), std::move(request->categories));
+        else
+            delegate->savePreset();
+    }
     presetList->toFront(true);
+}
+
+void PresetBrowser::askBeforeOverwriting()
+{
+    confirmDialog->setMode(ConfirmDialog::overwriteMode);
+    confirmDialog->setVisible(true);
 }
 
 void PresetBrowser::save(juce::String name, std::vector<juce::String> list)
 {
-    if (delegate != nullptr)
-        delegate->savePresetAs(std::move(name), std::move(list));
+    if (delegate == nullptr)
+        return;
+    // A name that is already a user preset's replaces that preset: asked first, as SAVE is.
+    if (delegate->overwritesUserPreset(name))
+    {
+        pendingSaveAs = SaveAsRequest { std::move(name), std::move(list) };
+        askBeforeOverwriting();
+        return;
+    }
+    delegate->savePresetAs(std::move(name), std::move(list));
 }
 
 void PresetBrowser::categoriesChanged(std::vector<juce::String> list)

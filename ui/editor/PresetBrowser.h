@@ -9,6 +9,7 @@
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Preset;
@@ -63,4 +64,13 @@ public:
 
 private:
     void updateLists();
+    void askBeforeOverwriting();
+
+    // A save under a name that is already a user preset's, waiting for the confirmation.
+    struct SaveAsRequest
+    {
+        juce::String name;
+        std::vector<juce::String> categories;
+    };
+    std::optional<SaveAsRequest> pendingSaveAs;
 };

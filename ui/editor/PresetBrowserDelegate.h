@@ -26,4 +26,6 @@ public:
     virtual void favouritesChanged(PresetObject* preset) = 0;
     // The preset's categories, read safely against the background category scan.
     virtual std::vector<juce::String> categoriesOf(const Preset* preset) = 0;
+    // Whether saving under name would replace a user preset (asked before a save-as).
+    virtual bool overwritesUserPreset(const juce::String& name) = 0;
 };
