@@ -2,6 +2,8 @@
 
 #include "ui/editor/ControlEditorOverlay.h"
 #include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/KeyboardTarget.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/CustomFont.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -47,10 +49,10 @@ juce::String controlEditorUnitText(std::int32_t unitType, std::uint32_t flags)
 ControlEditorParameter::ControlEditorParameter(ControlEditorParameterDelegate& owner)
     : delegate(&owner),
       titleLabel(std::make_unique<juce::Label>()),
-      valueField(std::make_unique<juce::TextEditor>()),
+      valueField(std::make_unique<KeyboardTarget<juce::TextEditor>>()),
       unitLabel(std::make_unique<juce::Label>()),
-      okButton(std::make_unique<juce::TextButton>()),
-      defaultButton(std::make_unique<juce::TextButton>())
+      okButton(std::make_unique<LeftClickButton<juce::TextButton>>()),
+      defaultButton(std::make_unique<LeftClickButton<juce::TextButton>>())
 {
     const juce::Colour background { Palette::background };
     const juce::Colour white { Palette::white };

@@ -5,6 +5,7 @@
 #include "engine/processor/PluginProcessor.h"
 #include "presets/PresetManager.h"
 #include "ui/editor/EditorSizing.h"
+#include "ui/framework/KeyboardTarget.h"
 #include "ui/framework/PageLayout.h"
 #include "ui/framework/containers/MeterContainers.h"
 #include "ui/framework/containers/OnOffContainer.h"
@@ -57,6 +58,9 @@ Editor::Editor(PluginProcessor& p, std::unique_ptr<PluginDesign> d, std::unique_
     jassert(design != nullptr && builder != nullptr);
 
     pageSelector->delegate = this;
+    // Keyboard decisions inside the editor are its own (the host's wrapper around it would
+    // hand the keyboard to the first field from the top).
+    setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
     auto& tabLook = pageSelector->look;
     tabLook.useCustomColours = true;
     tabLook.customColours = { juce::Colour(0xff1d1d1d), juce::Colour(0xffffffff), juce::Colour(0xffeee2df),
@@ -273,6 +277,11 @@ void Editor::setInitialSize(Geometry geometry)
 
 //==============================================================================
 void Editor::paint(juce::Graphics& g) { g.fillAll(juce::Colour(backgroundColour)); }
+
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<PreferredFocusTraverser>(nullptr);
+}
 
 void Editor::resized()
 {

@@ -58,6 +58,8 @@ public:
 
     void paint(juce::Graphics&) override;
     void resized() override;
+    // Nothing takes the keyboard unless the user or an opening field asks for it.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     const EditorMetrics& getEditorMetrics() const override { return metrics; }
 

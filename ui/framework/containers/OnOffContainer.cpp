@@ -2,12 +2,13 @@
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/Metrics.h"
 
 #include <cmath>
 
 OnOffContainer::OnOffContainer(Parameter* p, std::string label, std::vector<std::string> options)
-    : UIContainer(p, std::move(label)), button(std::make_unique<juce::ToggleButton>())
+    : UIContainer(p, std::move(label)), button(std::make_unique<LeftClickButton<juce::ToggleButton>>())
 {
     addAndMakeVisible(*button);
     if (options.size() == 2)

@@ -3,6 +3,7 @@
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/ControlRules.h"
 #include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/Metrics.h"
 
 #include <cmath>
@@ -43,7 +44,7 @@ RadioContainer::~RadioContainer()
 
 void RadioContainer::addButton(const juce::String& text, int value)
 {
-    auto button = std::make_unique<juce::ToggleButton>();
+    auto button = std::make_unique<LeftClickButton<juce::ToggleButton>>();
     addAndMakeVisible(*button);
     button->setLookAndFeel(&look);
     button->setButtonText(text);
