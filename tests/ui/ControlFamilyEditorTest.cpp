@@ -217,7 +217,7 @@ TEST(FamilyEditorThreaded, HostChangesWhileTheEditorTicksAndPaints)
     std::thread host { [&] {
         std::mt19937 random { 11 };
         std::uniform_real_distribution<float> normalised { 0.0f, 1.0f };
-        for (int round = 0; round < 60; ++round)
+        for (int round = 0; round < 200; ++round)
         {
             for (auto* p : processor.kernel->parameterList->parameters)
                 processor.valueTreeState.getParameter(juce::String(p->name))->setValueNotifyingHost(normalised(random));

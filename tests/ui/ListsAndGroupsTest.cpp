@@ -160,6 +160,18 @@ TEST_F(Choices, RangeStartingAtOne)
     EXPECT_EQ(list->comboBox->getSelectedId(), 1);
     click(*list->previousButton);
     EXPECT_EQ(get("Five"), 5.0f);
+
+    // A right click on an arrow opens the control editor and steps nothing.
+    RecordingDelegate delegate;
+    list->delegate = &delegate;
+    const auto e = mouseEvent(*list->nextButton, { 5.0f, 5.0f }, rightButton());
+    list->nextButton->mouseDown(e);
+    list->mouseDown(e);
+    list->nextButton->mouseUp(e);
+    pumpMessages();
+    EXPECT_EQ(get("Five"), 5.0f);
+    ASSERT_EQ(delegate.requests.size(), 1u);
+    EXPECT_EQ(delegate.requests[0][0].parameter, processor.record("Five"));
 }
 
 // Items of their own colour keep it through colour changes; the others follow the accent
@@ -432,6 +444,12 @@ TEST(SimpleButton, LabelClicksAndInactive)
     click(*button.button);
     click(*button.button);
     EXPECT_EQ(counter.clicked, (std::vector<SimpleButtonContainer*> { &button, &button }));
+    const auto right = mouseEvent(*button.button, { 5.0f, 5.0f }, rightButton());
+    juce::Component& pushed = *button.button;
+    pushed.mouseDown(right);
+    pushed.mouseUp(right);
+    pumpMessages();
+    EXPECT_EQ(counter.clicked.size(), 2u) << "a right click is not a click";
 
     button.setInactive(true);
     EXPECT_TRUE(button.look.inactive);

@@ -32,3 +32,21 @@ void CustomArrowButton::paintButton(juce::Graphics& g, bool, bool down)
     g.setColour(arrowColour);
     g.fillPath(shape);
 }
+
+void CustomArrowButton::mouseDown(const juce::MouseEvent& e)
+{
+    if (!e.mods.isPopupMenu())
+        juce::ArrowButton::mouseDown(e);
+}
+
+void CustomArrowButton::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!e.mods.isPopupMenu())
+        juce::ArrowButton::mouseDrag(e);
+}
+
+void CustomArrowButton::mouseUp(const juce::MouseEvent& e)
+{
+    if (!e.mods.isPopupMenu())
+        juce::ArrowButton::mouseUp(e);
+}

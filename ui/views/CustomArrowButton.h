@@ -4,7 +4,8 @@
 
 // An arrow button that draws its own triangle over a soft shadow, in a colour its owner
 // may change (setArrowColour repaints). direction: a fraction of a full turn, 0 pointing
-// right, 0.25 down, 0.5 left.
+// right, 0.25 down, 0.5 left. A right click does not press it: it is its container's
+// (the control editor).
 class CustomArrowButton : public juce::ArrowButton
 {
 public:
@@ -15,6 +16,9 @@ public:
     juce::Path arrowShape(bool pressed) const;
 
     void paintButton(juce::Graphics&, bool highlighted, bool down) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
 
     juce::Colour arrowColour;
     juce::Path arrowPath;  // (0, 0), (0, 1), (1, 0.5), turned about (0.5, 0.5)

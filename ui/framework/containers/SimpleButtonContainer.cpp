@@ -2,8 +2,32 @@
 
 #include "engine/parameters/Parameter.h"
 
+namespace
+{
+// A push button that leaves right clicks to its container (the control editor).
+class LeftClickTextButton : public juce::TextButton
+{
+public:
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        if (!e.mods.isPopupMenu())
+            juce::TextButton::mouseDown(e);
+    }
+    void mouseDrag(const juce::MouseEvent& e) override
+    {
+        if (!e.mods.isPopupMenu())
+            juce::TextButton::mouseDrag(e);
+    }
+    void mouseUp(const juce::MouseEvent& e) override
+    {
+        if (!e.mods.isPopupMenu())
+            juce::TextButton::mouseUp(e);
+    }
+};
+} // namespace
+
 SimpleButtonContainer::SimpleButtonContainer(Parameter* p, std::string label)
-    : UIContainer(p, label), button(std::make_unique<juce::TextButton>())
+    : UIContainer(p, label), button(std::make_unique<LeftClickTextButton>())
 {
     addAndMakeVisible(*button);
     button->setLookAndFeel(&look);
