@@ -180,6 +180,113 @@ void sectionHeaderControlsTakeTheSectionColour()
     }
 }
 
+// --------------------------------------------------------------------------------------------
+// A thumb dragged past an end stays on the bar and, released, sits where its parameter is,
+// at the smallest and the largest editor size. Pictures of the first two drags.
+void crossoverThumbsStayOnTheBar()
+{
+    for (const auto& [width, height] : { std::pair { 784, 350 }, std::pair { 1680, 750 } })
+    {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        ProductEditor f;
+        f.editor->setSize(width, height);
+        auto& slider = dynamic_cast<DoubleSliderContainer&>(f.container(Index::lowBandFrequency));
+        auto& view = *slider.view;
+        const struct
+        {
+            const char* name;
+            bool low;
+            float to;  // in bar widths
+        } cases[] = {
+            { "low-past-left", true, -0.2f },
+            { "high-past-right", false, 1.3f },
+            { "low-past-right", true, 1.3f },
+            { "high-past-left", false, -0.2f },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            f.set("LowBandFrequency", 250.0f);
+            f.set("HighBandFrequency", 2500.0f);
+            f.tick();
+            const float w = static_cast<float>(view.getWidth());
+            const float y = static_cast<float>(view.getHeight()) * 0.5f;
+            const float from = (c.low ? view.lowPosition : view.highPosition) * w;
+            view.mouseDown(mouseEvent(view, { from, y }, leftButton()));
+            ASSERT_EQ(view.dragMode, c.low ? DoubleSliderView::dragLow : DoubleSliderView::dragHigh);
+            // Ticks go on while the user drags: the parameter reaches its limit, then the
+            // pointer goes on past the end.
+            view.mouseDrag(mouseEvent(view, { (c.to < 0.0f ? -0.05f : 1.05f) * w, y }, leftButton()));
+            f.tick();
+            view.mouseDrag(mouseEvent(view, { c.to * w, y }, leftButton()));
+            f.tick();
+            for (const float position : { view.lowPosition, view.highPosition })
+            {
+                EXPECT_GE(position, 0.0f);
+                EXPECT_LE(position, 1.0f);
+            }
+            view.mouseUp(mouseEvent(view, { c.to * w, y }, leftButton()));
+            f.tick();
+            EXPECT_NEAR(view.lowPosition,
+                        DoubleSliderView::frequencyToPosition(f.value("LowBandFrequency"), *view.lowRange), 1e-5f);
+            EXPECT_NEAR(view.highPosition,
+                        DoubleSliderView::frequencyToPosition(f.value("HighBandFrequency"), *view.highRange), 1e-5f);
+            if (c.to < 0.0f ? c.low : !c.low)
+            {
+                const auto area = f.editor->getLocalArea(&slider, slider.getLocalBounds()).expanded(12);
+                const auto image = f.editor->createComponentSnapshot(area, true, 1.0f);
+                savePicture(image, juce::String("crossover-") + c.name + "-" + juce::String(width) + "x"
+                                       + juce::String(height));
+            }
+        }
+    }
+}
+
+// --------------------------------------------------------------------------------------------
+// The dragged handle stays under the pointer wherever the parameter can follow it, and stops
+// at the parameter's limits beyond.
+void filterHandleStaysUnderThePointer()
+{
+    ProductEditor f;
+    f.set("SidechainLowPassState", 1.0f);
+    f.tick();
+    auto& view = *dynamic_cast<DoubleFilterContainer&>(f.container(Index::sidechainLowPassFrequency)).view;
+    const float w = static_cast<float>(view.getWidth()), h = static_cast<float>(view.getHeight());
+    const struct
+    {
+        float x, y;  // in view sizes
+        float frequency, resonance;  // expected beyond the parameter's range; 0: under the pointer
+    } cases[] = {
+        { 0.5f, 0.5f, 0, 0 },   { 0.3f, 0.25f, 0, 0 },        { 0.8f, 0.75f, 0, 0 },
+        { 0.9f, 0.1f, 0, 0 },   { -0.1f, -0.1f, 20.0f, 24.0f }, { 1.1f, 1.1f, 20000.0f, -24.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        const auto handle = view.handlePosition[0].toFloat();
+        view.mouseDown(mouseEvent(view, handle, leftButton()));
+        ASSERT_TRUE(view.dragging);
+        view.mouseDrag(mouseEvent(view, { c.x * w, c.y * h }, leftButton()));
+        view.mouseUp(mouseEvent(view, { c.x * w, c.y * h }, leftButton()));
+        f.tick();
+        const float frequency = f.value("SidechainLowPassFrequency");
+        const float resonance = f.value("SidechainLowPassResonance");
+        if (c.frequency == 0.0f)
+        {
+            EXPECT_NEAR(view.xForFrequency(frequency), c.x * w, 1.0f);
+            EXPECT_NEAR(view.yForLevel(resonance), c.y * h, 1.0f);
+        }
+        else
+        {
+            EXPECT_NEAR(frequency, c.frequency, 0.01f * c.frequency);
+            EXPECT_NEAR(resonance, c.resonance, 1e-3f);
+        }
+        // The handle is hit where it is drawn.
+        EXPECT_NEAR(static_cast<float>(view.handlePosition[0].x), view.xForFrequency(frequency), 1.0f);
+        EXPECT_NEAR(static_cast<float>(view.handlePosition[0].y), view.yForLevel(resonance), 1.0f);
+    }
+}
+
 struct FaultCase
 {
     const char* name;
@@ -198,5 +305,7 @@ TEST_P(ControlFaults, Mended) { GetParam().check(); }
 INSTANTIATE_TEST_SUITE_P(HostWindow, ControlFaults,
                          ::testing::Values(FaultCase { "SwitchClickAnswersWhatItShows", switchClickAnswersWhatItShows },
                                            FaultCase { "RadioShowsTheButtonOfTheValue", radioShowsTheButtonOfTheValue },
-                                           FaultCase { "SectionHeaderControlsTakeTheSectionColour", sectionHeaderControlsTakeTheSectionColour }),
+                                           FaultCase { "SectionHeaderControlsTakeTheSectionColour", sectionHeaderControlsTakeTheSectionColour },
+                                           FaultCase { "CrossoverThumbsStayOnTheBar", crossoverThumbsStayOnTheBar },
+                                           FaultCase { "FilterHandleStaysUnderThePointer", filterHandleStaysUnderThePointer }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
