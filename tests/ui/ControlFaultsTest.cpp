@@ -287,6 +287,54 @@ void filterHandleStaysUnderThePointer()
     }
 }
 
+// --------------------------------------------------------------------------------------------
+// Typed text without a number is refused and the value kept; a number followed by k means
+// thousands. The same in the control editor and in the texts hosts hand the parameters.
+void typedTextNeedsANumber()
+{
+    ProductEditor f;
+    const struct
+    {
+        const char* id;
+        int index;
+        const char* typed;
+        float before;
+        std::optional<float> applied;  // nothing: refused
+    } cases[] = {
+        { "InputGain", Index::inputGain, "abc", -6.0f, std::nullopt },
+        { "InputGain", Index::inputGain, "", -6.0f, std::nullopt },
+        { "InputGain", Index::inputGain, "dB", -6.0f, std::nullopt },
+        { "InputGain", Index::inputGain, "-12 dB", -6.0f, -12.0f },
+        { "HighBandFrequency", 11, "20k", 2500.0f, 20000.0f },
+        { "HighBandFrequency", 11, "2.5 kHz", 5000.0f, 2500.0f },
+        { "HighBandFrequency", 11, "k", 5000.0f, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.id << " '" << c.typed << "'");
+        f.set(c.id, c.before);
+        const float before = f.value(c.id);
+        f.openControlEditor(c.index);
+        auto& row = f.controlEditorRow();
+        row.valueField->setText(c.typed, true);
+        row.applyTypedValue();
+        EXPECT_NEAR(f.value(c.id), c.applied.value_or(before), 0.002f * std::abs(c.applied.value_or(before)) + 1e-4f);
+        EXPECT_EQ(f.editor->controlEditorOverlay->isVisible(), !c.applied.has_value());
+        f.editor->controlEditorOverlay->setVisible(false);
+
+        // A host's own value field.
+        f.set(c.id, c.before);
+        auto* p = f.processor->valueTreeState.getParameter(c.id);
+        EXPECT_NEAR(p->convertFrom0to1(p->getValueForText(c.typed)), c.applied.value_or(before),
+                    0.002f * std::abs(c.applied.value_or(before)) + 1e-4f);
+    }
+    // A named step: its own texts, and the value kept for text that names none.
+    f.set("SidechainMode", 2.0f);
+    auto* mode = f.processor->valueTreeState.getParameter("SidechainMode");
+    EXPECT_EQ(mode->convertFrom0to1(mode->getValueForText("Internal")), 1.0f);
+    EXPECT_EQ(mode->convertFrom0to1(mode->getValueForText("abc")), 2.0f);
+}
+
 struct FaultCase
 {
     const char* name;
@@ -307,5 +355,6 @@ INSTANTIATE_TEST_SUITE_P(HostWindow, ControlFaults,
                                            FaultCase { "RadioShowsTheButtonOfTheValue", radioShowsTheButtonOfTheValue },
                                            FaultCase { "SectionHeaderControlsTakeTheSectionColour", sectionHeaderControlsTakeTheSectionColour },
                                            FaultCase { "CrossoverThumbsStayOnTheBar", crossoverThumbsStayOnTheBar },
-                                           FaultCase { "FilterHandleStaysUnderThePointer", filterHandleStaysUnderThePointer }),
+                                           FaultCase { "FilterHandleStaysUnderThePointer", filterHandleStaysUnderThePointer },
+                                           FaultCase { "TypedTextNeedsANumber", typedTextNeedsANumber }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
