@@ -335,6 +335,47 @@ void typedTextNeedsANumber()
     EXPECT_EQ(mode->convertFrom0to1(mode->getValueForText("abc")), 2.0f);
 }
 
+// --------------------------------------------------------------------------------------------
+// The open control editor follows the parameter until the user types; OK writes what the
+// field shows.
+void controlEditorFollowsTheParameter()
+{
+    const struct
+    {
+        const char* name;
+        const char* typed;  // null: the user types nothing
+        std::function<void(ProductEditor&)> change;
+        std::function<float(ProductEditor&)> written;  // what OK leaves in the parameter
+    } cases[] = {
+        { "host change", nullptr, [](ProductEditor& e) { e.set("OutputGain", -3.0f); },
+          [](ProductEditor&) { return -3.0f; } },
+        { "preset load", nullptr, [](ProductEditor& e) { e.processor->presetManager->selectPresetByName("BRICKWALL", true); },
+          [](ProductEditor& e) { return e.value("OutputGain"); } },
+        { "host change while the user types", "-10", [](ProductEditor& e) { e.set("OutputGain", -3.0f); },
+          [](ProductEditor&) { return -10.0f; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProductEditor f;
+        f.set("OutputGain", -6.0f);
+        f.tick();
+        f.openControlEditor(Index::outputGain);
+        auto& row = f.controlEditorRow();
+        ASSERT_NEAR(row.valueField->getText().getFloatValue(), -6.0f, 1e-4f);
+        if (c.typed != nullptr)
+            row.valueField->setText(c.typed, true);
+        c.change(f);
+        const float now = f.value("OutputGain");
+        f.tick();
+        EXPECT_NEAR(row.valueField->getText().getFloatValue(), c.typed != nullptr ? juce::String(c.typed).getFloatValue() : now,
+                    1e-4f);
+        click(*row.okButton);
+        EXPECT_FALSE(f.editor->controlEditorOverlay->isVisible());
+        EXPECT_NEAR(f.value("OutputGain"), c.written(f), 1e-4f);
+    }
+}
+
 struct FaultCase
 {
     const char* name;
@@ -356,5 +397,6 @@ INSTANTIATE_TEST_SUITE_P(HostWindow, ControlFaults,
                                            FaultCase { "SectionHeaderControlsTakeTheSectionColour", sectionHeaderControlsTakeTheSectionColour },
                                            FaultCase { "CrossoverThumbsStayOnTheBar", crossoverThumbsStayOnTheBar },
                                            FaultCase { "FilterHandleStaysUnderThePointer", filterHandleStaysUnderThePointer },
-                                           FaultCase { "TypedTextNeedsANumber", typedTextNeedsANumber }),
+                                           FaultCase { "TypedTextNeedsANumber", typedTextNeedsANumber },
+                                           FaultCase { "ControlEditorFollowsTheParameter", controlEditorFollowsTheParameter }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });

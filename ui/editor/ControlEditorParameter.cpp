@@ -145,7 +145,23 @@ juce::String ControlEditorParameter::displayText(float plainValue) const
 
 void ControlEditorParameter::showValue(float plainValue)
 {
-    valueField->setText(displayText(plainValue), true);
+    shownPlainValue = plainValue;
+    shownText = displayText(plainValue);
+    const int length = valueField->getTotalNumChars();
+    const bool allSelected = length > 0 && valueField->getHighlightedRegion().getLength() == length;
+    valueField->setText(shownText, true);
+    // Typing then replaces the new value as it would have replaced the old one.
+    if (allSelected)
+        valueField->selectAll();
+}
+
+void ControlEditorParameter::refresh()
+{
+    // A text other than the one shown last is the user's: it stays until applied.
+    if (hostParameter == nullptr || valueField->getText() != shownText)
+        return;
+    if (const float plain = currentPlainValue(); plain != shownPlainValue)
+        showValue(plain);
 }
 
 std::optional<float> ControlEditorParameter::typedPlainValue() const

@@ -44,6 +44,9 @@ public:
     void applyTypedValue();
     // Assigns the control's or the parameter's default; then rowDone.
     void setToDefault();
+    // The editor's tick: until the user types, the field follows the parameter (host
+    // changes, preset loads).
+    void refresh();
 
     void resized() override;
 
@@ -75,4 +78,7 @@ private:
     void showValue(float plainValue);
     std::optional<float> typedPlainValue() const;
     void assign(float plainValue);
+
+    float shownPlainValue = 0.0f;
+    juce::String shownText;  // what the row last put in the field
 };

@@ -361,6 +361,7 @@ void Editor::timerCallback()
 
     applyContainerStyles();
     applyControlRules();
+    controlEditorOverlay->refresh();
 }
 
 void Editor::applyContainerStyles()
