@@ -46,7 +46,7 @@ juce::String safeText(const Parameter& parameter, float value)
     }
     catch (const std::out_of_range&)
     {
-        return juce::String(value);
+        return juce::String(value == 0.0f ? 0.0f : value);  // never "-0"
     }
 }
 

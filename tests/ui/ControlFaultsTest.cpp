@@ -376,6 +376,61 @@ void controlEditorFollowsTheParameter()
     }
 }
 
+// --------------------------------------------------------------------------------------------
+// Values that round to zero read without a minus, in parameter texts and views' read-outs.
+void readoutsShowNoNegativeZero()
+{
+    ProductEditor f;
+    f.processor->presetManager->selectPresetByName("BRICKWALL", true);
+    f.tick();
+    auto& wet = dynamic_cast<SliderContainer&>(f.container(Index::outputGain));
+    ASSERT_LT(f.value("OutputGain"), 0.0f);
+    EXPECT_EQ(juce::String(wet.look.getValueText(*wet.slider)), "0dB");
+    auto* output = f.processor->valueTreeState.getParameter("OutputGain");
+    EXPECT_EQ(output->getText(output->getValue(), 64), "0dB");
+
+    f.set("SidechainLowPassState", 1.0f);
+    f.set("SidechainLowPassResonance", -0.04f);
+    f.tick();
+    auto& filter = *dynamic_cast<DoubleFilterContainer&>(f.container(Index::sidechainLowPassFrequency)).view;
+    render(filter);
+    EXPECT_EQ(filter.readouts[0]->getText().fromFirstOccurrenceOf("\n", false, false), "0.0 dB");
+
+    // Every unit's text of a value just under zero.
+    const struct
+    {
+        float minimum, maximum;
+        std::int32_t unitType;
+        float value;
+        const char* text;
+    } cases[] = {
+        { -36.0f, 36.0f, kUnitDecibels, -0.3f, "0dB" },      { -36.0f, 36.0f, kUnitDecibels, -0.0f, "0dB" },
+        { -0.5f, 0.5f, kUnitPlain, -0.001f, ".00" },         { -10.0f, 10.0f, kUnitPlain, -0.04f, "0.0" },
+        { -10.0f, 10.0f, kUnitWhole, -0.4f, "0" },           { -100.0f, 100.0f, kUnitPercent, -0.4f, "0%" },
+        { -10.0f, 10.0f, kUnitSeconds, -0.04f, "0.0s" },     { -10.0f, 10.0f, kUnitMilliseconds, -0.4f, "0ms" },
+        { -10.0f, 10.0f, kUnitFrequency, -0.04f, "0.0Hz" },  { -90.0f, 90.0f, kUnitDegrees, -0.4f, "0\xc2\xb0" },
+        { -36.0f, 36.0f, kUnitDecibels, -0.6f, "-1dB" },
+    };
+    for (const auto& c : cases)
+    {
+        ParameterSettings settings;
+        settings.minValue = c.minimum;
+        settings.maxValue = c.maximum;
+        settings.unitType = c.unitType;
+        const Parameter parameter { 0, "X", settings, 0.0f, 0 };
+        EXPECT_EQ(parameter.getText(c.value), c.text) << c.unitType << " " << c.value;
+    }
+
+    // The control editor's field: a control whose own scale gives a negative zero.
+    auto entry = ControlEditorEntry::create("AMOUNT", productParameter(*f.processor, Index::inputGain));
+    entry.hasCustomRange = true;
+    entry.minimum = -1.0f;
+    entry.maximum = 1.0f;
+    entry.mapping = [](float, float, float& v, int, std::uint64_t) { v = -0.0f; };
+    f.editor->openControlEditor({ entry });
+    EXPECT_EQ(f.controlEditorRow().valueField->getText(), "0");
+}
+
 struct FaultCase
 {
     const char* name;
@@ -394,9 +449,50 @@ TEST_P(ControlFaults, Mended) { GetParam().check(); }
 INSTANTIATE_TEST_SUITE_P(HostWindow, ControlFaults,
                          ::testing::Values(FaultCase { "SwitchClickAnswersWhatItShows", switchClickAnswersWhatItShows },
                                            FaultCase { "RadioShowsTheButtonOfTheValue", radioShowsTheButtonOfTheValue },
-                                           FaultCase { "SectionHeaderControlsTakeTheSectionColour", sectionHeaderControlsTakeTheSectionColour },
+                                           FaultCase { "SectionHeaderControlsTakeTheSectionColour",
+                                                       sectionHeaderControlsTakeTheSectionColour },
                                            FaultCase { "CrossoverThumbsStayOnTheBar", crossoverThumbsStayOnTheBar },
                                            FaultCase { "FilterHandleStaysUnderThePointer", filterHandleStaysUnderThePointer },
                                            FaultCase { "TypedTextNeedsANumber", typedTextNeedsANumber },
-                                           FaultCase { "ControlEditorFollowsTheParameter", controlEditorFollowsTheParameter }),
+                                           FaultCase { "ControlEditorFollowsTheParameter", controlEditorFollowsTheParameter },
+                                           FaultCase { "ReadoutsShowNoNegativeZero", readoutsShowNoNegativeZero }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The views these faults touched, in the whole editor at its smallest and largest sizes: the
+// crossover after a drag past its left end, the filter handle dragged, the control editor
+// open on the wet gain after a preset load.
+TEST(ControlFaultPictures, EditorAtTheSmallestAndLargestSizes)
+{
+    for (const auto& [width, height] : { std::pair { 784, 350 }, std::pair { 1680, 750 } })
+    {
+        ProductEditor f;
+        f.editor->setSize(width, height);
+        f.processor->presetManager->selectPresetByName("BRICKWALL", true);
+        f.set("SidechainMode", 1.0f);
+        f.set("SidechainLowPassState", 1.0f);
+        f.tick();
+
+        auto& crossover = *dynamic_cast<DoubleSliderContainer&>(f.container(Index::lowBandFrequency)).view;
+        const float y = static_cast<float>(crossover.getHeight()) * 0.5f;
+        crossover.mouseDown(mouseEvent(crossover, { crossover.lowPosition * static_cast<float>(crossover.getWidth()), y }, leftButton()));
+        crossover.mouseDrag(mouseEvent(crossover, { -40.0f, y }, leftButton()));
+        crossover.mouseUp(mouseEvent(crossover, { -40.0f, y }, leftButton()));
+
+        auto& filter = *dynamic_cast<DoubleFilterContainer&>(f.container(Index::sidechainLowPassFrequency)).view;
+        const auto handle = filter.handlePosition[0].toFloat();
+        const juce::Point<float> to { static_cast<float>(filter.getWidth()) * 0.6f, static_cast<float>(filter.getHeight()) * 0.3f };
+        filter.mouseDown(mouseEvent(filter, handle, leftButton()));
+        filter.mouseDrag(mouseEvent(filter, to, leftButton()));
+        filter.mouseUp(mouseEvent(filter, to, leftButton()));
+        f.tick();
+        EXPECT_NEAR(static_cast<float>(filter.handlePosition[0].x), to.x, 1.0f);
+        EXPECT_EQ(crossover.lowPosition, 0.0f);
+        const auto size = juce::String(width) + "x" + juce::String(height);
+        savePicture(f.editor->createComponentSnapshot(f.editor->getLocalBounds(), true, 1.0f), "control-faults-editor-" + size);
+
+        f.openControlEditor(Index::outputGain);
+        f.tick();
+        EXPECT_NEAR(f.controlEditorRow().valueField->getText().getFloatValue(), f.value("OutputGain"), 1e-5f);
+        savePicture(f.editor->createComponentSnapshot(f.editor->getLocalBounds(), true, 1.0f), "control-faults-overlay-" + size);
+    }
+}

@@ -140,6 +140,9 @@ juce::String ControlEditorParameter::displayText(float plainValue) const
         else
             v = (maximum - minimum) * v + minimum;
     }
+    // A value that is zero reads "0", never "-0".
+    if (v == 0.0f)
+        v = 0.0f;
     return juce::String(v);
 }
 

@@ -73,7 +73,7 @@ public:
 private:
     bool showsPeriod() const;
     float currentPlainValue() const;
-    // The plain value in the field's units: period, then control range.
+    // The plain value in the field's units: period, control range, never "-0".
     juce::String displayText(float plainValue) const;
     void showValue(float plainValue);
     std::optional<float> typedPlainValue() const;

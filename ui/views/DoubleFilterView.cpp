@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
 
 DoubleFilterView::DoubleFilterView(FilterParameters first, FilterParameters second) : groups { first, second }
 {
@@ -177,8 +178,14 @@ DoubleFilterView::FilterValues DoubleFilterView::currentValues(int filter) const
 
 void DoubleFilterView::updateReadout(int filter, float frequency, float resonance)
 {
+    char decibels[32];
+    std::snprintf(decibels, sizeof(decibels), "%.1f", static_cast<double>(resonance));
+    // A resonance that rounds to zero reads "0.0 dB", never "-0.0 dB".
+    const bool negativeZero = decibels[0] == '-' && std::strchr(decibels, '0') != nullptr
+                           && std::strpbrk(decibels, "123456789") == nullptr;
+    const char* shown = negativeZero ? decibels + 1 : decibels;
     char text[64];
-    std::snprintf(text, sizeof(text), "%.0f Hz\n%.1f dB", static_cast<double>(frequency), static_cast<double>(resonance));
+    std::snprintf(text, sizeof(text), "%.0f Hz\n%s dB", static_cast<double>(frequency), shown);
     auto& readout = *readouts[static_cast<std::size_t>(filter)];
     const bool lit = !inactive && on[static_cast<std::size_t>(filter)];
     readout.setColour(juce::Label::textColourId, lit ? juce::Colours::white : juce::Colour(Palette::grey));
