@@ -231,13 +231,13 @@ void crossoverThumbsStayOnTheBar()
                         DoubleSliderView::frequencyToPosition(f.value("LowBandFrequency"), *view.lowRange), 1e-5f);
             EXPECT_NEAR(view.highPosition,
                         DoubleSliderView::frequencyToPosition(f.value("HighBandFrequency"), *view.highRange), 1e-5f);
+            // The dragged thumb shows at its end of the bar, inside the outline.
+            const auto bar = f.editor->getLocalArea(&view, view.getLocalBounds());
+            const auto image = f.editor->createComponentSnapshot(bar.expanded(12), true, 1.0f);
+            const int inside = c.to < 0.0f ? 12 + 3 : 12 + bar.getWidth() - 4;
+            EXPECT_TRUE(near(image.getPixelAt(inside, 12 + bar.getHeight() / 2), juce::Colours::white, 24));
             if (c.to < 0.0f ? c.low : !c.low)
-            {
-                const auto area = f.editor->getLocalArea(&slider, slider.getLocalBounds()).expanded(12);
-                const auto image = f.editor->createComponentSnapshot(area, true, 1.0f);
-                savePicture(image, juce::String("crossover-") + c.name + "-" + juce::String(width) + "x"
-                                       + juce::String(height));
-            }
+                savePicture(image, juce::String("crossover-") + c.name + "-" + juce::String(width) + "x" + juce::String(height));
         }
     }
 }

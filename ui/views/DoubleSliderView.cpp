@@ -159,8 +159,11 @@ void DoubleSliderView::paint(juce::Graphics& g)
     g.fillRect(xH, 0.0f, W - xH, H);
 
     g.setColour(juce::Colours::white);
-    g.fillRoundedRectangle(xL - 2.0f, 0.15f * H, 4.0f, 0.7f * H, 1.6f);
-    g.fillRoundedRectangle(xH - 2.0f, 0.15f * H, 4.0f, 0.7f * H, 1.6f);
+    // A thumb at an end of the bar is drawn just inside it rather than half outside, where
+    // the outline would hide it.
+    const auto thumbLeft = [W](float x) { return std::clamp(x - 2.0f, 0.0f, std::max(W - 4.0f, 0.0f)); };
+    g.fillRoundedRectangle(thumbLeft(xL), 0.15f * H, 4.0f, 0.7f * H, 1.6f);
+    g.fillRoundedRectangle(thumbLeft(xH), 0.15f * H, 4.0f, 0.7f * H, 1.6f);
     g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, W, H), 0.5f * getLineThickness());
 }
 
