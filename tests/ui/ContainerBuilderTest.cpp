@@ -200,6 +200,6 @@ TEST_F(Builder, OtherFrameworkKinds)
     EXPECT_EQ(static_cast<KnobContainer&>(*knob).activityParameter, slot(55));
 
     // Kinds of later in-house parts are not built yet.
-    for (const int code : { 5, 6, 7, 8, 9, 10, 11, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 32 })
+    for (const int code : { 18, 21, 22, 23, 25, 26, 27, 32 })
         EXPECT_EQ(build(6, "x", code, { 14, 16 }), nullptr) << code;
 }
