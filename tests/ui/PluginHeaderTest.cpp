@@ -39,9 +39,12 @@ struct RecordingLauncher
     } };
 };
 
-// The header of the product editor, at the design size.
+// The header of the product editor, at the design size; the editor's tick runs only when a
+// test runs it.
 struct HeaderFixture : ::testing::Test
 {
+    HeaderFixture() { editor->stopTimer(); }
+
     void click(juce::Button& b)
     {
         b.triggerClick();

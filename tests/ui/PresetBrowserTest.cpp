@@ -88,11 +88,13 @@ void pressKey(juce::Component& c, int key)
 }
 
 // The product's editor over the real preset manager, on a fresh documents folder; the
-// header's requests pass a recorder on their way to the editor.
+// header's requests pass a recorder on their way to the editor, and the editor's tick runs
+// only when a test runs it.
 struct EditorWithPresets
 {
     EditorWithPresets()
     {
+        productEditor->stopTimer();
         manager.waitForCategoryScan();
         manager.handOverPresetList();
         header.delegate = &editor;
