@@ -21,6 +21,8 @@ using Index = MultibandCompressorParameterIndex;
 namespace
 {
 // The editor's preset and value requests reaching the real preset manager and parameters.
+// The editor's tick runs only when a test runs it: a tick of its own timer inside a message
+// pump would refresh the list and the header at a moment that differs from run to run.
 struct EditorPresetsFixture : ::testing::Test
 {
     EditorPresetsFixture()
@@ -33,6 +35,7 @@ struct EditorPresetsFixture : ::testing::Test
     {
         editor.reset();
         editor.reset(dynamic_cast<MultibandCompressorEditor*>(processor->createEditor()));
+        editor->stopTimer();
         pumpMessages();
     }
 
@@ -78,8 +81,8 @@ TEST_F(EditorPresetsFixture, BrowserSavesStepsAndKeepsItsFilterAcrossReopening)
     click(editor->header->nextButton);
     const auto* next = browser().presetModel->items[static_cast<std::size_t>(
         (row + 1) % browser().presetModel->getNumRows())];
-    ASSERT_NE(manager().currentPreset, nullptr);
-    EXPECT_EQ(manager().currentPreset->name, next->name);
+    ASSERT_NE(manager().getCurrentPreset(), nullptr);
+    EXPECT_EQ(manager().getCurrentPreset()->name, next->name);
     EXPECT_EQ(selectedName(), next->name);
 
     // A category filter chosen in one editor is shown by the next one.
