@@ -29,8 +29,9 @@ void setDistinctValues(juce::AudioPluginInstance& instance, unsigned seed, bool 
     waitUntilValuesSettle(instance);
 }
 
-// The processor's timer sends its range corrections to the host; on a loaded machine one
-// short pump can end before they land, so wait until the values stay put.
+// Whatever the module sends back through the host's message loop (its corrections, where
+// its timer runs on the host's thread) may take more than one short pump on a loaded
+// machine: wait until the values stay put.
 void waitUntilValuesSettle(juce::AudioPluginInstance& instance)
 {
     auto previous = parameterValues(instance);
@@ -131,10 +132,12 @@ juce::String restoreDamaged(const DamageRow& row)
     if (!WrapperTail::of(valid).present)
         return "the saved state carries no wrapper tail; the damage cases do not apply";
 
-    // The host also hands its changes to the processor with the next block, and the rules
-    // the processor applies then come back later: let them land before taking the values.
+    // The host also hands its changes to the processor with the next block, and what the
+    // rules correct then goes back with the blocks, which JUCE's hosting passes to the
+    // controller but not to its own parameters: take the values as the host reads them
+    // after a round trip of the module's own state.
     renderOneSecond(*target);
-    waitUntilValuesSettle(*target);
+    setComponentState(*target, componentState(*target));
     const auto before = parameterValues(*target);
     setComponentState(*target, row.damage(valid));
     const auto after = parameterValues(*target);
