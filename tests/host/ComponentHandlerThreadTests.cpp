@@ -39,15 +39,15 @@ const std::vector<std::pair<std::string, std::string>> goodEdits {
 // Automation that the rules must answer: crossed crossovers and thresholds, a second solo.
 struct Crossing
 {
-    std::vector<std::pair<std::string, std::string>> writes;
-    std::string corrected;  // the parameter the module corrects
+    std::string name, text;  // the write
+    std::string corrected;   // the parameter the module corrects
 };
 
 const std::vector<Crossing> crossings {
-    { { { "LowBandFrequency", "4000" } }, "HighBandFrequency" },
-    { { { "HighBandAboveThreshold", "-50" } }, "HighBandBelowThreshold" },
-    { { { "LowBandBelowThreshold", "-3" } }, "LowBandAboveThreshold" },
-    { { { "HighBandSolo", "On" } }, "MidBandSolo" },
+    { "LowBandFrequency", "4000", "HighBandFrequency" },
+    { "HighBandAboveThreshold", "-50", "HighBandBelowThreshold" },
+    { "LowBandBelowThreshold", "-3", "LowBandAboveThreshold" },
+    { "HighBandSolo", "On", "MidBandSolo" },
 };
 
 class ComponentHandlerCalls : public ::testing::Test
@@ -167,13 +167,10 @@ TEST_F(ComponentHandlerCalls, RestoresWhileAutomationWritesOutOfOrderValues)
         {
             SCOPED_TRACE(crossing.corrected);
             const bool inBlocks = round % 2 == 0;
-            for (const auto& [name, text] : crossing.writes)
-            {
-                if (inBlocks)
-                    instance->automate(name, text);
-                else
-                    instance->edit(name, text);
-            }
+            if (inBlocks)
+                instance->automate(crossing.name, crossing.text);
+            else
+                instance->edit(crossing.name, crossing.text);
 
             const auto reported = instance->process(1);
             std::set<std::string> names;
@@ -183,8 +180,7 @@ TEST_F(ComponentHandlerCalls, RestoresWhileAutomationWritesOutOfOrderValues)
                 << (inBlocks ? "block automation" : "an edit") << ": the correction did not reach the host";
 
             // The next automation value is queued when the state arrives.
-            for (const auto& [name, text] : crossing.writes)
-                instance->edit(name, text);
+            instance->edit(crossing.name, crossing.text);
             EXPECT_TRUE(instance->setState(good));
             expectSettledOn(*instance, expected, "after a restore under automation");
         }
@@ -192,6 +188,8 @@ TEST_F(ComponentHandlerCalls, RestoresWhileAutomationWritesOutOfOrderValues)
     expectOnlyHostThreadCalls();
 }
 
+// The editor opens without a window here (a headless host offers no run loop), so the
+// module's timer stays on a thread of its own, with an editor and without.
 TEST_F(ComponentHandlerCalls, EditorOpenedAndClosedAroundRestores)
 {
     const auto good = goodState();
@@ -204,8 +202,8 @@ TEST_F(ComponentHandlerCalls, EditorOpenedAndClosedAroundRestores)
         ASSERT_TRUE(instance->openEditor());
         instance->setState(damaged[static_cast<std::size_t>(round) % damaged.size()].damage(good));
         instance->closeEditor();
-        for (const auto& [name, text] : crossings[static_cast<std::size_t>(round) % crossings.size()].writes)
-            instance->edit(name, text);
+        const auto& crossing = crossings[static_cast<std::size_t>(round) % crossings.size()];
+        instance->edit(crossing.name, crossing.text);
         EXPECT_TRUE(instance->setState(good));
         ASSERT_TRUE(instance->openEditor());
         expectSettledOn(*instance, expected, "with the editor open");
@@ -225,8 +223,7 @@ TEST_F(ComponentHandlerCalls, NothingOnceTheHostLetsGo)
     for (const auto& crossing : crossings)
     {
         auto instance = fresh();
-        for (const auto& [name, text] : crossing.writes)
-            instance->edit(name, text);
+        instance->edit(crossing.name, crossing.text);
     }
 
     expectOnlyHostThreadCalls();
