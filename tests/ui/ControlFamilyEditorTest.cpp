@@ -79,7 +79,8 @@ TEST(FamilyBuilder, EveryCodeBuildsItsKind)
     {
         auto built = buildFromDesign(processor, control.index);
         ASSERT_NE(built, nullptr) << control.code;
-        EXPECT_EQ(typeid(*built), kindOf(control.code)) << control.code;
+        const auto& builtControl = *built;
+        EXPECT_EQ(typeid(builtControl), kindOf(control.code)) << control.code;
         EXPECT_EQ(built->parameter, processor.slot(control.index)) << control.code;
     }
 

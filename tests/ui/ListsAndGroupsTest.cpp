@@ -74,7 +74,8 @@ struct Choices : ::testing::Test
 // with a blank before each inner capital; ids count from 1.
 TEST(DropdownItems, TextFunctionOrSplitOptions)
 {
-    const auto named = [](std::int32_t v) { return "v" + std::to_string(v); };
+    // Appended rather than "v" + ..., which GCC 12 at -O3 misreads as an overflowing copy.
+    const auto named = [](std::int32_t v) { return std::string("v").append(std::to_string(v)); };
     const struct
     {
         std::unique_ptr<Parameter> parameter;

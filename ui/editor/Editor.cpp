@@ -407,6 +407,7 @@ void Editor::timerCallback()
 
     applyContainerStyles();
     applyControlRules();
+    controlEditorOverlay->refresh();
 }
 
 void Editor::applyContainerStyles()
