@@ -111,6 +111,8 @@ protected:
         const auto calls = host->calls();
         int shown = 0;
         int offending = 0;
+        int fromAnotherThreadWhileInside = 0;
+        int afterRelease = 0;
         for (const auto& call : calls)
         {
             const bool edit = call.kind == HandlerCall::Kind::beginEdit || call.kind == HandlerCall::Kind::performEdit
@@ -118,11 +120,15 @@ protected:
             if (call.isViolation() || (edit && ! call.fromHostThread))
             {
                 ++offending;
+                fromAnotherThreadWhileInside += call.hostInside && ! call.fromHostThread ? 1 : 0;
+                afterRelease += call.afterRelease ? 1 : 0;
                 if (++shown <= 12)
                     ADD_FAILURE() << call.describe();
             }
         }
-        EXPECT_EQ(offending, 0) << "of " << calls.size() << " handler calls";
+        EXPECT_EQ(offending, 0) << "of " << calls.size() << " handler calls; " << fromAnotherThreadWhileInside
+                                << " from another thread while the host was inside a call, " << afterRelease
+                                << " after the host began to let the component go";
     }
 
     std::unique_ptr<DirectHost> host;
