@@ -12,9 +12,11 @@
 #include "DamagedStates.h"
 #include "DirectHost.h"
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 using namespace vantor::hosttest;
 
@@ -134,6 +136,21 @@ protected:
     std::unique_ptr<DirectHost> host;
 };
 } // namespace
+
+// Building the processor, with its first preset, settles everything inside the call: what
+// the host reads back then holds, and nothing follows later, from the timer or the blocks.
+TEST_F(ComponentHandlerCalls, BuildingLeavesNothingBehind)
+{
+    for (int round = 0; round < 4; ++round)
+    {
+        auto instance = fresh();
+        const auto built = instance->cachedValues();
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        expectSettledOn(*instance, built, "after building");
+    }
+
+    expectOnlyHostThreadCalls();
+}
 
 // A restore (or building the processor) settles everything inside the call: the host reads
 // back the restored values when the call returns and nothing is sent after it.
