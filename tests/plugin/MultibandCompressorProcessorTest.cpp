@@ -358,8 +358,8 @@ INSTANTIATE_TEST_SUITE_P(TickSchedules, RestoreAgainstTimer, ::testing::Range(0,
 class CorrectionsWithBlocks : public ::testing::Test
 {
 protected:
-    TemporaryRoots roots;
-    std::unique_ptr<MultibandCompressorProcessor> processor = [this]
+    TemporaryRoots roots;  // declared first: the processor is built inside its roots
+    std::unique_ptr<MultibandCompressorProcessor> processor = []
     {
         std::unique_ptr<MultibandCompressorProcessor> built;
         std::thread host([&] { built = std::make_unique<MultibandCompressorProcessor>(); });
