@@ -58,7 +58,10 @@ bool HostChangeQueue::queue(int index, float value, int guardIndex)
 
         if (slot.packed.compare_exchange_weak(expected, desired, std::memory_order_acq_rel,
                                               std::memory_order_relaxed))
+        {
+            anyQueued.store(true, std::memory_order_seq_cst);
             return true;
+        }
     }
 }
 
@@ -77,5 +80,17 @@ void HostChangeQueue::acknowledgeSent() noexcept
         // host, so that is acknowledged too. A different value stays pending.
         const bool sameValue = (now & 0xffffffffu) == (sent[i] & 0xffffffffu);
         slot.acknowledged.store(sequenceOf(sameValue ? now : sent[i]), std::memory_order_release);
+    }
+}
+
+void HostChangeQueue::clear() noexcept
+{
+    anyQueued.store(false, std::memory_order_seq_cst);
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        sentAny[i] = false;
+        auto& slot = slots[i];
+        slot.acknowledged.store(sequenceOf(slot.packed.load(std::memory_order_acquire)), std::memory_order_release);
     }
 }

@@ -7,8 +7,8 @@
 
 // Corrections waiting for the host. One slot per parameter rather than a FIFO: a host only
 // needs the latest value, and a fixed slot array can be written from the audio thread
-// without allocating or locking however fast automation arrives. Only the message thread
-// drains.
+// without allocating or locking however fast automation arrives. Any thread queues; one
+// thread at a time drains or clears (the owner serialises them).
 //
 // Each slot carries a sequence number so that a drain acknowledges exactly what it sent: a
 // value queued meanwhile waits for the next drain instead of being lost. During a drain
@@ -32,12 +32,19 @@ public:
 
     bool isPending(int index) const;
 
-    // Message thread: calls send(index, value) for every pending slot in ascending
-    // index order (slots queued above the current one during the pass are sent in the
-    // same pass), then acknowledges what was sent.
+    // Whether anything may be pending; false only when nothing was queued since the last
+    // drain or clear took everything. One relaxed load, for the audio thread's per-block check.
+    bool mayHavePending() const noexcept { return anyQueued.load(std::memory_order_relaxed); }
+
+    // Calls send(index, value) for every pending slot in ascending index order (slots
+    // queued above the current one during the pass are sent in the same pass), then
+    // acknowledges what was sent. send returns false to stop: that slot and the rest
+    // stay pending.
     template <typename Send>
     void drain(Send&& send)
     {
+        anyQueued.store(false, std::memory_order_seq_cst);
+
         for (std::size_t i = 0; i < count; ++i)
         {
             const auto packed = slots[i].packed.load(std::memory_order_acquire);
@@ -47,11 +54,21 @@ public:
 
             sent[i] = packed;
             sentAny[i] = true;
-            send(static_cast<int>(i), valueOf(packed));
+
+            if (! send(static_cast<int>(i), valueOf(packed)))
+            {
+                sentAny[i] = false;
+                anyQueued.store(true, std::memory_order_seq_cst);
+                break;
+            }
         }
 
         acknowledgeSent();
     }
+
+    // Drops everything pending, also what a drain in progress on this thread has sent so
+    // far (it then acknowledges nothing).
+    void clear() noexcept;
 
 private:
     struct Slot
@@ -70,7 +87,9 @@ private:
 
     std::size_t count;
     std::unique_ptr<Slot[]> slots;
-    // Message thread only: what the current drain sent.
+    // Set by every queue(); cleared when a drain starts or a clear runs.
+    std::atomic<bool> anyQueued { false };
+    // The draining thread only: what the current drain sent.
     std::unique_ptr<std::uint64_t[]> sent;
     std::unique_ptr<bool[]> sentAny;
 };

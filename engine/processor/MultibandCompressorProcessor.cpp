@@ -53,11 +53,9 @@ MultibandCompressorProcessor::MultibandCompressorProcessor()
     addParameter(bypass);
 
     // Usable before the host prepares; prepareToPlay sizes it for the real rate and block.
+    // Nothing is queued for the host: it reads every value, the band selector's too, once
+    // the processor is built.
     dryPath.prepare(44100.0, kMaxSubBlockSamples);
-
-    // The first timer tick tells the host which band is selected.
-    if (hostChangesEnabled.load())
-        pendingParameterChanges.queue(Index::bandSelector, getParameterValue(Index::bandSelector), -1);
 }
 
 MultibandCompressorProcessor::~MultibandCompressorProcessor() = default;

@@ -10,8 +10,9 @@
 // The rules that keep related parameters consistent (the band selector follows the edited
 // band; crossovers and each band's thresholds stay in order; one solo at a time) live here
 // rather than in the kernel because they change values the host shows: a correction has to
-// reach the host as its own edits do, queued and then sent by the timer inside a gesture.
-// They answer edits only; a restored state is taken as it is.
+// reach the host as its own edits do, queued and then sent on the host's thread inside a
+// gesture, or with the next block (see PluginProcessor). They answer edits only; a restored
+// state is taken as it is.
 //
 // It owns the host's bypass because JUCE's VST3 wrapper would otherwise keep the bypass in
 // a private tail of the state whose size field it trusts on restore. The bypassed signal is

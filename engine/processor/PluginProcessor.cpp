@@ -227,6 +227,7 @@ PluginProcessor::PluginProcessor(DSPKernel* kernelToOwn, std::string productIden
       presetManager(presetManagerToOwn),
       valueTreeState(*this, &undoManager, "Parameters", createParameterLayout()),
       productId(std::move(productIdentifier)),
+      hostThreadId(juce::Thread::getCurrentThreadId()),
       pendingParameterChanges(kernel->parameterList->slots.size()),
       startTime(juce::Time::getMillisecondCounterHiRes() * 10.0)
 {
@@ -254,7 +255,10 @@ PluginProcessor::PluginProcessor(DSPKernel* kernelToOwn, std::string productIden
 
     if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
         messages != nullptr && messages->isThisTheMessageThread())
+    {
         messageThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+        correctionsTravelWithBlocks.store(false);
+    }
 
     startTimer(kTimerIntervalMs);
 
@@ -339,24 +343,56 @@ bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
 
 void PluginProcessor::timerCallback()
 {
-    messageThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    const auto thisThread = juce::Thread::getCurrentThreadId();
+    messageThreadId.store(thisThread, std::memory_order_relaxed);
     reportLatency();
+
+    // JUCE's wrapper calls the host's component handler for a value set on the message
+    // thread. Anywhere but on the host's own thread that call would reach the host while
+    // its thread may be inside a call into the module (a restore that reshapes its
+    // parameter cache), so the values are left to the blocks there.
+    const bool onHostThread = thisThread == hostThreadId;
+    correctionsTravelWithBlocks.store(! onHostThread);
 
     const std::lock_guard<std::recursive_mutex> guard(hostChangeLock);
     handOverPresetList();
 
+    if (! onHostThread)
+        return;
+
     pendingParameterChanges.drain(
         [this](int index, float value)
         {
-            auto* parameter = hostParameters[static_cast<std::size_t>(index)];
+            // A host call saving or restoring the state on another thread: the rest
+            // waits (a restore waits for this lock, then clears it).
+            if (stateCallsInProgress.load() > 0)
+                return false;
 
             // A display-only slot has nothing to tell the host.
-            if (parameter == nullptr)
-                return;
+            if (auto* parameter = hostParameters[static_cast<std::size_t>(index)])
+            {
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+                parameter->endChangeGesture();
+            }
+            return true;
+        });
+}
 
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-            parameter->endChangeGesture();
+void PluginProcessor::applyQueuedChangesInBlock()
+{
+    // Never waits: a timer tick or a restore holding the lock has the queue this time.
+    const std::unique_lock<std::recursive_mutex> lock(hostChangeLock, std::try_to_lock);
+    if (! lock.owns_lock() || ! hostChangesEnabled.load())
+        return;
+
+    pendingParameterChanges.drain(
+        [this](int index, float value)
+        {
+            // Gestures belong to the message thread; the wrapper ignores them here.
+            if (auto* parameter = hostParameters[static_cast<std::size_t>(index)])
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+            return true;
         });
 }
 

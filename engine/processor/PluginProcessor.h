@@ -32,12 +32,18 @@ struct MidiEventGroup
 // C++ so that tests and benchmarks drive them without a wrapper; this is the one place
 // where a kernel's parameter list becomes host parameters and host changes reach the
 // kernel. Values the processor changes by itself are not sent from the thread that
-// changes them (often the audio thread): hosts want them on the message thread inside a
-// gesture, so they wait in a queue for the timer.
+// changes them (often the audio thread): they wait in a queue. A VST3 host takes calls on
+// its component handler only on its own thread, the one that built the processor, so the
+// timer sends them there, each inside a gesture, when it runs there (JUCE runs its
+// message thread there while the host's run loop drives an open editor). When the timer
+// runs on a thread of JUCE's own instead (on Linux, until an editor is attached), the next
+// block applies them: JUCE's VST3 wrapper hands values set off its message thread to the
+// host in that block's output parameter changes, and never calls the handler for them.
 //
-// Threads: construction, destruction, the timer, randomisation and state run on the
-// message thread; parameterChanged on whatever thread sets a parameter; prepareToPlay
-// and processBlock on the host's audio thread.
+// Threads: construction, destruction and state run on the host's thread; the timer and
+// randomisation on JUCE's message thread (the same thread in tests and while the host's
+// run loop drives an editor); parameterChanged on whatever thread sets a parameter;
+// prepareToPlay and processBlock on the host's audio thread.
 class PluginProcessor : public juce::AudioProcessor,
                         public PresetManagerDelegate,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -84,8 +90,8 @@ public:
     // juce::AudioProcessorValueTreeState::Listener: hands the change to the kernel.
     void parameterChanged(const juce::String& parameterId, float newValue) override;
 
-    // juce::Timer: sends the queued host changes, each inside a change gesture; never
-    // while a state is being restored.
+    // juce::Timer: on the host's thread, sends the queued host changes, each inside a
+    // change gesture; never while a host call saves or restores the state.
     void timerCallback() override;
 
     // Own operations.
@@ -99,9 +105,9 @@ public:
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // Records a value for the host (sent by the next timer tick). Nothing is recorded
-    // while host changes are disabled, when guardIndex >= 0 is itself pending, or for a
-    // value that is not finite. A later value for the same index replaces an earlier one.
+    // Records a value for the host (sent by the next timer tick on the host's thread, or
+    // applied by the next block). Nothing is recorded while host changes are disabled,
+    // when guardIndex >= 0 is itself pending, or for a value that is not finite. A later value for the same index replaces an earlier one.
     // Throws std::out_of_range for an index beyond the parameter list.
     bool queueHostChange(int index, float value, int guardIndex);
 
@@ -160,6 +166,14 @@ protected:
     // The message thread as this processor last saw it (construction there, every timer
     // tick), so that a block can tell it runs there without the message manager's lock.
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
+    // The thread that built the processor: the host's own, where VST3 hosts take calls on
+    // their component handler.
+    const juce::Thread::ThreadID hostThreadId;
+    // Set while the timer runs on another thread: blocks then apply the queued values.
+    std::atomic<bool> correctionsTravelWithBlocks { true };
+    // Host calls that save or restore the state, on any thread: the timer sends nothing
+    // while one is in progress.
+    std::atomic<int> stateCallsInProgress { 0 };
     // Values for the host, one slot per parameter index.
     HostChangeQueue pendingParameterChanges;
     // High-resolution milliseconds × 10 at construction; MIDI time values count from it.
@@ -178,8 +192,11 @@ private:
     int openEditors = 0;
 
     // Message thread or a host's state thread, inside replaceState: every host parameter
-    // reads back the normalised form of its value, and pending corrections carry it.
+    // reads back the normalised form of its value.
     void settleHostParameters();
+    // Audio thread, at the start of a block, while the timer cannot send: the queued
+    // values become parameter values, which JUCE's wrapper reports with the block.
+    void applyQueuedChangesInBlock();
     void runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group);
     // Tells the host a changed kernel latency. Message thread (or a processor without one):
     // from the audio thread the wrapper would post a message, which allocates and locks.
@@ -192,9 +209,10 @@ private:
     std::vector<std::atomic<float>*> hostValues;
     // Output MIDI of the current block; swapped into the host's buffer.
     juce::MidiBuffer midiOutput;
-    // Held by the timer and while a state is taken over, never on the audio thread: a value
-    // sent in the middle of a restore would undo part of it. Recursive because a host may
-    // answer a sent value by restoring, and a restore replaces the state.
+    // Held by the timer and while a state is taken over; the audio thread only tries it and
+    // skips its turn when it is taken. A value sent in the middle of a restore would undo
+    // part of it. Recursive because a host may answer a sent value by restoring, and a
+    // restore replaces the state.
     std::recursive_mutex hostChangeLock;
     // Started at construction; its destructor cancels and waits for the request.
     std::unique_ptr<UpdateCheck> updateCheck;

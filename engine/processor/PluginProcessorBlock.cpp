@@ -70,6 +70,10 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void PluginProcessor::processBlockInCallersDenormalMode(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Values the processor changed by itself, while the timer cannot hand them to the host.
+    if (correctionsTravelWithBlocks.load(std::memory_order_relaxed) && pendingParameterChanges.mayHavePending())
+        applyQueuedChangesInBlock();
+
     updateKernelTransport();
 
     // The audio thread only records the latency; the timer reports it. Where blocks run on

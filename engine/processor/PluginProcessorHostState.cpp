@@ -34,10 +34,24 @@ juce::ValueTree knownContentOf(const juce::XmlElement& stored, const juce::Ident
     }
     return tree;
 }
+
+// Counts a host call in progress for as long as it lasts.
+class ScopedCount
+{
+public:
+    explicit ScopedCount(std::atomic<int>& c) : counter(c) { ++counter; }
+    ~ScopedCount() { --counter; }
+    ScopedCount(const ScopedCount&) = delete;
+    ScopedCount& operator=(const ScopedCount&) = delete;
+
+private:
+    std::atomic<int>& counter;
+};
 } // namespace
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
+    const ScopedCount inCall(stateCallsInProgress);
     auto name = presetManager != nullptr ? presetManager->getCurrentPresetName() : juce::String();
     if (name.isEmpty())
         name = "Default";
@@ -55,7 +69,9 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
 
 void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // Hosts may restore on a thread of their own: the timer waits until the restore is done.
+    // Hosts may restore on a thread of their own: the timer stops sending as soon as this
+    // call begins and waits until the restore is done.
+    const ScopedCount inCall(stateCallsInProgress);
     const std::lock_guard<std::recursive_mutex> guard(hostChangeLock);
     const auto xml = HostStateBlob::read(data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase(valueTreeState.state.getType().toString()))

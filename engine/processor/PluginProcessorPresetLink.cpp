@@ -49,13 +49,17 @@ void PluginProcessor::replaceState(const juce::ValueTree& newState)
         state = renamed;
     }
 
-    // The timer must not send a correction between the values taken over and the queue
-    // brought in line with them: it would undo part of the restore.
+    // The timer and the blocks must not send a correction between the values taken over
+    // and the queue cleared: it would undo part of the restore.
     const std::lock_guard<std::recursive_mutex> guard(hostChangeLock);
     const bool wasEnabled = hostChangesEnabled.exchange(false);
     kernel->resetPending.store(true);
     valueTreeState.replaceState(state);
     settleHostParameters();
+    // Everything settles inside this call: what was queued answered values that are gone,
+    // and the host reads the new ones back when the call returns. Nothing is left to be
+    // sent afterwards, when the host may already be busy with its next call.
+    pendingParameterChanges.clear();
     hostChangesEnabled.store(wasEnabled);
 }
 
@@ -72,11 +76,6 @@ void PluginProcessor::settleHostParameters()
         const auto target = parameter->convertTo0to1(hostValues[i]->load());
         if (parameter->getValue() != target)
             parameter->setValueNotifyingHost(target);
-
-        // A correction queued earlier would overwrite the restored value when sent: it
-        // sends the restored value instead.
-        if (pendingParameterChanges.isPending(static_cast<int>(i)))
-            pendingParameterChanges.queue(static_cast<int>(i), hostValues[i]->load(), -1);
     }
 }
 

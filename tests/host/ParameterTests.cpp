@@ -169,7 +169,10 @@ TEST_P(LatencyTable, FollowsParameter)
     instance->prepareToPlay(row.sampleRate, 512);
     p->setValue(row.normalised);
     processThrough(*instance, host::pinkNoise(2048), 512);
-    pumpMessages();
+    // The module reports a new latency from its own timer and the host takes it on its
+    // message loop: on a loaded machine that can take more than one short pump.
+    for (int pumps = 0; pumps < 100 && instance->getLatencySamples() != row.samples; ++pumps)
+        pumpMessages(20);
     EXPECT_EQ(instance->getLatencySamples(), row.samples);
 }
 

@@ -1,7 +1,8 @@
 // The product seen through the VST3 interface: the parameter list, the rules that keep
-// related parameters consistent (corrections arrive as gestures at the host), the bypass,
-// and the preset name and modified mark in the state.
+// related parameters consistent (corrections reach the host), the bypass, and the preset
+// name and modified mark in the state.
 
+#include "DirectHost.h"
 #include "HostFixture.h"
 
 using namespace vantor;
@@ -22,24 +23,6 @@ const juce::StringArray productParameterNames {
     "MidBandSidechainState", "HighBandSidechainState", "SidechainGain", "SidechainListen",
     "SidechainHighPassState", "SidechainLowPassState", "SidechainHighPassFrequency",
     "SidechainHighPassResonance", "SidechainLowPassFrequency", "SidechainLowPassResonance", "BandSelector"
-};
-
-// Records every value change and gesture edge the module reports for one parameter.
-class ParameterLog : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit ParameterLog(juce::AudioProcessorParameter& p) : parameter(p) { parameter.addListener(this); }
-    ~ParameterLog() override { parameter.removeListener(this); }
-    ParameterLog(const ParameterLog&) = delete;
-    ParameterLog& operator=(const ParameterLog&) = delete;
-
-    // "b" begin, "v" value, "e" end, in the order they arrived.
-    juce::String events;
-
-private:
-    void parameterValueChanged(int, float) override { events << "v"; }
-    void parameterGestureChanged(int, bool starting) override { events << (starting ? "b" : "e"); }
-    juce::AudioProcessorParameter& parameter;
 };
 
 void setText(juce::AudioProcessorParameter& p, const juce::String& text)
@@ -81,27 +64,33 @@ class ProductRulesFromHost : public ::testing::TestWithParam<HostRuleRow>
 {
 };
 
-TEST_P(ProductRulesFromHost, CorrectionArrivesInsideOneGesture)
+// A host edits on its own thread with no editor open, so the module's timer runs on a
+// thread of JUCE's own and must not call the host: the correction travels with the next
+// block, once, and no edit call reaches the component handler.
+TEST_P(ProductRulesFromHost, CorrectionArrivesWithTheNextBlock)
 {
     const auto& row = GetParam();
-    auto instance = load();
-    ASSERT_NE(instance, nullptr);
+    DirectHost host(bundle());
+    ASSERT_TRUE(host.error().empty()) << host.error();
+    auto instance = host.create();
+    ASSERT_NE(instance, nullptr) << host.error();
     for (const auto& [id, text] : row.start)
     {
-        setText(*host::findParameter(*instance, id), text);
-        pumpMessages(40);
+        instance->edit(id, text);
+        instance->process(1);
     }
 
-    auto* corrected = host::findParameter(*instance, row.corrected);
-    ASSERT_NE(corrected, nullptr);
-    ParameterLog log(*corrected);
-    setText(*host::findParameter(*instance, row.edit.first), row.edit.second);
-    pumpMessages(80);
+    instance->edit(row.edit.first, row.edit.second);
+    pumpMessages(40);
+    std::vector<std::string> corrections;
+    for (const auto& change : instance->process(2))
+        if (instance->nameOf(change.parameterId) == row.corrected)
+            corrections.push_back(instance->textOf(row.corrected, change.value));
 
-    EXPECT_EQ(corrected->getCurrentValueAsText(), row.expected);
-    EXPECT_TRUE(log.events.startsWith("b") && log.events.endsWith("e") && log.events.containsChar('v'))
-        << log.events;
-    EXPECT_EQ(log.events.length(), 3) << log.events;
+    EXPECT_EQ(corrections, std::vector<std::string> { row.expected });
+    EXPECT_EQ(instance->textOf(row.corrected, instance->controllerValue(row.corrected)), row.expected);
+    for (const auto& call : host.calls())
+        EXPECT_NE(call.kind, HandlerCall::Kind::performEdit) << call.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // Component state through IComponent::getState/setState: round trips between instances,
 // and damaged states, which must neither crash the module nor leave it in a bad state.
 
+#include "DamagedStates.h"
 #include "HostFixture.h"
 
 #include <cmath>
@@ -28,8 +29,9 @@ void setDistinctValues(juce::AudioPluginInstance& instance, unsigned seed, bool 
     waitUntilValuesSettle(instance);
 }
 
-// The processor's timer sends its range corrections to the host; on a loaded machine one
-// short pump can end before they land, so wait until the values stay put.
+// Whatever the module sends back through the host's message loop (its corrections, where
+// its timer runs on the host's thread) may take more than one short pump on a loaded
+// machine: wait until the values stay put.
 void waitUntilValuesSettle(juce::AudioPluginInstance& instance)
 {
     auto previous = parameterValues(instance);
@@ -113,45 +115,8 @@ TEST(StateRoundTrip, RestoreReplacesInBetweenHostValues)
 }
 
 //==============================================================================
-enum class Outcome
-{
-    Unchanged, // nothing in it can be trusted: every value stays as it was
-    Sane       // the processor's own bytes may still be intact: values may change, but stay valid
-};
-
-struct DamageRow
-{
-    const char* name;
-    Outcome outcome;
-    bool needsProcessorBytes; // meaningless while the processor stores nothing of its own
-    std::function<juce::MemoryBlock(const juce::MemoryBlock&)> damage;
-};
-
 namespace
 {
-juce::MemoryBlock withPrivateSize(const juce::MemoryBlock& valid, std::uint64_t value)
-{
-    auto bytes = valid;
-    const auto tail = WrapperTail::of(bytes);
-    if (tail.sizeFieldOffset > 0)
-        bytes.copyFrom(&value, static_cast<int>(tail.sizeFieldOffset), sizeof(value));
-    return bytes;
-}
-
-juce::MemoryBlock flipped(const juce::MemoryBlock& valid, std::size_t offset, std::size_t count)
-{
-    auto bytes = valid;
-    for (std::size_t i = offset; i < std::min(offset + count, bytes.getSize()); ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
-    return bytes;
-}
-
-std::size_t processorBytes(const juce::MemoryBlock& valid)
-{
-    const auto tail = WrapperTail::of(valid);
-    return tail.present ? tail.processorBytes : valid.getSize();
-}
-
 // Runs in a fresh process: restores the damaged state into an instance with its own
 // values and reports what went wrong, or nothing.
 juce::String restoreDamaged(const DamageRow& row)
@@ -167,10 +132,12 @@ juce::String restoreDamaged(const DamageRow& row)
     if (!WrapperTail::of(valid).present)
         return "the saved state carries no wrapper tail; the damage cases do not apply";
 
-    // The host also hands its changes to the processor with the next block, and the rules
-    // the processor applies then come back later: let them land before taking the values.
+    // The host also hands its changes to the processor with the next block, and what the
+    // rules correct then goes back with the blocks, which JUCE's hosting passes to the
+    // controller but not to its own parameters: take the values as the host reads them
+    // after a round trip of the module's own state.
     renderOneSecond(*target);
-    waitUntilValuesSettle(*target);
+    setComponentState(*target, componentState(*target));
     const auto before = parameterValues(*target);
     setComponentState(*target, row.damage(valid));
     const auto after = parameterValues(*target);
@@ -191,11 +158,6 @@ juce::String restoreDamaged(const DamageRow& row)
     return problems;
 }
 } // namespace
-
-void PrintTo(const DamageRow& row, std::ostream* os)
-{
-    *os << row.name;
-}
 
 class DamagedState : public ::testing::TestWithParam<DamageRow>
 {
@@ -222,45 +184,5 @@ TEST_P(DamagedState, CorruptedStateDoesNotCrash)
         ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedState,
-    ::testing::Values(
-        DamageRow { "Empty", Outcome::Unchanged, false, [](const auto&) { return juce::MemoryBlock(); } },
-        DamageRow { "RandomBytes", Outcome::Unchanged, false,
-                    [](const auto&)
-                    {
-                        juce::MemoryBlock bytes(4096);
-                        std::mt19937 random(3);
-                        for (std::size_t i = 0; i < bytes.getSize(); ++i)
-                            bytes[i] = static_cast<char>(random());
-                        return bytes;
-                    } },
-        DamageRow { "TruncatedInsideProcessorData", Outcome::Unchanged, true,
-                    [](const auto& valid)
-                    {
-                        const auto keep = std::max<std::size_t>(1, processorBytes(valid) / 2);
-                        return juce::MemoryBlock(valid.getData(), std::min(keep, valid.getSize()));
-                    } },
-        DamageRow { "TruncatedByOneByte", Outcome::Sane, false,
-                    [](const auto& valid) { return juce::MemoryBlock(valid.getData(), valid.getSize() - 1); } },
-        DamageRow { "BrokenProcessorHeader", Outcome::Unchanged, true, [](const auto& valid) { return flipped(valid, 0, 4); } },
-        DamageRow { "FlippedProcessorPayload", Outcome::Sane, true,
-                    [](const auto& valid) { return flipped(valid, processorBytes(valid) / 2, 8); } },
-        DamageRow { "MagicOnly", Outcome::Unchanged, false,
-                    [](const auto&)
-                    {
-                        juce::MemoryBlock bytes;
-                        const std::uint64_t size = 0x4040404040404040ULL;
-                        bytes.append(&size, sizeof(size));
-                        bytes.append(WrapperTail::magic, WrapperTail::magicLength);
-                        return bytes;
-                    } },
-        // The wrapper's private-data size field, which its setState trusts.
-        DamageRow { "PrivateSizeZero", Outcome::Sane, false, [](const auto& valid) { return withPrivateSize(valid, 0); } },
-        DamageRow { "PrivateSizeOneTooLarge", Outcome::Sane, false,
-                    [](const auto& valid) { return withPrivateSize(valid, WrapperTail::of(valid).privateSize + 1); } },
-        DamageRow { "PrivateSizeBeyondState", Outcome::Sane, false,
-                    [](const auto& valid) { return withPrivateSize(valid, valid.getSize() + 4096); } },
-        DamageRow { "PrivateSizeHuge", Outcome::Sane, false, [](const auto& valid) { return withPrivateSize(valid, 0x7fffffffffffffffULL); } },
-        DamageRow { "PrivateSizeAllOnes", Outcome::Sane, false, [](const auto& valid) { return withPrivateSize(valid, ~0ULL); } }),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedState, ::testing::ValuesIn(damagedStateRows()),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });

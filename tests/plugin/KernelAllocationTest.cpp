@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <thread>
 
 // The sanitizers bring their own allocation functions; this count runs in the plain build.
 #if ! defined(VANTOR_SANITIZER_BUILD)
@@ -152,5 +154,43 @@ TEST(KernelAllocation, ProductProcessorAllocatesNothingAfterWarmUpWithBypassTogg
     }
     countingArmed = false;
     EXPECT_EQ(allocationCount, 0);
+}
+
+// Built on a host thread while its timer runs elsewhere, the processor applies the rules'
+// corrections in the blocks: automation crossing the crossovers between blocks, as a host
+// applies it on its audio thread, costs no allocation either.
+TEST(KernelAllocation, CorrectionsAppliedInBlocksAllocateNothing)
+{
+#if defined(VANTOR_SANITIZER_BUILD)
+    GTEST_SKIP() << "allocation counting needs the plain build's allocation functions";
+#endif
+    std::unique_ptr<MultibandCompressorProcessor> product;
+    std::thread host([&] { product = std::make_unique<MultibandCompressorProcessor>(); });
+    host.join();
+    constexpr int block = 256;
+    product->prepareToPlay(48000.0, block);
+    auto* low = product->valueTreeState.getParameter("LowBandFrequency");
+    auto* high = product->valueTreeState.getParameter("HighBandFrequency");
+
+    juce::AudioBuffer<float> buffer(4, block);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    low->setValueNotifyingHost(low->convertTo0to1(3000.0f));
+    product->processBlock(buffer, midi); // warm-up, with one correction
+
+    int corrected = 0;
+    countingArmed = true;
+    allocationCount = 0;
+    for (int round = 0; round < 30; ++round)
+    {
+        high->setValueNotifyingHost(high->convertTo0to1(1000.0f + 10.0f * static_cast<float>(round)));
+        low->setValueNotifyingHost(low->convertTo0to1(4000.0f + 10.0f * static_cast<float>(round)));
+        product->processBlock(buffer, midi);
+        if (product->getParameterValue(Index::highBandFrequency) == product->getParameterValue(Index::lowBandFrequency))
+            ++corrected;
+    }
+    countingArmed = false;
+    EXPECT_EQ(allocationCount, 0);
+    EXPECT_EQ(corrected, 30);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/parameters/MultibandCompressorParameterList.h"
 #include "engine/processor/MultibandCompressorProcessor.h"
 #include "tests/plugin/PresetTestSupport.h"
+#include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -201,22 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
                   { Index::lowBandBase + Index::soloOffset, 0.0f }, {}, { false, false, false } }),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST_F(ProductProcessor, FirstTickSendsBandSelector)
+// Building the processor settles everything inside the call: the host reads the values
+// once it is built, and nothing is left for the timer to send later.
+TEST_F(ProductProcessor, ConstructionLeavesNothingForTheTimer)
 {
     MultibandCompressorProcessor fresh;
-    auto* selector = fresh.valueTreeState.getParameter("BandSelector");
-    ASSERT_NE(selector, nullptr);
-    struct Log : juce::AudioProcessorParameter::Listener
-    {
-        int changes = 0, gestures = 0;
-        void parameterValueChanged(int, float) override { ++changes; }
-        void parameterGestureChanged(int, bool) override { ++gestures; }
-    } log;
-    selector->addListener(&log);
+    HostParameterLog log(fresh);
     fresh.timerCallback();
-    selector->removeListener(&log);
-    EXPECT_EQ(log.changes, 1);
-    EXPECT_EQ(log.gestures, 2) << "inside one begin/end gesture";
+    fresh.timerCallback();
+    EXPECT_EQ(log.entries, std::vector<std::string> {});
+    EXPECT_EQ(fresh.valueTreeState.getParameter("BandSelector")->getValue(), 0.0f) << "INIT selects the low band";
 }
 
 TEST_F(ProductProcessor, RestoredStateKeepsWhatRulesWouldCorrect)
@@ -340,8 +336,12 @@ TEST_P(RestoreAgainstTimer, GoodStateWins)
     }
     for (const auto& [index, value] : goodValues)
         EXPECT_EQ(plain(index), value) << "slot " << index << " right after the restore";
-    processor.timerCallback();
-    processor.timerCallback();
+    {
+        HostParameterLog log(processor);
+        processor.timerCallback();
+        processor.timerCallback();
+        EXPECT_EQ(log.entries, std::vector<std::string> {}) << "a restore leaves nothing to send";
+    }
     for (const auto& [index, value] : goodValues)
         EXPECT_EQ(plain(index), value) << "slot " << index << " after the timer";
     EXPECT_EQ(processor.getBypassParameter()->getValue(), 0.0f);
@@ -349,6 +349,93 @@ TEST_P(RestoreAgainstTimer, GoodStateWins)
 }
 
 INSTANTIATE_TEST_SUITE_P(TickSchedules, RestoreAgainstTimer, ::testing::Range(0, 8));
+
+//==============================================================================
+// A processor built on the host's thread whose timer runs on another one, as JUCE's own
+// message thread does on Linux until an editor is attached: the timer sends nothing, and
+// the next block applies the corrections (JUCE's wrapper reports values set there with
+// the block), without gestures; a restore in between leaves none of them.
+class CorrectionsWithBlocks : public ::testing::Test
+{
+protected:
+    TemporaryRoots roots;  // declared first: the processor is built inside its roots
+    std::unique_ptr<MultibandCompressorProcessor> processor = []
+    {
+        std::unique_ptr<MultibandCompressorProcessor> built;
+        std::thread host([&] { built = std::make_unique<MultibandCompressorProcessor>(); });
+        host.join();
+        built->prepareToPlay(48000.0, 256);
+        return built;
+    }();
+
+    void setPlain(int index, float value)
+    {
+        auto* p = processor->valueTreeState.getParameter(processor->kernel->parameterList->slots[static_cast<std::size_t>(index)]->name);
+        p->setValueNotifyingHost(p->convertTo0to1(value));
+    }
+
+    void runBlock()
+    {
+        juce::AudioBuffer<float> buffer(4, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock(buffer, midi);
+    }
+};
+
+TEST_F(CorrectionsWithBlocks, TimerSendsNothingAndTheNextBlockCorrects)
+{
+    const struct
+    {
+        const char* name;
+        int edited;
+        float value;
+        int corrected;
+        float expected;
+    } rows[] = {
+        { "crossover", Index::lowBandFrequency, 5000.0f, Index::highBandFrequency, -1.0f },
+        { "thresholds", Index::midBandBase + Index::belowThresholdOffset, -3.0f,
+          Index::midBandBase + Index::aboveThresholdOffset, -1.0f },
+        { "solo", Index::highBandBase + Index::soloOffset, 1.0f, Index::lowBandBase + Index::soloOffset, 0.0f },
+    };
+    setPlain(Index::lowBandBase + Index::soloOffset, 1.0f);
+    runBlock();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        setPlain(row.edited, row.value);
+        const auto expected = row.expected >= 0.0f ? row.expected : processor->getParameterValue(row.edited);
+        const auto before = processor->getParameterValue(row.corrected);
+        {
+            HostParameterLog log(*processor);
+            processor->timerCallback();
+            EXPECT_EQ(log.entries, std::vector<std::string> {}) << "the timer runs off the host's thread";
+        }
+        EXPECT_EQ(processor->getParameterValue(row.corrected), before);
+
+        HostParameterLog log(*processor);
+        runBlock();
+        EXPECT_EQ(processor->getParameterValue(row.corrected), expected);
+        for (const auto& entry : log.entries)
+            EXPECT_EQ(entry.rfind("value ", 0), 0u) << entry << ": no gestures off the message thread";
+    }
+}
+
+TEST_F(CorrectionsWithBlocks, RestoreLeavesNothingForTheBlocks)
+{
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+    const auto high = processor->getParameterValue(Index::highBandFrequency);
+
+    setPlain(Index::lowBandFrequency, 6000.0f);  // queues the high crossover
+    processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    HostParameterLog log(*processor);
+    runBlock();
+    processor->timerCallback();
+    EXPECT_EQ(log.entries, std::vector<std::string> {});
+    EXPECT_EQ(processor->getParameterValue(Index::highBandFrequency), high);
+}
 
 TEST(ProductParameterSteps, WholeNumberParametersAreDiscreteWithTheirSteps)
 {

@@ -242,4 +242,97 @@ TEST(ProcessorThreaded, RestoreWinsOverTheTimer)
     for (int i = 0; i < Index::slotCount; ++i)
         EXPECT_EQ(processor.getParameterValue(i), goodValues[static_cast<std::size_t>(i)]) << "slot " << i;
 }
+// The product built on a host thread whose timer runs on another thread (JUCE's own
+// message thread, as on Linux until an editor is attached). The host thread writes values
+// the rules correct and restores states; the audio thread applies the corrections; the
+// timer never sets a parameter. Right after each restore the parameters are the state's.
+TEST(ProcessorThreaded, CorrectionsTravelWithBlocksWhileTheHostRestores)
+{
+    using Index = MultibandCompressorParameterIndex;
+    TemporaryRoots roots;
+    std::unique_ptr<MultibandCompressorProcessor> processor;
+    std::atomic<bool> built { false };
+    std::atomic<bool> done { false };
+    std::atomic<int> mismatches { 0 };
+    std::atomic<int> corrected { 0 };
+
+    struct TimerThreadWrites : juce::AudioProcessorParameter::Listener
+    {
+        std::thread::id timerThread = std::this_thread::get_id();
+        std::atomic<int> count { 0 };
+        void parameterValueChanged(int, float) override
+        {
+            if (std::this_thread::get_id() == timerThread)
+                ++count;
+        }
+        void parameterGestureChanged(int, bool) override { ++count; }
+    } timerThreadWrites;
+
+    std::thread host(
+        [&]
+        {
+            processor = std::make_unique<MultibandCompressorProcessor>();
+            processor->prepareToPlay(48000.0, 256);
+            for (auto* p : processor->getParameters())
+                p->addListener(&timerThreadWrites);
+            juce::MemoryBlock good;
+            processor->getStateInformation(good);
+            std::vector<float> goodValues;
+            for (int i = 0; i < Index::slotCount; ++i)
+                goodValues.push_back(processor->getParameterValue(i));
+            built = true;
+
+            auto* low = processor->valueTreeState.getParameter("LowBandFrequency");
+            auto* high = processor->valueTreeState.getParameter("HighBandFrequency");
+            for (int round = 0; round < 300; ++round)
+            {
+                // Crossed crossovers; the audio thread may correct them at any moment.
+                low->setValueNotifyingHost(low->convertTo0to1(4000.0f + static_cast<float>(round)));
+                for (int wait = 0; wait < 200 && high->convertFrom0to1(high->getValue()) < 4000.0f; ++wait)
+                    std::this_thread::yield();
+                if (high->convertFrom0to1(high->getValue()) >= 4000.0f)
+                    ++corrected;
+
+                low->setValueNotifyingHost(low->convertTo0to1(8000.0f));
+                processor->setStateInformation(good.getData(), static_cast<int>(good.getSize()));
+                for (int i = 0; i < Index::slotCount; ++i)
+                    if (processor->getParameterValue(i) != goodValues[static_cast<std::size_t>(i)])
+                        ++mismatches;
+            }
+            done = true;
+        });
+
+    while (! built.load())
+        std::this_thread::yield();
+
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(4, 256);
+            juce::MidiBuffer midi;
+            while (! done.load())
+            {
+                for (int c = 0; c < 4; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample(c, i, 0.25f * std::sin(0.05f * static_cast<float>(i + c)));
+                processor->processBlock(buffer, midi);
+            }
+        });
+
+    while (! done.load())
+    {
+        processor->timerCallback();
+        std::this_thread::yield();
+    }
+    host.join();
+    audio.join();
+    processor->timerCallback();
+    for (auto* p : processor->getParameters())
+        p->removeListener(&timerThreadWrites);
+
+    EXPECT_EQ(timerThreadWrites.count.load(), 0) << "parameter writes or gestures on the timer's thread";
+    EXPECT_EQ(mismatches.load(), 0) << "values that differed from the state right after a restore";
+    EXPECT_GT(corrected.load(), 0) << "no correction reached the parameters through the blocks";
+    processor.reset();
+}
 } // namespace

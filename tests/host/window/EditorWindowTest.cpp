@@ -1,6 +1,7 @@
 // The module's editor in a real window of a JUCE host on an X display (run-on-xvfb.sh gives
 // it a private Xvfb with a window manager): resized through the host window, opened and
-// closed many times while an audio thread processes and another thread automates.
+// closed many times while an audio thread processes and another thread automates; whatever
+// the module sends through the component handler comes on the host's message thread.
 
 #include "HostFixture.h"
 #include "HostWindow.h"
@@ -119,6 +120,40 @@ private:
     std::thread thread;
 };
 
+// What the module hands to the host's parameters through the component handler (values
+// and gestures; the host's own automation writes notify nobody), by the thread it came on.
+// The host takes those calls on its message thread only.
+class HandlerCallThreads : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HandlerCallThreads(juce::AudioPluginInstance& p) : parameters(p.getParameters())
+    {
+        for (auto* parameter : parameters)
+            parameter->addListener(this);
+    }
+    ~HandlerCallThreads() override
+    {
+        for (auto* parameter : parameters)
+            parameter->removeListener(this);
+    }
+    HandlerCallThreads(const HandlerCallThreads&) = delete;
+    HandlerCallThreads& operator=(const HandlerCallThreads&) = delete;
+
+    std::atomic<int> offMessageThread { 0 };
+    std::atomic<int> gesturesOnMessageThread { 0 };
+
+private:
+    static bool onMessageThread() { return juce::MessageManager::getInstance()->isThisTheMessageThread(); }
+    void parameterValueChanged(int, float) override
+    {
+        if (!onMessageThread())
+            ++offMessageThread;
+    }
+    void parameterGestureChanged(int, bool) override { ++(onMessageThread() ? gesturesOnMessageThread : offMessageThread); }
+
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+};
+
 // The editor's limits and aspect as the module answers the host: the nearest sizes to a
 // tiny and a huge request (within the 1920 x 1080 screen).
 struct Limits
@@ -203,6 +238,7 @@ TEST(HostEditorWindow, OpensResizesAndClosesWhileAudioRunsAndParametersMove)
     instance->prepareToPlay(sampleRate, blockSize);
     ASSERT_TRUE(instance->hasEditor());
 
+    HandlerCallThreads handlerCalls(*instance);
     AudioThread audio(*instance);
     AutomationThread automation(*instance);
 
@@ -227,6 +263,12 @@ TEST(HostEditorWindow, OpensResizesAndClosesWhileAudioRunsAndParametersMove)
 
     automation.stop();
     audio.stop();
+
+    // The rules correct the automation: while an editor is attached the module's timer runs
+    // on the host's message thread and sends inside gestures; otherwise nothing reaches the
+    // handler from the module's own thread.
+    EXPECT_EQ(handlerCalls.offMessageThread.load(), 0) << "values or gestures from another thread";
+    EXPECT_GT(handlerCalls.gesturesOnMessageThread.load(), 0) << "no correction arrived while an editor was attached";
 
     std::printf("%ld blocks, %ld to %ld audio-thread allocations per block\n", audio.countedBlocks.load(),
                 audio.fewestAllocations.load(), audio.mostAllocations.load());

@@ -1,0 +1,754 @@
+#include "DirectHost.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wunused"
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#pragma GCC diagnostic ignored "-Wclass-memaccess"
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#pragma GCC diagnostic pop
+
+// COM interfaces are released, never deleted through a base pointer.
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+using namespace Steinberg;
+
+namespace vantor::hosttest
+{
+namespace
+{
+bool sameIid(const TUID a, const TUID b)
+{
+    return std::memcmp(a, b, sizeof(TUID)) == 0;
+}
+
+std::string toUtf8(const Vst::TChar* text)
+{
+    std::string result;
+    for (int i = 0; i < 128 && text[i] != 0; ++i)
+        result += static_cast<char>(text[i] < 128 ? text[i] : '?');
+    return result;
+}
+
+void toString128(const std::string& text, Vst::String128 out)
+{
+    std::size_t i = 0;
+    for (; i < text.size() && i < 127; ++i)
+        out[i] = static_cast<Vst::TChar>(static_cast<unsigned char>(text[i]));
+    out[i] = 0;
+}
+
+template <typename Interface>
+Interface* query(FUnknown* object, const TUID iid)
+{
+    void* result = nullptr;
+    if (object == nullptr || object->queryInterface(iid, &result) != kResultOk)
+        return nullptr;
+    return static_cast<Interface*>(result);
+}
+
+// Releases a COM pointer at scope end.
+template <typename Interface>
+struct Owned
+{
+    Interface* pointer = nullptr;
+
+    Owned() = default;
+    explicit Owned(Interface* p) : pointer(p) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { reset(); }
+
+    void reset(Interface* p = nullptr)
+    {
+        if (pointer != nullptr)
+            pointer->release();
+        pointer = p;
+    }
+    Interface* operator->() const { return pointer; }
+    Interface* get() const { return pointer; }
+};
+
+// Objects the host hands to the module live as long as the host and ignore reference
+// counts: nothing the module does with them can free them under it.
+#define HOST_OWNED_REFCOUNT                                 \
+    uint32 PLUGIN_API addRef() override { return 1000; }    \
+    uint32 PLUGIN_API release() override { return 1000; }
+
+class HostApplication final : public Vst::IHostApplication
+{
+public:
+    HOST_OWNED_REFCOUNT
+
+    tresult PLUGIN_API queryInterface(const TUID requested, void** obj) override
+    {
+        if (sameIid(requested, FUnknown_iid) || sameIid(requested, Vst::IHostApplication_iid))
+        {
+            *obj = static_cast<Vst::IHostApplication*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API getName(Vst::String128 name) override
+    {
+        toString128("Direct test host", name);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNotImplemented;
+    }
+};
+
+// A state on its way to the module. Reading it may keep the host inside the call for a
+// while, as a host still fetching the state from disk would.
+class StateStream final : public IBStream, public ISizeableStream
+{
+public:
+    StateStream() = default;
+    StateStream(const juce::MemoryBlock& bytes, int holdMs) : data(bytes), readHoldMs(holdMs) {}
+
+    HOST_OWNED_REFCOUNT
+
+    tresult PLUGIN_API queryInterface(const TUID requested, void** obj) override
+    {
+        if (sameIid(requested, FUnknown_iid) || sameIid(requested, IBStream_iid))
+        {
+            *obj = static_cast<IBStream*>(this);
+            return kResultOk;
+        }
+        if (sameIid(requested, ISizeableStream_iid))
+        {
+            *obj = static_cast<ISizeableStream*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        if (readHoldMs > 0 && ! held)
+        {
+            held = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(readHoldMs));
+        }
+        const auto available = static_cast<int64>(data.getSize()) - position;
+        const auto count = static_cast<int32>(std::clamp<int64>(numBytes, 0, std::max<int64>(0, available)));
+        if (count > 0)
+            std::memcpy(buffer, static_cast<const char*>(data.getData()) + position, static_cast<std::size_t>(count));
+        position += count;
+        if (numBytesRead != nullptr)
+            *numBytesRead = count;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (numBytes < 0)
+            return kInvalidArgument;
+        const auto end = static_cast<std::size_t>(position) + static_cast<std::size_t>(numBytes);
+        if (end > data.getSize())
+            data.setSize(end, true);
+        data.copyFrom(buffer, static_cast<int>(position), static_cast<std::size_t>(numBytes));
+        position += numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
+    {
+        const auto base = mode == kIBSeekCur ? position : mode == kIBSeekEnd ? static_cast<int64>(data.getSize()) : 0;
+        if (base + pos < 0)
+            return kResultFalse;
+        position = base + pos;
+        if (result != nullptr)
+            *result = position;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell(int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = position;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getStreamSize(int64& size) override
+    {
+        size = static_cast<int64>(data.getSize());
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API setStreamSize(int64 size) override
+    {
+        data.setSize(static_cast<std::size_t>(std::max<int64>(0, size)), true);
+        return kResultOk;
+    }
+
+    juce::MemoryBlock data;
+
+private:
+    int64 position = 0;
+    int readHoldMs = 0;
+    bool held = false;
+};
+
+class ValueQueue final : public Vst::IParamValueQueue
+{
+public:
+    explicit ValueQueue(Vst::ParamID parameterId) : id(parameterId) {}
+
+    HOST_OWNED_REFCOUNT
+
+    tresult PLUGIN_API queryInterface(const TUID requested, void** obj) override
+    {
+        if (sameIid(requested, FUnknown_iid) || sameIid(requested, Vst::IParamValueQueue_iid))
+        {
+            *obj = static_cast<Vst::IParamValueQueue*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return static_cast<int32>(points.size()); }
+
+    tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return kResultFalse;
+        sampleOffset = points[static_cast<std::size_t>(index)].first;
+        value = points[static_cast<std::size_t>(index)].second;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API addPoint(int32 sampleOffset, Vst::ParamValue value, int32& index) override
+    {
+        index = getPointCount();
+        points.emplace_back(sampleOffset, value);
+        return kResultOk;
+    }
+
+    Vst::ParamID id;
+    std::vector<std::pair<int32, Vst::ParamValue>> points;
+};
+
+class ParameterChanges final : public Vst::IParameterChanges
+{
+public:
+    HOST_OWNED_REFCOUNT
+
+    tresult PLUGIN_API queryInterface(const TUID requested, void** obj) override
+    {
+        if (sameIid(requested, FUnknown_iid) || sameIid(requested, Vst::IParameterChanges_iid))
+        {
+            *obj = static_cast<Vst::IParameterChanges*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues.size()); }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? queues[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override
+    {
+        for (std::size_t i = 0; i < queues.size(); ++i)
+            if (queues[i]->id == id)
+            {
+                index = static_cast<int32>(i);
+                return queues[i].get();
+            }
+        index = getParameterCount();
+        queues.push_back(std::make_unique<ValueQueue>(id));
+        return queues.back().get();
+    }
+
+    std::vector<std::unique_ptr<ValueQueue>> queues;
+};
+} // namespace
+
+//==============================================================================
+std::string HandlerCall::describe() const
+{
+    static const char* const names[] = { "beginEdit", "performEdit", "endEdit", "restartComponent", "setDirty", "other" };
+    std::ostringstream text;
+    text << names[static_cast<int>(kind)] << " id " << parameterId << " value " << value
+         << (fromHostThread ? " on the host's thread" : " from another thread")
+         << (hostInside ? ", host inside a call into the module" : "")
+         << (afterRelease ? ", after the host began to release the component" : "");
+    return text.str();
+}
+
+//==============================================================================
+// Records every call with its thread and the host's state at that moment.
+class CallRecorder final : public Vst::IComponentHandler, public Vst::IComponentHandler2
+{
+public:
+    CallRecorder(DirectHost& h, std::thread::id hostThreadId, std::mutex& logLock, std::vector<HandlerCall>& logTo)
+        : host(h), hostThread(hostThreadId), lock(logLock), log(logTo)
+    {
+    }
+
+    HOST_OWNED_REFCOUNT
+
+    tresult PLUGIN_API queryInterface(const TUID requested, void** obj) override
+    {
+        if (sameIid(requested, FUnknown_iid) || sameIid(requested, Vst::IComponentHandler_iid))
+        {
+            *obj = static_cast<Vst::IComponentHandler*>(this);
+            return kResultOk;
+        }
+        if (sameIid(requested, Vst::IComponentHandler2_iid))
+        {
+            *obj = static_cast<Vst::IComponentHandler2*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API beginEdit(Vst::ParamID id) override { return record(HandlerCall::Kind::beginEdit, id, 0.0); }
+    tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue value) override
+    {
+        return record(HandlerCall::Kind::performEdit, id, value);
+    }
+    tresult PLUGIN_API endEdit(Vst::ParamID id) override { return record(HandlerCall::Kind::endEdit, id, 0.0); }
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        return record(HandlerCall::Kind::restartComponent, 0, static_cast<double>(flags));
+    }
+    tresult PLUGIN_API setDirty(TBool state) override { return record(HandlerCall::Kind::setDirty, 0, state); }
+    tresult PLUGIN_API requestOpenEditor(FIDString) override { return record(HandlerCall::Kind::other, 0, 0.0); }
+    tresult PLUGIN_API startGroupEdit() override { return record(HandlerCall::Kind::other, 0, 0.0); }
+    tresult PLUGIN_API finishGroupEdit() override { return record(HandlerCall::Kind::other, 0, 0.0); }
+
+    std::atomic<bool> released { false };
+
+private:
+    tresult record(HandlerCall::Kind kind, Vst::ParamID id, double value)
+    {
+        HandlerCall call;
+        call.kind = kind;
+        call.parameterId = id;
+        call.value = value;
+        call.fromHostThread = std::this_thread::get_id() == hostThread;
+        call.hostInside = host.insideDepth.load() > 0;
+        call.afterRelease = released.load();
+        const std::lock_guard<std::mutex> guard(lock);
+        log.push_back(call);
+        return kResultOk;
+    }
+
+    DirectHost& host;
+    const std::thread::id hostThread;
+    std::mutex& lock;
+    std::vector<HandlerCall>& log;
+};
+
+//==============================================================================
+struct DirectHost::Impl
+{
+    void* library = nullptr;
+    using ExitFunction = bool (*)();
+    ExitFunction moduleExit = nullptr;
+    IPluginFactory* factory = nullptr;
+    TUID effectClass {};
+    HostApplication application;
+
+    mutable std::mutex logLock;
+    std::vector<HandlerCall> log;
+    // Kept until the host goes: a late call from the module must still find its handler.
+    std::vector<std::unique_ptr<CallRecorder>> recorders;
+};
+
+struct DirectHost::Instance::Parts
+{
+    Owned<Vst::IComponent> component;
+    Owned<Vst::IEditController> controller;
+    Owned<Vst::IAudioProcessor> processor;
+    Owned<Vst::IConnectionPoint> componentPoint, controllerPoint;
+    Owned<IPlugView> editor;
+    CallRecorder* recorder = nullptr;
+    std::vector<std::pair<std::string, Vst::ParamID>> parameters;
+    ParameterChanges pendingAutomation;
+    std::uint32_t noise = 1;
+    bool active = false;
+};
+
+// Marks the host as inside a call into the module for its lifetime.
+class InsideCall
+{
+public:
+    explicit InsideCall(DirectHost& h) : host(h) { ++host.insideDepth; }
+    ~InsideCall() { --host.insideDepth; }
+    InsideCall(const InsideCall&) = delete;
+    InsideCall& operator=(const InsideCall&) = delete;
+
+private:
+    DirectHost& host;
+};
+
+DirectHost::DirectHost(const juce::File& bundle) : impl(std::make_unique<Impl>())
+{
+    const auto binary = bundle.getChildFile("Contents").getChildFile("x86_64-linux")
+                            .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
+    impl->library = dlopen(binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    if (impl->library == nullptr)
+    {
+        loadError = "cannot load " + binary.getFullPathName().toStdString() + ": " + dlerror();
+        return;
+    }
+
+    using EntryFunction = bool (*)(void*);
+    using FactoryFunction = IPluginFactory* (*)();
+    auto entry = reinterpret_cast<EntryFunction>(dlsym(impl->library, "ModuleEntry"));
+    impl->moduleExit = reinterpret_cast<Impl::ExitFunction>(dlsym(impl->library, "ModuleExit"));
+    auto getFactory = reinterpret_cast<FactoryFunction>(dlsym(impl->library, "GetPluginFactory"));
+    if (entry == nullptr || impl->moduleExit == nullptr || getFactory == nullptr || ! entry(impl->library))
+    {
+        impl->moduleExit = nullptr;
+        loadError = "the module lacks its entry points or refused ModuleEntry";
+        return;
+    }
+
+    impl->factory = getFactory();
+    if (impl->factory == nullptr)
+    {
+        loadError = "GetPluginFactory returned nothing";
+        return;
+    }
+
+    for (int32 i = 0; i < impl->factory->countClasses(); ++i)
+    {
+        PClassInfo info;
+        if (impl->factory->getClassInfo(i, &info) == kResultOk && std::strcmp(info.category, kVstAudioEffectClass) == 0)
+        {
+            std::memcpy(impl->effectClass, info.cid, sizeof(TUID));
+            return;
+        }
+    }
+    loadError = "the module has no audio effect class";
+}
+
+DirectHost::~DirectHost()
+{
+    // A module thread still calling a handler would find it: the recorders go last.
+    if (impl->factory != nullptr)
+        impl->factory->release();
+    if (impl->moduleExit != nullptr)
+        impl->moduleExit();
+    if (impl->library != nullptr)
+        dlclose(impl->library);
+}
+
+std::vector<HandlerCall> DirectHost::calls() const
+{
+    const std::lock_guard<std::mutex> guard(impl->logLock);
+    return impl->log;
+}
+
+std::unique_ptr<DirectHost::Instance> DirectHost::create()
+{
+    if (! loadError.empty())
+        return nullptr;
+
+    const InsideCall inside(*this);
+    auto parts = std::make_unique<Instance::Parts>();
+
+    void* object = nullptr;
+    if (impl->factory->createInstance(impl->effectClass, Vst::IComponent_iid, &object) != kResultOk || object == nullptr)
+    {
+        loadError = "the factory refused the component";
+        return nullptr;
+    }
+    parts->component.reset(static_cast<Vst::IComponent*>(object));
+    if (parts->component->initialize(&impl->application) != kResultOk)
+    {
+        loadError = "the component refused initialize";
+        return nullptr;
+    }
+
+    TUID controllerClass {};
+    object = nullptr;
+    if (parts->component->getControllerClassId(controllerClass) != kResultOk
+        || impl->factory->createInstance(controllerClass, Vst::IEditController_iid, &object) != kResultOk
+        || object == nullptr)
+    {
+        loadError = "no separate edit controller";
+        parts->component->terminate();
+        return nullptr;
+    }
+    parts->controller.reset(static_cast<Vst::IEditController*>(object));
+    parts->controller->initialize(&impl->application);
+
+    parts->componentPoint.reset(query<Vst::IConnectionPoint>(parts->component.get(), Vst::IConnectionPoint_iid));
+    parts->controllerPoint.reset(query<Vst::IConnectionPoint>(parts->controller.get(), Vst::IConnectionPoint_iid));
+    if (parts->componentPoint.get() != nullptr && parts->controllerPoint.get() != nullptr)
+    {
+        parts->componentPoint->connect(parts->controllerPoint.get());
+        parts->controllerPoint->connect(parts->componentPoint.get());
+    }
+
+    impl->recorders.push_back(std::make_unique<CallRecorder>(*this, std::this_thread::get_id(), impl->logLock, impl->log));
+    parts->recorder = impl->recorders.back().get();
+    parts->controller->setComponentHandler(parts->recorder);
+
+    for (int32 i = 0; i < parts->controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        if (parts->controller->getParameterInfo(i, info) == kResultOk)
+            parts->parameters.emplace_back(toUtf8(info.title), info.id);
+    }
+
+    parts->processor.reset(query<Vst::IAudioProcessor>(parts->component.get(), Vst::IAudioProcessor_iid));
+    if (parts->processor.get() == nullptr)
+    {
+        loadError = "the component has no audio processor";
+        return nullptr;
+    }
+    for (int32 bus = 0; bus < parts->component->getBusCount(Vst::kAudio, Vst::kInput); ++bus)
+        parts->component->activateBus(Vst::kAudio, Vst::kInput, bus, true);
+    parts->component->activateBus(Vst::kAudio, Vst::kOutput, 0, true);
+
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
+    parts->processor->setupProcessing(setup);
+    parts->component->setActive(true);
+    parts->processor->setProcessing(true);
+    parts->active = true;
+
+    std::unique_ptr<Instance> instance(new Instance(*this, std::move(parts)));
+    // The controller learns the component's state, as hosts do right after creation.
+    instance->setState(instance->getState());
+    return instance;
+}
+
+//==============================================================================
+DirectHost::Instance::Instance(DirectHost& h, std::unique_ptr<Parts> p) : host(h), parts(std::move(p)) {}
+
+DirectHost::Instance::~Instance()
+{
+    const InsideCall inside(host);
+    if (parts->editor.get() != nullptr)
+        parts->editor.reset();
+    if (parts->active)
+    {
+        parts->processor->setProcessing(false);
+        parts->component->setActive(false);
+    }
+
+    parts->recorder->released = true;
+    if (parts->componentPoint.get() != nullptr && parts->controllerPoint.get() != nullptr)
+    {
+        parts->controllerPoint->disconnect(parts->componentPoint.get());
+        parts->componentPoint->disconnect(parts->controllerPoint.get());
+    }
+    if (releasePauseMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(releasePauseMs));
+    parts->controller->setComponentHandler(nullptr);
+    parts->controller->terminate();
+    parts->component->terminate();
+
+    parts->componentPoint.reset();
+    parts->controllerPoint.reset();
+    parts->processor.reset();
+    parts->controller.reset();
+    parts->component.reset();
+}
+
+juce::MemoryBlock DirectHost::Instance::getState()
+{
+    const InsideCall inside(host);
+    StateStream stream;
+    parts->component->getState(&stream);
+    return stream.data;
+}
+
+bool DirectHost::Instance::setState(const juce::MemoryBlock& bytes)
+{
+    bool accepted = false;
+    {
+        const InsideCall inside(host);
+        StateStream forComponent(bytes, stateReadHoldMs);
+        accepted = parts->component->setState(&forComponent) == kResultOk;
+
+        // The controller takes what the component holds now.
+        StateStream current;
+        parts->component->getState(&current);
+        StateStream forController(current.data, stateReadHoldMs);
+        parts->controller->setComponentState(&forController);
+    }
+    readBackCache();
+    return accepted;
+}
+
+void DirectHost::Instance::readBackCache()
+{
+    const InsideCall inside(host);
+    for (const auto& [name, id] : parts->parameters)
+        cache[name] = parts->controller->getParamNormalized(id);
+}
+
+double DirectHost::Instance::controllerValue(const std::string& name)
+{
+    const InsideCall inside(host);
+    return parts->controller->getParamNormalized(idOf(name));
+}
+
+double DirectHost::Instance::normalisedFor(const std::string& name, const std::string& text)
+{
+    const InsideCall inside(host);
+    Vst::String128 string {};
+    toString128(text, string);
+    Vst::ParamValue value = -1.0;
+    parts->controller->getParamValueByString(idOf(name), string, value);
+    return value;
+}
+
+std::string DirectHost::Instance::textOf(const std::string& name, double normalised)
+{
+    const InsideCall inside(host);
+    Vst::String128 string {};
+    parts->controller->getParamStringByValue(idOf(name), normalised, string);
+    return toUtf8(string);
+}
+
+void DirectHost::Instance::edit(const std::string& name, const std::string& text)
+{
+    const auto value = normalisedFor(name, text);
+    const InsideCall inside(host);
+    parts->controller->setParamNormalized(idOf(name), value);
+    cache[name] = value;
+}
+
+void DirectHost::Instance::automate(const std::string& name, const std::string& text)
+{
+    const auto value = normalisedFor(name, text);
+    int32 index = 0;
+    int32 point = 0;
+    parts->pendingAutomation.addParameterData(idOf(name), index)->addPoint(0, value, point);
+    cache[name] = value;
+}
+
+std::vector<OutputChange> DirectHost::Instance::process(int blocks, int blockSize)
+{
+    std::vector<OutputChange> reported;
+    const int inputBuses = std::max<int32>(1, parts->component->getBusCount(Vst::kAudio, Vst::kInput));
+    std::vector<std::vector<float>> channelData(static_cast<std::size_t>(2 * inputBuses + 2),
+                                                std::vector<float>(static_cast<std::size_t>(blockSize)));
+    std::vector<float*> pointers;
+    for (auto& channel : channelData)
+        pointers.push_back(channel.data());
+    std::vector<Vst::AudioBusBuffers> inputs(static_cast<std::size_t>(inputBuses));
+    for (int bus = 0; bus < inputBuses; ++bus)
+    {
+        inputs[static_cast<std::size_t>(bus)].numChannels = 2;
+        inputs[static_cast<std::size_t>(bus)].channelBuffers32 = pointers.data() + 2 * bus;
+    }
+    Vst::AudioBusBuffers output;
+    output.numChannels = 2;
+    output.channelBuffers32 = pointers.data() + 2 * inputBuses;
+
+    auto& noise = parts->noise;
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (int channel = 0; channel < 2 * inputBuses; ++channel)
+            for (auto& sample : channelData[static_cast<std::size_t>(channel)])
+            {
+                noise = noise * 1664525u + 1013904223u;
+                sample = 0.25f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
+            }
+
+        ParameterChanges outputChanges;
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = inputBuses;
+        data.numOutputs = 1;
+        data.inputs = inputs.data();
+        data.outputs = &output;
+        data.inputParameterChanges = &parts->pendingAutomation;
+        data.outputParameterChanges = &outputChanges;
+        {
+            const InsideCall inside(host);
+            parts->processor->process(data);
+        }
+        parts->pendingAutomation.queues.clear();
+
+        for (const auto& queue : outputChanges.queues)
+            for (const auto& point : queue->points)
+            {
+                reported.push_back({ queue->id, point.second });
+                const InsideCall inside(host);
+                parts->controller->setParamNormalized(queue->id, point.second);
+                cache[nameOf(queue->id)] = point.second;
+            }
+    }
+    return reported;
+}
+
+bool DirectHost::Instance::openEditor()
+{
+    const InsideCall inside(host);
+    parts->editor.reset(parts->controller->createView(Vst::ViewType::kEditor));
+    return parts->editor.get() != nullptr;
+}
+
+void DirectHost::Instance::closeEditor()
+{
+    const InsideCall inside(host);
+    parts->editor.reset();
+}
+
+std::uint32_t DirectHost::Instance::latency()
+{
+    const InsideCall inside(host);
+    return parts->processor->getLatencySamples();
+}
+
+std::uint32_t DirectHost::Instance::idOf(const std::string& name) const
+{
+    for (const auto& [parameterName, id] : parts->parameters)
+        if (parameterName == name)
+            return id;
+    return Vst::kNoParamId;
+}
+
+std::string DirectHost::Instance::nameOf(std::uint32_t id) const
+{
+    for (const auto& [parameterName, parameterId] : parts->parameters)
+        if (parameterId == id)
+            return parameterName;
+    return std::to_string(id);
+}
+} // namespace vantor::hosttest

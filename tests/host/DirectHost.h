@@ -1,0 +1,148 @@
+#pragma once
+
+// A VST3 host on the SDK's interfaces alone, without JUCE's hosting, which keeps its
+// component handler to itself. This one owns the handler the module calls and records,
+// for every call, the calling thread, whether the host was inside a call into the module
+// at that moment, and whether the host had already started to let the component go.
+//
+// The thread that builds an instance is the host's thread: every call into the module,
+// blocks included, comes from it.
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vantor::hosttest
+{
+struct HandlerCall
+{
+    enum class Kind
+    {
+        beginEdit,
+        performEdit,
+        endEdit,
+        restartComponent,
+        setDirty,
+        other
+    };
+
+    Kind kind = Kind::other;
+    std::uint32_t parameterId = 0;
+    double value = 0.0;           // performEdit: the value; restartComponent: the flags
+    bool fromHostThread = false;  // arrived on the thread that drives the host
+    bool hostInside = false;      // the host's thread was inside a call into the module
+    bool afterRelease = false;    // the host had begun to disconnect and terminate
+
+    // A call from another thread while the host is inside the module, or any call once
+    // the host lets the component go.
+    bool isViolation() const noexcept { return afterRelease || (hostInside && ! fromHostThread); }
+    std::string describe() const;
+};
+
+// A value the module reported in a block's output parameter changes.
+struct OutputChange
+{
+    std::uint32_t parameterId = 0;
+    double value = 0.0;
+};
+
+class DirectHost
+{
+public:
+    // Loads the module's binary inside `bundle` (dlopen, ModuleEntry, GetPluginFactory).
+    explicit DirectHost(const juce::File& bundle);
+    ~DirectHost();
+
+    DirectHost(const DirectHost&) = delete;
+    DirectHost& operator=(const DirectHost&) = delete;
+
+    // Empty when the module loaded.
+    const std::string& error() const noexcept { return loadError; }
+
+    class Instance;
+    // A component and its controller, initialised, connected, with this host's handler,
+    // active and processing at 48 kHz (blocks of at most 512). Null (and error() set)
+    // when the module refuses.
+    std::unique_ptr<Instance> create();
+
+    // Every handler call of every instance so far, in arrival order.
+    std::vector<HandlerCall> calls() const;
+
+    // While > 0 the host's thread is inside a call into the module.
+    std::atomic<int> insideDepth { 0 };
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+    std::string loadError;
+};
+
+class DirectHost::Instance
+{
+public:
+    ~Instance();  // stops processing, disconnects, drops the handler, terminates
+
+    // IComponent::getState.
+    juce::MemoryBlock getState();
+    // IComponent::setState, then the controller's setComponentState, then the host reads
+    // every value back into its own cache, as hosts do after a restore. Returns whether
+    // the component accepted the state.
+    bool setState(const juce::MemoryBlock& bytes);
+    // The host's cache: each parameter's normalised value as last read back from the
+    // controller (after creation and every setState), by name.
+    const std::map<std::string, double>& cachedValues() const noexcept { return cache; }
+    // The controller's current value.
+    double controllerValue(const std::string& name);
+
+    // A host-thread edit through the controller (a host's own UI, or automation it plays
+    // on its UI thread): the text as the parameter parses it, then setParamNormalized.
+    void edit(const std::string& name, const std::string& text);
+    // Automation for the next block, delivered as input parameter changes.
+    void automate(const std::string& name, const std::string& text);
+    // Runs `blocks` blocks of `blockSize` samples; returns what the module reported back
+    // through the blocks' output parameter changes, which the host then hands to the
+    // controller and takes into its cache, as VST3 hosts do.
+    std::vector<OutputChange> process(int blocks, int blockSize = 480);
+
+    // Whether the controller gave a view.
+    bool openEditor();
+    void closeEditor();
+
+    // The processor's latency (IAudioProcessor::getLatencySamples).
+    std::uint32_t latency();
+
+    std::uint32_t idOf(const std::string& name) const;
+    std::string nameOf(std::uint32_t id) const;
+    double normalisedFor(const std::string& name, const std::string& text);
+    std::string textOf(const std::string& name, double normalised);
+
+    // Widen the windows that matter: each state handed to the module keeps the host
+    // inside the call for this long while the module reads it (a host still fetching the
+    // state from disk), and the host pauses this long between disconnecting and dropping
+    // its handler.
+    void holdStateReads(int milliseconds) noexcept { stateReadHoldMs = milliseconds; }
+    void pauseWhileReleasing(int milliseconds) noexcept { releasePauseMs = milliseconds; }
+
+    struct Parts;
+
+private:
+    friend class DirectHost;
+    Instance(DirectHost& host, std::unique_ptr<Parts> parts);
+
+    DirectHost& host;
+    std::unique_ptr<Parts> parts;
+    std::map<std::string, double> cache;
+    int stateReadHoldMs = 0;
+    int releasePauseMs = 0;
+
+    void readBackCache();
+};
+} // namespace vantor::hosttest
