@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/framework/UIContainer.h"
+#include "ui/views/MultiCurvesComponent.h"
 #include "ui/views/PeakMeterView.h"
 
 #include <memory>
@@ -43,8 +44,7 @@ public:
     int lampCount = 1;
 };
 
-// A self-animating oscilloscope; the container only owns and lays it out. The animated view
-// comes with the in-house view family; until then the plain view base stands in.
+// A self-animating oscilloscope below the title; the container only owns and lays it out.
 class MultiOscilloscopeContainer : public UIContainer
 {
 public:
@@ -54,6 +54,6 @@ public:
     void attach(juce::AudioProcessorValueTreeState&) override {}
     void refresh() override;
 
-    std::unique_ptr<UIView> view;
+    std::unique_ptr<MultiCurvesComponent> view;
     bool repaintPending = false;
 };
