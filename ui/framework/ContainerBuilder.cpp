@@ -7,8 +7,14 @@
 #include "ui/framework/containers/DoubleSliderContainer.h"
 #include "ui/framework/containers/MeterContainers.h"
 #include "ui/framework/containers/OnOffContainer.h"
+#include "ui/framework/containers/PhaserViewContainer.h"
+#include "ui/framework/containers/PlimsetViewContainer.h"
 #include "ui/framework/containers/RadioContainer.h"
 #include "ui/framework/containers/SliderContainer.h"
+#include "ui/framework/containers/TableViewContainers.h"
+#include "ui/framework/containers/TessivoContainer.h"
+#include "ui/framework/containers/WaveshaperViewContainer.h"
+#include "ui/framework/containers/ZorvaneViewContainer.h"
 
 #include <array>
 #include <string_view>
@@ -105,10 +111,48 @@ UIContainer* buildCompressorView(const Description& d)
     return new CompressorViewContainer(d.U(), d.label, a, b);
 }
 
+// Code 21: with any extra parameter the window drags the first (vertically) and the second
+// (horizontally), so one alone is refused.
+UIContainer* buildWaveshaperView(const Description& d)
+{
+    Parameter* vertical = nullptr;
+    Parameter* horizontal = nullptr;
+    if (!d.extras.empty())
+    {
+        vertical = d.E(0);
+        horizontal = d.E(1);
+    }
+    auto* c = new WaveshaperViewContainer(d.P(), d.label);
+    c->window->verticalParameterDesc = vertical;
+    c->window->horizontalParameterDesc = horizontal;
+    return c;
+}
+
+std::vector<Parameter*> extraParameters(const Description& d)
+{
+    std::vector<Parameter*> list;
+    for (auto* e : d.extras)
+        list.push_back(dynamic_cast<Parameter*>(e));
+    return list;
+}
+
+UIContainer* buildTessivo(const Description& d)
+{
+    auto list = extraParameters(d);
+    list.insert(list.begin(), d.P());
+    return new TessivoContainer(std::move(list), d.label);
+}
+
+UIContainer* buildTableWaveshaper(const Description& d)
+{
+    auto* second = d.E(0);
+    auto* third = d.E(1);
+    return new TableWaveshaperViewContainer(d.P(), second, third, d.label);
+}
+
 using Factory = UIContainer* (*)(const Description&);
 
-// Codes whose kinds come with later parts of the in-house family are null here until their
-// containers are built.
+// Codes whose kinds are not built yet are null.
 constexpr std::array<Factory, 33> factories {
     /* 0 */ [](const Description& d) -> UIContainer* { return new SliderContainer(d.P(), d.label, d.options); },
     /* 1 */ [](const Description& d) -> UIContainer* { return new DoubleSliderContainer(d.P(), d.E(0), d.label, d.values); },
@@ -128,16 +172,16 @@ constexpr std::array<Factory, 33> factories {
     /* 15 */ [](const Description& d) -> UIContainer* { return new LEDContainer(d.U(), d.label); },
     /* 16 DropdownListContainer */ nullptr,
     /* 17 */ [](const Description& d) -> UIContainer* { return new MultiOscilloscopeContainer(d.U(), d.label); },
-    /* 18 ZorvaneViewContainer */ nullptr,
+    /* 18 */ [](const Description& d) -> UIContainer* { return new ZorvaneViewContainer(d.U(), d.label); },
     /* 19 StepSequencerContainer */ nullptr,
     /* 20 CurveSequencerContainer */ nullptr,
-    /* 21 WaveshaperViewContainer */ nullptr,
-    /* 22 PhaserViewContainer */ nullptr,
-    /* 23 TessivoContainer */ nullptr,
+    /* 21 */ buildWaveshaperView,
+    /* 22 */ [](const Description& d) -> UIContainer* { return new PhaserViewContainer(d.P(), d.E(0), d.label); },
+    /* 23 */ buildTessivo,
     /* 24 ADSRContainer */ nullptr,
-    /* 25 PlimsetViewContainer */ nullptr,
-    /* 26 WavetableViewContainer */ nullptr,
-    /* 27 TableWaveshaperViewContainer */ nullptr,
+    /* 25 */ [](const Description& d) -> UIContainer* { return new PlimsetViewContainer(d.U(), d.label); },
+    /* 26 */ [](const Description& d) -> UIContainer* { return new WavetableViewContainer(d.P(), d.E(0), d.label); },
+    /* 27 */ buildTableWaveshaper,
     /* 28 SimpleCurveContainer */ nullptr,
     /* 29 */ buildCompressorView,
     /* 30 */ buildMultiband,
