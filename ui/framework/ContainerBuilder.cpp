@@ -10,6 +10,7 @@
 #include "ui/framework/containers/PhaserViewContainer.h"
 #include "ui/framework/containers/PlimsetViewContainer.h"
 #include "ui/framework/containers/RadioContainer.h"
+#include "ui/framework/containers/SampleViewContainer.h"
 #include "ui/framework/containers/SliderContainer.h"
 #include "ui/framework/containers/TableViewContainers.h"
 #include "ui/framework/containers/TessivoContainer.h"
@@ -186,7 +187,7 @@ constexpr std::array<Factory, 33> factories {
     /* 29 */ buildCompressorView,
     /* 30 */ buildMultiband,
     /* 31 */ buildDoubleCompressorView,
-    /* 32 SampleViewContainer */ nullptr,
+    /* 32 */ [](const Description& d) -> UIContainer* { return new SampleViewContainer(d.U(), extraParameters(d), d.label); },
 };
 } // namespace
 
