@@ -301,14 +301,23 @@ TEST(SampleEnvelope, StepsWindowsAndReversedReading)
     w.samples = small.data();
     w.sampleCount = small.size();
     w.recompute();
+    // An open line of 800 points is only stroked; a band of 1,600 is closed and filled.
+    auto shape = [&] {
+        int points = 0, closes = 0;
+        const auto path = w.buildPath(400.0f, 100.0f);
+        for (juce::Path::Iterator it { path }; it.next();)
+            (it.elementType == juce::Path::Iterator::closePath ? closes : points) += 1;
+        return std::pair { points, closes };
+    };
     EXPECT_TRUE(w.interpolated);
     EXPECT_FLOAT_EQ(w.positions[1] - w.positions[0], 1.25f);
-    EXPECT_FALSE(w.buildPath(400.0f, 100.0f).isEmpty());
+    EXPECT_EQ(shape(), std::pair(800, 0));
     w.samples = large.data();
     w.sampleCount = large.size();
     w.recompute();
     EXPECT_FALSE(w.interpolated);
     EXPECT_FLOAT_EQ(w.positions[1] - w.positions[0], 20.0f);
+    EXPECT_EQ(shape(), std::pair(1600, 1));
     w.reversed = true;
     w.recompute();
     EXPECT_FLOAT_EQ(w.positions[0], 16000.0f);
