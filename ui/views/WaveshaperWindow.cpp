@@ -6,6 +6,7 @@
 #include "ui/lookandfeel/Metrics.h"
 #include "ui/lookandfeel/Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace

@@ -7,8 +7,6 @@
 
 namespace
 {
-void hideTitleOf(UIContainer& c) { c.hideTitle(); }
-
 juce::RangedAudioParameter* hostParameterFor(juce::AudioProcessorValueTreeState& state, const Parameter* p)
 {
     return p == nullptr ? nullptr : state.getParameter(juce::String(p->name));
@@ -36,8 +34,8 @@ TableViewContainer::TableViewContainer(Parameter* first, Parameter* second, std:
     showTitle = false;
     currentTitleHeight = 0.0f;
     titleLabel->setVisible(false);
-    hideTitleOf(*firstSlider);
-    hideTitleOf(*secondSlider);
+    firstSlider->hideTitle();
+    secondSlider->hideTitle();
     buttonLook.onText = "3D";
     buttonLook.offText = "2D";
     buttonLook.accentColour = accentColour;
@@ -197,7 +195,7 @@ TableWaveshaperViewContainer::TableWaveshaperViewContainer(Parameter* first, Par
       window(std::make_unique<TableWaveshaperWindow>()),
       shapeSwitch(std::make_unique<OnOffContainer>(third, "shape", std::vector<std::string> { "Asym", "Sym" }))
 {
-    hideTitleOf(*shapeSwitch);
+    shapeSwitch->hideTitle();
     addParts(*window);
     addAndMakeVisible(*shapeSwitch);
 }

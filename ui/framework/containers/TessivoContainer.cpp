@@ -3,6 +3,7 @@
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/ParameterRange.h"
 
+#include <algorithm>
 #include <numeric>
 #include <typeinfo>
 
