@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh [seconds per target] [processes per target] [target ...]
 #
-# Defaults: 600 s, 1 process, every fuzz/*Fuzzer.cpp. The test run calls it with 60 s.
+# Defaults: 600 s, 1 process, every fuzz/*Fuzzer.cpp. The test run calls it with 75 s.
 # New inputs go to build/fuzz/corpus/<target> (the seeds in fuzz/corpus stay as they
 # are), crash, leak and timeout inputs to build/fuzz/artifacts/<target>/, logs to
 # build/fuzz/logs/. Fails when any target reports a crash, a leak, a timeout or runs
@@ -17,9 +17,8 @@ processes="${2:-1}"
 shift $(( $# > 2 ? 2 : $# ))
 
 build="$ROOT/build/fuzz"
-CC=clang CXX=clang++ configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_SANITIZER=fuzzer \
-  -DVANTOR_BUILD_BENCHMARKS=OFF -DVANTOR_BUILD_PLUGIN=OFF -DVANTOR_BUILD_HOST=OFF \
-  -- $(cd "$ROOT/fuzz" && ls *Fuzzer.cpp | sed 's/\.cpp$//')
+fuzz_tree_configure
+cmake --build "$build" -j "$JOBS" --target $(cd "$ROOT/fuzz" && ls *Fuzzer.cpp | sed 's/\.cpp$//')
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=($(cd "$ROOT/fuzz" && ls *Fuzzer.cpp | sed 's/\.cpp$//'))

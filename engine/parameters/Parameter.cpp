@@ -72,9 +72,13 @@ std::string Parameter::formatNumber(float value, std::int32_t decimals) const
     stream.precision(decimals < 0 ? 0 : decimals);
     stream << static_cast<double>(value);
     std::string text = stream.str();
+    // A value that rounds to zero reads without a sign ("0dB", never "-0dB").
+    if (!text.empty() && text[0] == '-' && text.find('0') != std::string::npos
+        && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
     if (withinUnit)
     {
-        const std::size_t zero = value < 0.0f ? 1 : 0;
+        const std::size_t zero = text[0] == '-' ? 1 : 0;
         if (text.size() > zero && text[zero] == '0')
             text.erase(zero, 1);
     }

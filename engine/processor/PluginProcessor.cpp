@@ -1,10 +1,14 @@
 #include "engine/processor/PluginProcessor.h"
 
 #include "engine/parameters/IndexErrors.h"
+#include "engine/parameters/TypedNumber.h"
 #include "engine/processor/SettingsFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace
@@ -42,8 +46,34 @@ juce::String safeText(const Parameter& parameter, float value)
     }
     catch (const std::out_of_range&)
     {
-        return juce::String(value);
+        return juce::String(value == 0.0f ? 0.0f : value);  // never "-0"
     }
+}
+
+// The host parameter a text parser belongs to, known once the parameter exists. A host
+// hands text that names no value: the parser answers the current value, so nothing changes
+// (JUCE's parameters cannot refuse a text).
+class CurrentValue
+{
+public:
+    void bind(const juce::RangedAudioParameter& p) noexcept { parameter.store(&p, std::memory_order_release); }
+
+    float operator()(float fallback) const noexcept
+    {
+        const auto* p = parameter.load(std::memory_order_acquire);
+        return p != nullptr ? p->convertFrom0to1(p->getValue()) : fallback;
+    }
+
+private:
+    std::atomic<const juce::RangedAudioParameter*> parameter { nullptr };
+};
+
+// A number at the start of a host's text ("20k" is 20000); text after it is left to the
+// caller, as hosts append units of their own.
+std::optional<double> leadingNumber(const juce::String& text)
+{
+    const auto typed = readTypedNumber(text.toStdString());
+    return typed ? std::optional<double>(typed->value) : std::nullopt;
 }
 
 // JUCE's int parameter reports itself continuous, and the VST3 wrapper gives a continuous
@@ -70,25 +100,52 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
             return safeText(p, static_cast<float>(value));
         };
         // Hosts parse what they showed: a named step ("Mid") reads back as its own value.
+        auto current = std::make_shared<CurrentValue>();
         auto attributes = juce::AudioParameterIntAttributes()
                               .withStringFromValueFunction([textOf](int value, int) { return textOf(value); })
                               .withValueFromStringFunction(
-                                  [textOf, low = static_cast<int>(p.minValue), high = static_cast<int>(p.maxValue)](
+                                  [textOf, current, low = static_cast<int>(p.minValue), high = static_cast<int>(p.maxValue)](
                                       const juce::String& text)
                                   {
                                       const auto trimmed = text.trim();
                                       for (int v = low; v <= high; ++v)
                                           if (textOf(v).equalsIgnoreCase(trimmed))
                                               return v;
-                                      return trimmed.getIntValue();
+                                      const auto number = leadingNumber(trimmed);
+                                      if (!number)
+                                          return static_cast<int>((*current)(static_cast<float>(low)));
+                                      // Whole steps, as the number's integer part; limited first, so that
+                                      // no text overflows an int.
+                                      return static_cast<int>(std::clamp(*number, static_cast<double>(low),
+                                                                         static_cast<double>(high)));
                                   });
-        return std::make_unique<SteppedParameter>(id, name, static_cast<int>(p.minValue),
-                                                         static_cast<int>(p.maxValue),
-                                                         static_cast<int>(p.defaultValue), attributes);
+        auto stepped = std::make_unique<SteppedParameter>(id, name, static_cast<int>(p.minValue),
+                                                          static_cast<int>(p.maxValue),
+                                                          static_cast<int>(p.defaultValue), attributes);
+        current->bind(*stepped);
+        return stepped;
     }
 
     if (p.unitType == kUnitSwitch)
-        return std::make_unique<juce::AudioParameterBool>(id, name, p.defaultValue != 0.0f);
+    {
+        // JUCE's own words and numbers, but text that names neither keeps the switch as it is.
+        auto current = std::make_shared<CurrentValue>();
+        auto attributes = juce::AudioParameterBoolAttributes().withValueFromStringFunction(
+            [current](const juce::String& text)
+            {
+                const auto word = text.trim().toLowerCase();
+                if (word == "on" || word == "yes" || word == "true")
+                    return true;
+                if (word == "off" || word == "no" || word == "false")
+                    return false;
+                if (const auto number = leadingNumber(word))
+                    return std::trunc(*number) != 0.0;
+                return (*current)(0.0f) >= 0.5f;
+            });
+        auto toggle = std::make_unique<juce::AudioParameterBool>(id, name, p.defaultValue != 0.0f, attributes);
+        current->bind(*toggle);
+        return toggle;
+    }
 
     using Range = juce::NormalisableRange<float>;
     Range::ValueRemapFunction snap;
@@ -129,13 +186,26 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
 
     // A text may carry a scaled unit ("1.0s" for a time in milliseconds): of the number
     // and its thousandfold and thousandth, the one whose own text matches is meant.
+    auto current = std::make_shared<CurrentValue>();
     auto attributes = juce::AudioParameterFloatAttributes()
                           .withStringFromValueFunction([&p](float value, int) { return safeText(p, value); })
                           .withValueFromStringFunction(
-                              [&p](const juce::String& text)
+                              [&p, current](const juce::String& text)
                               {
                                   const auto trimmed = text.trim();
-                                  const auto number = trimmed.getFloatValue();
+                                  const auto typed = leadingNumber(trimmed);
+                                  if (!typed)
+                                  {
+                                      // Named steps ("Sine") have no number in them.
+                                      if (!p.choiceLabels.empty())
+                                          for (std::size_t i = 0; i < p.choiceLabels.size(); ++i)
+                                              if (toJuceString(p.choiceLabels[i]).equalsIgnoreCase(trimmed))
+                                                  return static_cast<float>(i);
+                                      return (*current)(p.defaultValue);
+                                  }
+                                  const auto number = static_cast<float>(
+                                      std::clamp(*typed, -static_cast<double>(std::numeric_limits<float>::max()),
+                                                 static_cast<double>(std::numeric_limits<float>::max())));
                                   for (const float candidate : { number, number * 1000.0f, number * 0.001f })
                                   {
                                       const auto inRange = juce::jlimit(p.minValue, p.maxValue, candidate);
@@ -144,7 +214,9 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
                                   }
                                   return number;
                               });
-    return std::make_unique<juce::AudioParameterFloat>(id, name, range, p.defaultValue, attributes);
+    auto continuous = std::make_unique<juce::AudioParameterFloat>(id, name, range, p.defaultValue, attributes);
+    current->bind(*continuous);
+    return continuous;
 }
 } // namespace
 

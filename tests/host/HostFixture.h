@@ -112,4 +112,14 @@ struct WrapperTail
         return tail;
     }
 };
+
+// The processor's own state document inside the component state (held by holder).
+inline juce::XmlElement* processorStateRoot(const juce::MemoryBlock& componentBytes,
+                                            std::unique_ptr<juce::XmlElement>& holder)
+{
+    const auto tail = WrapperTail::of(componentBytes);
+    const auto size = tail.present ? tail.processorBytes : componentBytes.getSize();
+    holder = juce::AudioProcessor::getXmlFromBinary(componentBytes.getData(), static_cast<int>(size));
+    return holder.get();
+}
 } // namespace vantor::hosttest

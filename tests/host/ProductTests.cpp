@@ -47,13 +47,6 @@ void setText(juce::AudioProcessorParameter& p, const juce::String& text)
     p.setValue(p.getValueForText(text));
 }
 
-juce::XmlElement* processorStateRoot(const juce::MemoryBlock& componentBytes, std::unique_ptr<juce::XmlElement>& holder)
-{
-    const auto tail = WrapperTail::of(componentBytes);
-    const auto size = tail.present ? tail.processorBytes : componentBytes.getSize();
-    holder = juce::AudioProcessor::getXmlFromBinary(componentBytes.getData(), static_cast<int>(size));
-    return holder.get();
-}
 } // namespace
 
 TEST(ProductParameters, IdsNamesAndOrder)

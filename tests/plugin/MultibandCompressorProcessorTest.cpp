@@ -376,6 +376,49 @@ TEST(ProductParameterSteps, WholeNumberParametersAreDiscreteWithTheirSteps)
     EXPECT_NE(dynamic_cast<juce::AudioParameterInt*>(mode), nullptr);
 }
 
+// Hosts hand the parameters the texts of their own value fields: each parameter's own texts
+// read back to themselves, a number followed by k is thousands, and text that names no value
+// leaves the parameter as it is (a parameter cannot refuse a text otherwise).
+TEST_F(ProductProcessor, HostTextsReadBackAndTextNamingNoValueKeepsIt)
+{
+    for (int i = 0; i < Index::slotCount; ++i)
+    {
+        auto* p = processor.valueTreeState.getParameter(processor.kernel->parameterList->slots[static_cast<std::size_t>(i)]->name);
+        if (p == nullptr)
+            continue;
+        SCOPED_TRACE(p->getParameterID().toStdString());
+        for (const float v : { 0.0f, 0.37f, 1.0f, p->getDefaultValue() })
+        {
+            const auto text = p->getText(v, 64);
+            EXPECT_EQ(p->getText(p->getValueForText(text), 64), text) << v;
+        }
+        for (const float held : { 1.0f, 0.63f })
+        {
+            p->setValueNotifyingHost(held);
+            const float plainHeld = p->convertFrom0to1(p->getValue());
+            for (const char* text : { "abc", "", " dB ", "k" })
+                EXPECT_NEAR(p->convertFrom0to1(p->getValueForText(text)), plainHeld, 1e-4f * std::abs(plainHeld) + 1e-6f)
+                    << "'" << text << "' at " << held;
+        }
+    }
+    const struct
+    {
+        const char* id;
+        const char* text;
+        float plain;
+    } rows[] = { { "HighBandFrequency", "20k", 20000.0f }, { "HighBandFrequency", "1.5 kHz", 1500.0f },
+                 { "LowBandRelease", "0.1k", 100.0f },     { "LimiterOnOff", "yes", 1.0f },
+                 { "LimiterOnOff", "0", 0.0f },             { "LowBandRelease", "1.0s", 1000.0f },
+                 { "LookAhead", "2", 2.0f },
+                 { "SidechainMode", "internal", 1.0f } };
+    for (const auto& row : rows)
+    {
+        auto* p = processor.valueTreeState.getParameter(row.id);
+        EXPECT_NEAR(p->convertFrom0to1(p->getValueForText(row.text)), row.plain, 0.002f * row.plain + 1e-4f)
+            << row.id << " '" << row.text << "'";
+    }
+}
+
 //==============================================================================
 TEST_F(ProductProcessor, BypassTravelsInHostStateButNotInPresets)
 {

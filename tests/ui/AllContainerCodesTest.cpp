@@ -72,13 +72,9 @@ const std::vector<CodeCase>& everyCode()
     };
     return cases;
 }
-
-// The first family's kinds come from a branch of their own. TODO (merge): empty this list once
-// both family branches are in, so that every code must build.
-const std::vector<int> codesBuiltElsewhere { 5, 6, 7, 8, 9, 10, 11, 16, 19, 20, 24, 28 };
 } // namespace
 
-// Every code 0 .. 32 from a description: built, attached once, ticked while the kernel's
+// Every code 0 .. 32 from a description: built (none is null), attached once, ticked while the kernel's
 // display values move, restyled, right-clicked and painted at the smallest and the largest
 // editor size.
 TEST(AllContainerCodes, BuildAttachTickAndPaintAtBothSizes)
@@ -97,12 +93,6 @@ TEST(AllContainerCodes, BuildAttachTickAndPaintAtBothSizes)
         std::unique_ptr<UIContainer> container { builder.build(kernel.parameterList->slots.at(static_cast<std::size_t>(c.key)),
                                                                description.label, description.typeCode, extras,
                                                                description.options, description.values) };
-        const bool elsewhere = std::find(codesBuiltElsewhere.begin(), codesBuiltElsewhere.end(), c.code) != codesBuiltElsewhere.end();
-        if (elsewhere)
-        {
-            EXPECT_EQ(container, nullptr) << "code " << c.code << " is built now: take it off the list";
-            continue;
-        }
         ASSERT_NE(container, nullptr) << "code " << c.code;
         RecordingDelegate delegate;
         container->delegate = &delegate;

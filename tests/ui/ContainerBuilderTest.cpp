@@ -198,9 +198,4 @@ TEST_F(Builder, OtherFrameworkKinds)
 
     auto knob = build(6, "KNEE", 2, { 55 });
     EXPECT_EQ(static_cast<KnobContainer&>(*knob).activityParameter, slot(55));
-
-    // Kinds of the first in-house family part are not built on this branch (every code's
-    // build is covered by AllContainerCodes).
-    for (const int code : { 5, 6, 7, 8, 9, 10, 11, 16, 19, 20, 24, 28 })
-        EXPECT_EQ(build(6, "x", code, { 14, 16 }), nullptr) << code;
 }

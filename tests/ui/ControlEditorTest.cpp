@@ -78,14 +78,18 @@ TEST(ControlEditor, TypedValuesOnTheInputGain)
     auto p = productProcessor();
     auto* record = productParameter(*p, 1);
     ASSERT_EQ(record->name, "InputGain");
+    // Refused texts keep the value (3) and the overlay open, showing the kept value again.
     const struct
     {
         const char* typed;
         float expected;
+        bool applied;
     } cases[] = {
-        { "-6", -6.0f },  { "-6 dB", -6.0f }, { "12.5", 12.5f }, { "abc", 0.0f },  { "100", 36.0f },
-        { "-1e9", -36.0f }, { "", 0.0f },     { " 7", 7.0f },
-        { "nan", 3.0f },  { "inf", 3.0f },   { "-inf", 3.0f }, { "1e40", 3.0f },
+        { "-6", -6.0f, true },    { "-6 dB", -6.0f, true },  { "-6db ", -6.0f, true }, { "12.5", 12.5f, true },
+        { "+.5", 0.5f, true },    { "100", 36.0f, true },    { "-1e9", -36.0f, true }, { " 7", 7.0f, true },
+        { "1k", 36.0f, true },    { "abc", 3.0f, false },    { "", 3.0f, false },      { "dB", 3.0f, false },
+        { "12abc", 3.0f, false }, { "1s", 3.0f, false },     { "1,5", 3.0f, false },   { "-", 3.0f, false },
+        { "nan", 3.0f, false },   { "inf", 3.0f, false },    { "-inf", 3.0f, false },  { "1e40", 3.0f, false },
     };
     for (const auto& c : cases)
     {
@@ -94,7 +98,11 @@ TEST(ControlEditor, TypedValuesOnTheInputGain)
         OverlayFixture f;
         f.type({ request(p->valueTreeState, record, "INPUT GAIN") }, c.typed);
         EXPECT_NEAR(plainValue(p->valueTreeState, "InputGain"), c.expected, 1.0e-4f);
-        EXPECT_FALSE(f.overlay.isVisible());
+        EXPECT_EQ(f.overlay.isVisible(), !c.applied);
+        if (!c.applied)
+        {
+            EXPECT_EQ(f.shownText(), "3");
+        }
     }
 }
 

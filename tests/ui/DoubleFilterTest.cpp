@@ -136,8 +136,8 @@ TEST_F(SidechainFilter, LowPassHandleAtItsValue)
               juce::String(std::lround(value("SidechainLowPassFrequency"))) + " Hz");
 }
 
-// A drag to the middle writes the frequency half way in pitch over 20 .. 20000 Hz and the
-// middle resonance; undo takes the whole drag back in one step.
+// A drag to the middle writes the frequency and resonance drawn there, on the 12 Hz ..
+// 24576 Hz and -24 .. 24 dB axes; undo takes the whole drag back in one step.
 TEST_F(SidechainFilter, DragWritesInPitchAsOneUndoStep)
 {
     set("SidechainLowPassState", 1.0f);
@@ -152,7 +152,7 @@ TEST_F(SidechainFilter, DragWritesInPitchAsOneUndoStep)
     view.mouseDrag(mouseEvent(view, { w * 0.5f, h * 0.5f }, leftButton()));
     view.mouseUp(mouseEvent(view, { w * 0.5f, h * 0.5f }, leftButton()));
     processor->copyState();
-    EXPECT_NEAR(value("SidechainLowPassFrequency"), 632.5f, 1.0f);
+    EXPECT_NEAR(value("SidechainLowPassFrequency"), 12.0f * std::exp2(5.5f), 1.0f);
     EXPECT_NEAR(value("SidechainLowPassResonance"), 0.0f, 0.05f);
     processor->undoManager.undo();
     EXPECT_FALSE(processor->undoManager.canUndo());

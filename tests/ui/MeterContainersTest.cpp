@@ -106,18 +106,18 @@ TEST(LedContainer, DecayAndFollow)
     LEDContainer led { dynamic_cast<ParameterUI*>(processor->kernel->parameterList->slots[Index::sidechainMeter]), "" };
     led.attach(processor->valueTreeState);
     float* value = processor->kernel->uiValues[Index::sidechainMeter];
-    ASSERT_EQ(led.source, value);
-    led.decayMode = true;
+    ASSERT_EQ(led.view->levelSource, value);
+    led.view->decay = true;
     value[0] = 0.5f;
     led.refresh();
-    EXPECT_FLOAT_EQ(led.levels[0], 0.5f);
+    EXPECT_FLOAT_EQ(led.view->levels[0], 0.5f);
     EXPECT_FLOAT_EQ(value[0], 0.0f);
     led.refresh();
-    EXPECT_FLOAT_EQ(led.levels[0], 0.0f);
+    EXPECT_FLOAT_EQ(led.view->levels[0], 0.0f);
 
-    led.decayMode = false;
+    led.view->decay = false;
     value[0] = 0.25f;
     led.refresh();
-    EXPECT_FLOAT_EQ(led.levels[0], 0.25f);
+    EXPECT_FLOAT_EQ(led.view->levels[0], 0.25f);
     EXPECT_FLOAT_EQ(value[0], 0.25f);
 }

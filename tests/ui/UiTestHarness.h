@@ -77,18 +77,26 @@ inline juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<float> p
 inline juce::ModifierKeys rightButton() { return juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier); }
 inline juce::ModifierKeys leftButton() { return juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier); }
 
-// A press on target as JUCE's dispatch delivers it: to target itself, then to every
-// container at or above it, which listens to the mouse events of itself and all its nested
-// children (so a container pressed directly hears the press twice).
+// A press and release of one mouse button at the centre of target, each event delivered as
+// JUCE's dispatch delivers it: to target itself, then to every container at or above it,
+// which listens to the mouse events of itself and all its nested children (so a container
+// pressed directly hears each event twice). The release carries the buttons that were down,
+// as JUCE's does.
 inline void press(juce::Component& target, juce::ModifierKeys mods)
 {
-    const auto e = mouseEvent(target, target.getLocalBounds().getCentre().toFloat(), mods);
-    target.mouseDown(e);
-    if (auto* container = dynamic_cast<UIContainer*>(&target))
-        container->mouseDown(e);
-    for (auto* c = target.getParentComponent(); c != nullptr; c = c->getParentComponent())
-        if (auto* container = dynamic_cast<UIContainer*>(c))
-            container->mouseDown(e);
+    const auto deliver = [&target](void (juce::Component::*handler)(const juce::MouseEvent&), const juce::MouseEvent& e) {
+        (target.*handler)(e);
+        if (auto* container = dynamic_cast<UIContainer*>(&target))
+            (container->*handler)(e);
+        for (auto* c = target.getParentComponent(); c != nullptr; c = c->getParentComponent())
+            if (auto* container = dynamic_cast<UIContainer*>(c))
+                (container->*handler)(e);
+    };
+    const juce::Component::SafePointer<juce::Component> alive { &target };
+    const auto centre = target.getLocalBounds().getCentre().toFloat();
+    deliver(&juce::Component::mouseDown, mouseEvent(target, centre, mods));
+    if (alive != nullptr)
+        deliver(&juce::Component::mouseUp, mouseEvent(target, centre, mods));
 }
 
 // Records what containers ask of the editor.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/Overlay.h"
+#include "ui/framework/LeftClickButton.h"
 
 #include <memory>
 
@@ -17,16 +18,16 @@ public:
 
     void resized() override;
 
-    class LauncherLink : public juce::HyperlinkButton
+    class LauncherLink : public LeftClickButton<juce::HyperlinkButton>
     {
     public:
-        using juce::HyperlinkButton::HyperlinkButton;
+        using LeftClickButton::LeftClickButton;
         void clicked() override;
     };
 
     juce::Component content;
     std::unique_ptr<juce::Drawable> svgLogo;
-    juce::DrawableButton logoButton { {}, juce::DrawableButton::ImageStretched };
+    LeftClickButton<juce::DrawableButton> logoButton { juce::String(), juce::DrawableButton::ImageStretched };
     juce::ImageComponent logoImage;
     juce::Label productNameLabel;
     juce::Label versionLabel;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/editor/CategoriesSelector.h"
+#include "ui/framework/KeyboardTarget.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,8 +44,8 @@ public:
 
     ConfirmDialogDelegate* delegate;
     juce::Label message;
-    juce::TextButton confirmButton;
-    juce::TextButton cancelButton;
+    LeftClickButton<juce::TextButton> confirmButton;
+    LeftClickButton<juce::TextButton> cancelButton;
     int mode = deleteMode;
 };
 
@@ -73,7 +75,7 @@ public:
     CategoriesSelector categoriesSelector;
     SaveAsDialogDelegate* delegate;
     juce::Label title;
-    juce::TextEditor nameField;
-    juce::TextButton saveButton;
-    juce::TextButton cancelButton;
+    KeyboardTarget<juce::TextEditor> nameField;
+    LeftClickButton<juce::TextButton> saveButton;
+    LeftClickButton<juce::TextButton> cancelButton;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/framework/LeftClickButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -26,7 +28,7 @@ public:
 
 // The icon at the left of a row: the directory's icon, or a preset's favourite star,
 // which a click toggles.
-class BrowserItemButton : public juce::ToggleButton
+class BrowserItemButton : public LeftClickButton<juce::ToggleButton>
 {
 public:
     void paint(juce::Graphics&) override;

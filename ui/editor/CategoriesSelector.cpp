@@ -1,5 +1,6 @@
 #include "ui/editor/CategoriesSelector.h"
 
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/Palette.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ void CategoriesSelector::setCategories(std::vector<juce::String> tags)
 {
     for (const auto& tag : tags)
     {
-        auto button = std::make_unique<juce::ToggleButton>(tag.toUpperCase());
+        auto button = std::make_unique<LeftClickButton<juce::ToggleButton>>(tag.toUpperCase());
         button->setClickingTogglesState(true);
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(Palette::background).brighter(0.04f));
         button->setColour(juce::TextButton::buttonOnColourId, juce::Colour(Palette::accent));

@@ -59,6 +59,14 @@ void ControlEditorOverlay::showRequests(std::vector<ControlEditorRequest> reques
 
 void ControlEditorOverlay::rowDone() { setVisible(false); }
 
+void ControlEditorOverlay::refresh()
+{
+    if (!isVisible())
+        return;
+    for (std::size_t j = 0; j < entries.size() && j < rows.size(); ++j)
+        rows[j]->refresh();
+}
+
 void ControlEditorOverlay::paint(juce::Graphics& g)
 {
     g.setColour(juce::Colour(Palette::accent).darker(2.0f).withAlpha(1.0f));

@@ -33,6 +33,8 @@ public:
     void showRequests(std::vector<ControlEditorRequest> requests);
 
     void rowDone() override;
+    // The editor's tick: the shown rows follow their parameters until the user types.
+    void refresh();
     void paint(juce::Graphics&) override;
     void resized() override;
 

@@ -1,7 +1,10 @@
 #include "ui/editor/ControlEditorParameter.h"
 
+#include "engine/parameters/TypedNumber.h"
 #include "ui/editor/ControlEditorOverlay.h"
 #include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/KeyboardTarget.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/CustomFont.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -47,10 +50,10 @@ juce::String controlEditorUnitText(std::int32_t unitType, std::uint32_t flags)
 ControlEditorParameter::ControlEditorParameter(ControlEditorParameterDelegate& owner)
     : delegate(&owner),
       titleLabel(std::make_unique<juce::Label>()),
-      valueField(std::make_unique<juce::TextEditor>()),
+      valueField(std::make_unique<KeyboardTarget<juce::TextEditor>>()),
       unitLabel(std::make_unique<juce::Label>()),
-      okButton(std::make_unique<juce::TextButton>()),
-      defaultButton(std::make_unique<juce::TextButton>())
+      okButton(std::make_unique<LeftClickButton<juce::TextButton>>()),
+      defaultButton(std::make_unique<LeftClickButton<juce::TextButton>>())
 {
     const juce::Colour background { Palette::background };
     const juce::Colour white { Palette::white };
@@ -99,10 +102,6 @@ void ControlEditorParameter::setEntry(const ControlEditorRequest& request)
     hostParameter = request.hostParameter;
     parameter = entry.parameter;
 
-    float v = hostParameter != nullptr ? hostParameter->convertFrom0to1(hostParameter->getValue()) : 0.0f;
-    if (showsPeriod())
-        v = 1000.0f / v;
-
     hasCustomRange = entry.hasCustomRange;
     if (hasCustomRange)
     {
@@ -112,13 +111,9 @@ void ControlEditorParameter::setEntry(const ControlEditorRequest& request)
         maximum = entry.maximum;
         mapping = entry.mapping;
         context = entry.context;
-        if (mapping != nullptr)
-            mapping(minimum, maximum, v, 1, context);
-        else
-            v = (maximum - minimum) * v + minimum;
     }
 
-    valueField->setText(juce::String(v), true);
+    showValue(currentPlainValue());
     titleLabel->setText(entry.title, juce::dontSendNotification);
 
     const auto unit = hasCustomRange && unitText.isNotEmpty()
@@ -130,24 +125,83 @@ void ControlEditorParameter::setEntry(const ControlEditorRequest& request)
     valueField->grabKeyboardFocus();
 }
 
+float ControlEditorParameter::currentPlainValue() const
+{
+    return hostParameter != nullptr ? hostParameter->convertFrom0to1(hostParameter->getValue()) : 0.0f;
+}
+
+juce::String ControlEditorParameter::displayText(float plainValue) const
+{
+    float v = plainValue;
+    if (showsPeriod())
+        v = 1000.0f / v;
+    if (hasCustomRange)
+    {
+        if (mapping != nullptr)
+            mapping(minimum, maximum, v, 1, context);
+        else
+            v = (maximum - minimum) * v + minimum;
+    }
+    // A value that is zero reads "0", never "-0".
+    if (v == 0.0f)
+        v = 0.0f;
+    return juce::String(v);
+}
+
+void ControlEditorParameter::showValue(float plainValue)
+{
+    shownPlainValue = plainValue;
+    shownText = displayText(plainValue);
+    const int length = valueField->getTotalNumChars();
+    const bool allSelected = length > 0 && valueField->getHighlightedRegion().getLength() == length;
+    valueField->setText(shownText, true);
+    // Typing then replaces the new value as it would have replaced the old one.
+    if (allSelected)
+        valueField->selectAll();
+}
+
+void ControlEditorParameter::refresh()
+{
+    // A text other than the one shown last is the user's: it stays until applied.
+    if (hostParameter == nullptr || valueField->getText() != shownText)
+        return;
+    if (const float plain = currentPlainValue(); plain != shownPlainValue)
+        showValue(plain);
+}
+
+std::optional<float> ControlEditorParameter::typedPlainValue() const
+{
+    const auto typed = readTypedValue(valueField->getText().toStdString(), unitLabel->getText().toStdString());
+    if (!typed)
+        return std::nullopt;
+    auto v = static_cast<float>(*typed);
+    // The exact reverse of displayText: display units to the control's range, then period to rate.
+    if (hasCustomRange)
+    {
+        if (mapping != nullptr)
+            mapping(minimum, maximum, v, -1, context);
+        else
+            v = (v - minimum) / (maximum - minimum);
+    }
+    if (showsPeriod())
+        v = 1000.0f / v;
+    // Beyond float range, or a period of 0: no value anyone means to set.
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 void ControlEditorParameter::applyTypedValue()
 {
-    float v = valueField->getText().getFloatValue();
-    // "nan", "inf" and numbers beyond float range are not values anyone means to set.
-    if (std::isfinite(v))
+    const auto v = typedPlainValue();
+    if (!v)
     {
-        // The exact reverse of setEntry: display units to the control's range, then period to rate.
-        if (hasCustomRange)
-        {
-            if (mapping != nullptr)
-                mapping(minimum, maximum, v, -1, context);
-            else
-                v = (v - minimum) / (maximum - minimum);
-        }
-        if (showsPeriod())
-            v = 1000.0f / v;
-        assign(v);
+        // Refused: the value is kept and shown again, selected for the next try.
+        showValue(currentPlainValue());
+        valueField->selectAll();
+        return;
     }
+    assign(*v);
     delegate->rowDone();
 }
 

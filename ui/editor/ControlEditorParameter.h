@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct ControlEditorRequest;
 
@@ -17,7 +18,7 @@ class ControlEditorParameterDelegate
 {
 public:
     virtual ~ControlEditorParameterDelegate() = default;
-    // The row has applied a typed value or the default (or ignored a typed non-number).
+    // The row has applied a typed value or the default.
     virtual void rowDone() = 0;
 };
 
@@ -37,10 +38,15 @@ public:
     // the value field takes the keyboard focus with its text selected.
     void setEntry(const ControlEditorRequest& request);
     // Reads the field, converts it back to a plain value and assigns it; then rowDone.
-    // Text that is not a finite number changes nothing.
+    // Accepted: a number, optionally with k for thousands and the unit shown ("2.5 kHz").
+    // Anything else is refused: nothing is assigned, the field shows the kept value again
+    // and the row stays open.
     void applyTypedValue();
     // Assigns the control's or the parameter's default; then rowDone.
     void setToDefault();
+    // The editor's tick: until the user types, the field follows the parameter (host
+    // changes, preset loads).
+    void refresh();
 
     void resized() override;
 
@@ -66,5 +72,13 @@ public:
 
 private:
     bool showsPeriod() const;
+    float currentPlainValue() const;
+    // The plain value in the field's units: period, control range, never "-0".
+    juce::String displayText(float plainValue) const;
+    void showValue(float plainValue);
+    std::optional<float> typedPlainValue() const;
     void assign(float plainValue);
+
+    float shownPlainValue = 0.0f;
+    juce::String shownText;  // what the row last put in the field
 };

@@ -5,7 +5,9 @@
 #include "engine/processor/PluginProcessor.h"
 #include "presets/PresetManager.h"
 #include "ui/editor/EditorSizing.h"
+#include "ui/framework/KeyboardTarget.h"
 #include "ui/framework/PageLayout.h"
+#include "ui/framework/containers/DropdownListContainer.h"
 #include "ui/framework/containers/MeterContainers.h"
 #include "ui/framework/containers/OnOffContainer.h"
 
@@ -57,6 +59,9 @@ Editor::Editor(PluginProcessor& p, std::unique_ptr<PluginDesign> d, std::unique_
     jassert(design != nullptr && builder != nullptr);
 
     pageSelector->delegate = this;
+    // Keyboard decisions inside the editor are its own (the host's wrapper around it would
+    // hand the keyboard to the first field from the top).
+    setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
     auto& tabLook = pageSelector->look;
     tabLook.useCustomColours = true;
     tabLook.customColours = { juce::Colour(0xff1d1d1d), juce::Colour(0xffffffff), juce::Colour(0xffeee2df),
@@ -91,6 +96,7 @@ Editor::Editor(PluginProcessor& p, std::unique_ptr<PluginDesign> d, std::unique_
             for (const auto& item : page->items)
                 if (item.section != nullptr)
                     item.section->applyColour();
+    colourDropdownItems();
 
     header->presetManager = presetManager;
     // The filter the user chose survives closing and reopening the editor.
@@ -179,12 +185,20 @@ void Editor::buildContainers(ContainerBuilder& builder)
             extras.push_back(slots[static_cast<std::size_t>(extra)]);
         }
 
+        // A drop-down list without options lists the parameter's own choices; one whose
+        // parameter names other parameters colours its items after them (below).
+        auto options = description.options;
+        auto* choices = dynamic_cast<Parameter*>(slot);
+        const bool dropdown = description.typeCode == dropdownTypeCode && description.prebuilt == nullptr;
+        if (dropdown && options.empty() && choices != nullptr)
+            options = choices->choiceLabels;
+
         UIContainer* container = description.prebuilt;
         if (container != nullptr)
             container->setParameter(slot);
         else
         {
-            container = builder.build(slot, description.label, description.typeCode, extras, description.options,
+            container = builder.build(slot, description.label, description.typeCode, extras, options,
                                       description.values);
             if (container == nullptr)
                 continue;
@@ -196,7 +210,33 @@ void Editor::buildContainers(ContainerBuilder& builder)
         containers[index] = container;
         container->separators = description.separators;
         placeContainer(index, *container);
+        if (dropdown && choices != nullptr && choices->links != nullptr && !choices->links->empty())
+            if (auto* list = dynamic_cast<DropdownListContainer*>(container))
+                linkedDropdowns.push_back({ list, choices });
     }
+}
+
+void Editor::colourDropdownItems()
+{
+    const auto& slots = pluginProcessor.kernel->parameterList->slots;
+    for (const auto& [list, choices] : linkedDropdowns)
+    {
+        std::vector<juce::Colour> colours;
+        for (const auto& link : *choices->links)
+        {
+            // The colour of the control that shows the named parameter, else the design's
+            // colour for the name.
+            std::optional<juce::Colour> colour;
+            for (std::size_t i = 0; i < slots.size() && !colour; ++i)
+                if (slots[i] != nullptr && slots[i]->name == link.targetName)
+                    if (const auto it = design->controls.find(static_cast<int>(i));
+                        it != design->controls.end() && (it->second.typeCode >= 0 || it->second.prebuilt != nullptr))
+                        colour = juce::Colour(it->second.colour);
+            colours.push_back(colour.value_or(design->colourForName(link.targetName)));
+        }
+        list->setItemColours(colours);
+    }
+    linkedDropdowns.clear();
 }
 
 void Editor::placeContainer(int index, UIContainer& container)
@@ -226,6 +266,7 @@ void Editor::placeContainer(int index, UIContainer& container)
             {
                 section->led = led;
                 led->hideTitle();
+                led->view->decay = true;
             }
             else
                 section->containers[index] = &container;
@@ -273,6 +314,11 @@ void Editor::setInitialSize(Geometry geometry)
 
 //==============================================================================
 void Editor::paint(juce::Graphics& g) { g.fillAll(juce::Colour(backgroundColour)); }
+
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<PreferredFocusTraverser>(nullptr);
+}
 
 void Editor::resized()
 {
@@ -361,6 +407,7 @@ void Editor::timerCallback()
 
     applyContainerStyles();
     applyControlRules();
+    controlEditorOverlay->refresh();
 }
 
 void Editor::applyContainerStyles()

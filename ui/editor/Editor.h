@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+class DropdownListContainer;
+class Parameter;
 class PluginProcessor;
 class PresetManager;
 
@@ -58,6 +60,8 @@ public:
 
     void paint(juce::Graphics&) override;
     void resized() override;
+    // Nothing takes the keyboard unless the user or an opening field asks for it.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     const EditorMetrics& getEditorMetrics() const override { return metrics; }
 
@@ -131,7 +135,12 @@ protected:
     virtual void recordCurrentValues() {}
 
 private:
+    static constexpr int dropdownTypeCode = 16;
+
     void buildContainers(ContainerBuilder& builder);
+    // Drop-down lists whose parameter names other parameters: each item in the colour of
+    // the control of its named parameter. After the sections have coloured their controls.
+    void colourDropdownItems();
     void placeContainer(int index, UIContainer& container);
     void setInitialSize(Geometry geometry);
     void applyContainerStyles();
@@ -149,6 +158,8 @@ private:
     OpenEditorToken openToken;
     std::vector<std::unique_ptr<UIContainer>> ownedContainers;  // declared last: deleted first
     std::map<juce::String, int> parameterIndices;               // host parameter id -> index
+    // Construction only: the drop-down lists colourDropdownItems colours.
+    std::vector<std::pair<DropdownListContainer*, Parameter*>> linkedDropdowns;
     bool listening = false;
     bool constructed = false;
 

@@ -1,5 +1,7 @@
 #include "ui/editor/PageSelector.h"
 
+#include "ui/framework/LeftClickButton.h"
+
 PageSelector::~PageSelector()
 {
     // The tabs go before the look they use.
@@ -13,7 +15,7 @@ void PageSelector::build(std::vector<std::string> pageNames, int selectedIndex)
     for (std::size_t i = 0; i < pageNames.size(); ++i)
     {
         const int index = static_cast<int>(i);
-        auto* tab = new juce::ToggleButton();
+        auto* tab = new LeftClickButton<juce::ToggleButton>();
         tab->setLookAndFeel(&look);
         tab->setButtonText(juce::String::fromUTF8(pageNames[i].c_str()));
         tab->setRadioGroupId(1);

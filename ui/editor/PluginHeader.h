@@ -3,6 +3,7 @@
 #include "ui/editor/OverlaysManager.h"
 #include "ui/editor/PluginHeaderDelegate.h"
 #include "ui/editor/PresetBrowserDelegate.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -74,19 +75,19 @@ public:
     PresetManager* presetManager = nullptr;
     PluginHeaderDelegate* delegate = nullptr;
 
-    juce::ImageButton logoImageButton;
-    juce::DrawableButton appLogoButton { "APP", juce::DrawableButton::ImageStretched };
-    juce::DrawableButton helpButton { "Help", juce::DrawableButton::ImageStretched };
-    juce::DrawableButton webSiteButton;
-    juce::TextButton appNameButton;
-    juce::TextButton updateButton;
-    juce::ImageButton diceButton, undoButton, redoButton;
+    LeftClickButton<juce::ImageButton> logoImageButton;
+    LeftClickButton<juce::DrawableButton> appLogoButton { "APP", juce::DrawableButton::ImageStretched };
+    LeftClickButton<juce::DrawableButton> helpButton { "Help", juce::DrawableButton::ImageStretched };
+    LeftClickButton<juce::DrawableButton> webSiteButton;
+    LeftClickButton<juce::TextButton> appNameButton;
+    LeftClickButton<juce::TextButton> updateButton;
+    LeftClickButton<juce::ImageButton> diceButton, undoButton, redoButton;
     AppNameButtonLookAndFeel appNameLookAndFeel;
     juce::Component presetSelector;
-    juce::TextButton presetNameButton;
+    LeftClickButton<juce::TextButton> presetNameButton;
     PresetButtonLookAndFeel presetButtonLookAndFeel;
-    juce::ArrowButton previousButton { "previous", 0.5f, juce::Colour(0xffffffff) };
-    juce::ArrowButton nextButton { "next", 0.0f, juce::Colour(0xffffffff) };
+    LeftClickButton<juce::ArrowButton> previousButton { "previous", 0.5f, juce::Colour(0xffffffff) };
+    LeftClickButton<juce::ArrowButton> nextButton { "next", 0.0f, juce::Colour(0xffffffff) };
 
 private:
     // Row of the requested preset in the browser's list, or -1.

@@ -2,6 +2,8 @@
 
 #include "presets/Preset.h"
 #include "presets/PresetDirectory.h"
+#include "ui/framework/KeyboardTarget.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/CustomFont.h"
 #include "ui/lookandfeel/Metrics.h"
 #include "ui/lookandfeel/Palette.h"
@@ -20,12 +22,13 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
     : Overlay(0.85f), categoriesSelector(std::make_unique<CategoriesSelector>()), showPackInfo(packInfo),
       categories(std::move(tags)), packInfoView(std::make_unique<PresetPackInfoView>()),
       directoryModel(std::make_unique<BrowserListBoxModel>()), presetModel(std::make_unique<BrowserListBoxModel>()),
-      directoryList(std::make_unique<juce::ListBox>()), presetList(std::make_unique<juce::ListBox>()),
-      searchField(std::make_unique<juce::TextEditor>()), saveButton(std::make_unique<juce::TextButton>("SAVE")),
-      saveAsButton(std::make_unique<juce::TextButton>("SAVE AS...")),
-      deleteButton(std::make_unique<juce::TextButton>("DELETE")),
-      doneButton(std::make_unique<juce::TextButton>("DONE")), confirmDialog(std::make_unique<ConfirmDialog>(this)),
-      saveAsDialog(std::make_unique<SaveAsDialog>(this))
+      directoryList(std::make_unique<juce::ListBox>()), presetList(std::make_unique<KeyboardTarget<juce::ListBox>>()),
+      searchField(std::make_unique<KeyboardTarget<juce::TextEditor>>()),
+      saveButton(std::make_unique<LeftClickButton<juce::TextButton>>("SAVE")),
+      saveAsButton(std::make_unique<LeftClickButton<juce::TextButton>>("SAVE AS...")),
+      deleteButton(std::make_unique<LeftClickButton<juce::TextButton>>("DELETE")),
+      doneButton(std::make_unique<LeftClickButton<juce::TextButton>>("DONE")),
+      confirmDialog(std::make_unique<ConfirmDialog>(this)), saveAsDialog(std::make_unique<SaveAsDialog>(this))
 {
     directoryModel->delegate = this;
     presetModel->delegate = this;
@@ -56,6 +59,8 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
             delegate->searchTextChanged(searchField->getText());
     };
 
+    // Of the two lists only the presets' takes the keyboard.
+    directoryList->setWantsKeyboardFocus(false);
     for (auto* list : { directoryList.get(), presetList.get() })
     {
         addAndMakeVisible(*list);
@@ -226,6 +231,11 @@ void PresetBrowser::visibilityChanged()
     presetList->toFront(true);
     confirmDialog->toFront(true);
     saveAsDialog->toFront(true);
+}
+
+std::unique_ptr<juce::ComponentTraverser> PresetBrowser::createKeyboardFocusTraverser()
+{
+    return std::make_unique<PreferredFocusTraverser>(presetList.get());
 }
 
 void PresetBrowser::rowChosen(BrowserListBoxModel* model, PresetObject* item, int)

@@ -38,6 +38,8 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
+    // Keys the browser hands on go to the preset list, whose arrows step through the presets.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     void rowChosen(BrowserListBoxModel* model, PresetObject* item, int row) override;
     void favouriteToggled(PresetObject* preset) override;

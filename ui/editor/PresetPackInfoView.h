@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +26,7 @@ public:
     juce::Label nameLabel;
     juce::Label countLabel;
     juce::Label descriptionLabel;
-    juce::ImageButton linkButton;
+    LeftClickButton<juce::ImageButton> linkButton;
     PresetButtonLookAndFeel buttonLook;
     juce::URL webUrl;
     PackInfo* packInfo = nullptr;

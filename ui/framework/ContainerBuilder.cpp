@@ -2,19 +2,25 @@
 
 #include "engine/parameters/IndexErrors.h"
 #include "engine/parameters/Parameter.h"
+#include "ui/framework/containers/ButtonGroupContainers.h"
 #include "ui/framework/containers/CompressorContainers.h"
 #include "ui/framework/containers/DoubleFilterContainer.h"
 #include "ui/framework/containers/DoubleSliderContainer.h"
+#include "ui/framework/containers/DropdownListContainer.h"
+#include "ui/framework/containers/EnvelopeContainers.h"
 #include "ui/framework/containers/MeterContainers.h"
 #include "ui/framework/containers/OnOffContainer.h"
 #include "ui/framework/containers/PhaserViewContainer.h"
 #include "ui/framework/containers/PlimsetViewContainer.h"
 #include "ui/framework/containers/RadioContainer.h"
 #include "ui/framework/containers/SampleViewContainer.h"
+#include "ui/framework/containers/SequencerContainers.h"
+#include "ui/framework/containers/SimpleButtonContainer.h"
 #include "ui/framework/containers/SliderContainer.h"
 #include "ui/framework/containers/TableViewContainers.h"
 #include "ui/framework/containers/TessivoContainer.h"
 #include "ui/framework/containers/WaveshaperViewContainer.h"
+#include "ui/framework/containers/XYControlContainers.h"
 #include "ui/framework/containers/ZorvaneViewContainer.h"
 
 #include <array>
@@ -41,6 +47,14 @@ struct Description
     }
     Parameter* E(std::size_t i) const { return dynamic_cast<Parameter*>(extra(i)); }
     ParameterUI* EU(std::size_t i) const { return dynamic_cast<ParameterUI*>(extra(i)); }
+    // Every extra parameter as a Parameter (null where one is not).
+    std::vector<Parameter*> extraParameters() const
+    {
+        std::vector<Parameter*> list;
+        for (auto* e : extras)
+            list.push_back(dynamic_cast<Parameter*>(e));
+        return list;
+    }
 };
 
 // Code 12: the parameter and its extras sorted by unit into two filters, first come first;
@@ -112,6 +126,39 @@ UIContainer* buildCompressorView(const Description& d)
     return new CompressorViewContainer(d.U(), d.label, a, b);
 }
 
+// Code 5: the own parameter first, then every extra parameter.
+UIContainer* buildOnOffGroup(const Description& d)
+{
+    auto list = d.extraParameters();
+    list.insert(list.begin(), d.P());
+    return new OnOffGroupContainer(std::move(list), d.label, d.options);
+}
+
+// Code 9: the second extra parameter engages the pad.
+UIContainer* buildQuarrowPad(const Description& d)
+{
+    auto* engage = d.E(1);
+    auto* pad = new QuarrowXYControlContainer(d.P(), d.E(0), d.label);
+    pad->view->engageDescription = engage;
+    pad->view->engageRange = ParameterRange::from(engage);
+    return pad;
+}
+
+// Code 10: with a second extra parameter the pad gets its hold switch.
+UIContainer* buildMidiPad(const Description& d)
+{
+    auto* y = d.E(0);
+    return new XYMidiContainer(d.P(), y, d.extras.size() >= 2 ? d.E(1) : nullptr, d.label);
+}
+
+// Code 28: by the number of extra parameters, kernel-reported points and a mode switch.
+UIContainer* buildSimpleCurve(const Description& d)
+{
+    ParameterUI* points = d.extras.empty() ? nullptr : d.EU(0);
+    Parameter* mode = d.extras.size() >= 2 ? d.E(1) : nullptr;
+    return new SimpleCurveContainer(d.P(), d.label, points, mode);
+}
+
 // Code 21: with any extra parameter the window drags the first (vertically) and the second
 // (horizontally), so one alone is refused.
 UIContainer* buildWaveshaperView(const Description& d)
@@ -129,17 +176,9 @@ UIContainer* buildWaveshaperView(const Description& d)
     return c;
 }
 
-std::vector<Parameter*> extraParameters(const Description& d)
-{
-    std::vector<Parameter*> list;
-    for (auto* e : d.extras)
-        list.push_back(dynamic_cast<Parameter*>(e));
-    return list;
-}
-
 UIContainer* buildTessivo(const Description& d)
 {
-    auto list = extraParameters(d);
+    auto list = d.extraParameters();
     list.insert(list.begin(), d.P());
     return new TessivoContainer(std::move(list), d.label);
 }
@@ -153,41 +192,41 @@ UIContainer* buildTableWaveshaper(const Description& d)
 
 using Factory = UIContainer* (*)(const Description&);
 
-// Codes whose kinds are not built yet are null.
+// Every code 0-32 has its kind.
 constexpr std::array<Factory, 33> factories {
     /* 0 */ [](const Description& d) -> UIContainer* { return new SliderContainer(d.P(), d.label, d.options); },
     /* 1 */ [](const Description& d) -> UIContainer* { return new DoubleSliderContainer(d.P(), d.E(0), d.label, d.values); },
     /* 2 */ buildKnob,
     /* 3 */ buildWaveformKnob,
     /* 4 */ [](const Description& d) -> UIContainer* { return new OnOffContainer(d.P(), d.label, d.options); },
-    /* 5 OnOffGroupContainer */ nullptr,
-    /* 6 BitFlagsGroupContainer */ nullptr,
-    /* 7 SimpleButtonContainer */ nullptr,
-    /* 8 XYControlContainer */ nullptr,
-    /* 9 QuarrowXYControlContainer */ nullptr,
-    /* 10 XYMidiContainer */ nullptr,
-    /* 11 FilterContainer */ nullptr,
+    /* 5 */ buildOnOffGroup,
+    /* 6 */ [](const Description& d) -> UIContainer* { return new BitFlagsGroupContainer(d.P(), d.label, d.options); },
+    /* 7 */ [](const Description& d) -> UIContainer* { return new SimpleButtonContainer(d.P(), d.label); },
+    /* 8 */ [](const Description& d) -> UIContainer* { return new PlainXYControlContainer(d.P(), d.E(0), d.label); },
+    /* 9 */ buildQuarrowPad,
+    /* 10 */ buildMidiPad,
+    /* 11 */ [](const Description& d) -> UIContainer* { return new FilterContainer(d.P(), d.E(0), d.label); },
     /* 12 */ buildDoubleFilter,
     /* 13 */ [](const Description& d) -> UIContainer* { return new RadioContainer(d.P(), d.label, d.options); },
     /* 14 */ [](const Description& d) -> UIContainer* { return new PeakMeterContainer(d.U(), d.label); },
     /* 15 */ [](const Description& d) -> UIContainer* { return new LEDContainer(d.U(), d.label); },
-    /* 16 DropdownListContainer */ nullptr,
+    /* 16 */ [](const Description& d) -> UIContainer* { return new DropdownListContainer(d.parameter, d.label, d.options, d.values); },
     /* 17 */ [](const Description& d) -> UIContainer* { return new MultiOscilloscopeContainer(d.U(), d.label); },
     /* 18 */ [](const Description& d) -> UIContainer* { return new ZorvaneViewContainer(d.U(), d.label); },
-    /* 19 StepSequencerContainer */ nullptr,
-    /* 20 CurveSequencerContainer */ nullptr,
+    /* 19 */ [](const Description& d) -> UIContainer* { return new StepSequencerContainer(d.P(), d.extraParameters(), d.label); },
+    /* 20 */ [](const Description& d) -> UIContainer* { return new CurveSequencerContainer(d.P(), d.extraParameters(), d.label); },
     /* 21 */ buildWaveshaperView,
     /* 22 */ [](const Description& d) -> UIContainer* { return new PhaserViewContainer(d.P(), d.E(0), d.label); },
     /* 23 */ buildTessivo,
-    /* 24 ADSRContainer */ nullptr,
+    /* 24 */ [](const Description& d) -> UIContainer* { return new ADSRContainer(d.P(), d.extraParameters(), d.label); },
     /* 25 */ [](const Description& d) -> UIContainer* { return new PlimsetViewContainer(d.U(), d.label); },
     /* 26 */ [](const Description& d) -> UIContainer* { return new WavetableViewContainer(d.P(), d.E(0), d.label); },
     /* 27 */ buildTableWaveshaper,
-    /* 28 SimpleCurveContainer */ nullptr,
+    /* 28 */ buildSimpleCurve,
     /* 29 */ buildCompressorView,
     /* 30 */ buildMultiband,
     /* 31 */ buildDoubleCompressorView,
-    /* 32 */ [](const Description& d) -> UIContainer* { return new SampleViewContainer(d.U(), extraParameters(d), d.label); },
+    /* 32 */ [](const Description& d) -> UIContainer* { return new SampleViewContainer(d.U(), d.extraParameters(), d.label); },
 };
 } // namespace
 

@@ -179,10 +179,12 @@ void Section::colourHeaderControls(juce::Colour c)
 void Section::applyColour()
 {
     const auto c = juce::Colour(colour);
+    // The header controls belong to the section, not to an item: a section without items
+    // has them too.
+    colourHeaderControls(c);
     for (const auto& column : columns)
         for (const auto& item : column.items)
         {
-            colourHeaderControls(c);
             containerFor(item.controlId).setColour(c);
             for (const int alternate : item.alternateIds)
             {
@@ -198,12 +200,12 @@ void Section::setColour(std::uint32_t newColour, std::vector<int> exceptedIds)
     colour = newColour;
     const auto c = juce::Colour(colour);
     titleLabel->setColour(juce::Label::textColourId, c);
+    colourHeaderControls(c);
     for (const auto& column : columns)
         for (const auto& item : column.items)
         {
             if (std::find(exceptedIds.begin(), exceptedIds.end(), item.controlId) != exceptedIds.end())
                 continue;
-            colourHeaderControls(c);
             containerFor(item.controlId).setColour(c);
             for (const int alternate : item.alternateIds)
                 containerFor(alternate).setColour(c);

@@ -31,6 +31,12 @@ inline void storeShared(float* value, float v) noexcept
     std::atomic_ref<float>(*value).store(v, std::memory_order_relaxed);
 }
 
+// Takes the value and leaves v in one step, so a value written in between is not lost.
+inline float exchangeShared(float* value, float v) noexcept
+{
+    return std::atomic_ref<float>(*value).exchange(v, std::memory_order_relaxed);
+}
+
 // The plain value a host parameter holds (message thread or listener thread).
 inline float plainValueOf(const juce::RangedAudioParameter& parameter)
 {

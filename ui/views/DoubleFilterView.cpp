@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
 
 DoubleFilterView::DoubleFilterView(FilterParameters first, FilterParameters second) : groups { first, second }
 {
@@ -57,6 +58,24 @@ float DoubleFilterView::yForLevel(float db) const noexcept
 {
     const float h = static_cast<float>(getHeight());
     return h - (db + levelHalfRange) * h / (2.0f * levelHalfRange);
+}
+
+float DoubleFilterView::frequencyAt(float x) const noexcept
+{
+    return lowestFrequency * std::exp2(x * static_cast<float>(octaveCount) / static_cast<float>(getWidth()));
+}
+
+float DoubleFilterView::levelAt(float y) const noexcept
+{
+    const float h = static_cast<float>(getHeight());
+    return (h - y) * (2.0f * levelHalfRange) / h - levelHalfRange;
+}
+
+void DoubleFilterView::writeLimited(juce::RangedAudioParameter* parameter, const ParameterRange* range, float value)
+{
+    if (parameter != nullptr && range != nullptr)
+        writePlainValue(*parameter, std::clamp(value, std::min(range->minimum, range->maximum),
+                                               std::max(range->minimum, range->maximum)));
 }
 
 double DoubleFilterView::biquadMagnitude(const BiquadCoefficients& c, double normalisedFrequency) noexcept
@@ -159,8 +178,14 @@ DoubleFilterView::FilterValues DoubleFilterView::currentValues(int filter) const
 
 void DoubleFilterView::updateReadout(int filter, float frequency, float resonance)
 {
+    char decibels[32];
+    std::snprintf(decibels, sizeof(decibels), "%.1f", static_cast<double>(resonance));
+    // A resonance that rounds to zero reads "0.0 dB", never "-0.0 dB".
+    const bool negativeZero = decibels[0] == '-' && std::strchr(decibels, '0') != nullptr
+                           && std::strpbrk(decibels, "123456789") == nullptr;
+    const char* shown = negativeZero ? decibels + 1 : decibels;
     char text[64];
-    std::snprintf(text, sizeof(text), "%.0f Hz\n%.1f dB", static_cast<double>(frequency), static_cast<double>(resonance));
+    std::snprintf(text, sizeof(text), "%.0f Hz\n%s dB", static_cast<double>(frequency), shown);
     auto& readout = *readouts[static_cast<std::size_t>(filter)];
     const bool lit = !inactive && on[static_cast<std::size_t>(filter)];
     readout.setColour(juce::Label::textColourId, lit ? juce::Colours::white : juce::Colour(Palette::grey));
@@ -347,12 +372,16 @@ void DoubleFilterView::mouseDrag(const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown() || !dragging || getWidth() <= 0 || getHeight() <= 0)
         return;
-    const float nx = std::clamp(e.position.x / static_cast<float>(getWidth()), 0.0f, 1.0f);
-    const float ny = std::clamp(1.0f - e.position.y / static_cast<float>(getHeight()), 0.0f, 1.0f);
-    const std::size_t base = draggingFirst ? 0 : 4;
-    setParameterValue(nx, hostParameters[base + 0], ranges[base + 0].get());
-    setParameterValue(ny, hostParameters[base + 1], ranges[base + 1].get());
-    handlePosition[draggingFirst ? 0 : 1] = e.getPosition();
+    // The pointer is read on the axes the display draws with, then limited to each
+    // parameter's range: the handle stays under the pointer wherever the parameters can
+    // follow it, and stops at their limits beyond.
+    const int filter = draggingFirst ? 0 : 1;
+    const auto base = static_cast<std::size_t>(filter * 4);
+    writeLimited(hostParameters[base + 0], ranges[base + 0].get(), frequencyAt(e.position.x));
+    writeLimited(hostParameters[base + 1], ranges[base + 1].get(), levelAt(e.position.y));
+    const auto values = currentValues(filter);
+    handlePosition[static_cast<std::size_t>(filter)] = { static_cast<int>(xForFrequency(values.frequency)),
+                                                         static_cast<int>(yForLevel(values.resonance)) };
     repaint();
 }
 

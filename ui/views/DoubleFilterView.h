@@ -56,9 +56,11 @@ public:
     // Each handle's hit-test centre from the current values.
     void updateHandlePositions();
 
-    // Display mappings over the current size.
+    // Display mappings over the current size, and their inverses (pixels to Hz and dB).
     float xForFrequency(float hertz) const noexcept;
     float yForLevel(float db) const noexcept;
+    float frequencyAt(float x) const noexcept;
+    float levelAt(float y) const noexcept;
     // |H(e^iw)| of one section at a frequency normalised to Nyquist, in double precision.
     static double biquadMagnitude(const BiquadCoefficients& c, double normalisedFrequency) noexcept;
 
@@ -105,6 +107,8 @@ private:
     void updateReadout(int filter, float frequency, float resonance);
     void buildCache();
     void applyRecorded(int slot, float value);
+    // Assigns value limited to range (one plain-value write).
+    static void writeLimited(juce::RangedAudioParameter* parameter, const ParameterRange* range, float value);
 
     std::array<juce::String, slotCount> ids;
     std::array<std::atomic<float>, slotCount> recordedValues {};

@@ -79,9 +79,28 @@ void DoubleSliderView::mouseDrag(const juce::MouseEvent& e)
 
 void DoubleSliderView::mouseUp(const juce::MouseEvent& e)
 {
-    if (!e.mods.isRightButtonDown())
+    if (!e.mods.isRightButtonDown() && dragMode != idle)
+    {
         dragTo(e);
+        // Released, each thumb sits where its parameter is: the processor may have moved
+        // the other frequency to keep the crossovers in order.
+        followParameters();
+    }
     dragMode = idle;
+}
+
+void DoubleSliderView::followParameters()
+{
+    if (lowParameter != nullptr && lowRange != nullptr)
+        lowPosition = positionOnBar(plainValueOf(*lowParameter), *lowRange);
+    if (highParameter != nullptr && highRange != nullptr)
+        highPosition = positionOnBar(plainValueOf(*highParameter), *highRange);
+    dirty = true;
+}
+
+float DoubleSliderView::positionOnBar(float frequency, const ParameterRange& range) noexcept
+{
+    return std::clamp(frequencyToPosition(frequency, range), 0.0f, 1.0f);
 }
 
 void DoubleSliderView::dragTo(const juce::MouseEvent& e)
@@ -91,13 +110,19 @@ void DoubleSliderView::dragTo(const juce::MouseEvent& e)
     const float b = static_cast<float>(e.getPosition().x) / static_cast<float>(getWidth());
     switch (dragMode)
     {
+        // A single thumb follows its parameter's value, which stops at the range's ends;
+        // the pointer may go on past them.
         case dragLow:
-            lowPosition = b;
-            setParameterFromPosition(b, lowParameter, lowRange.get());
+            lowPosition = std::clamp(b, 0.0f, 1.0f);
+            setParameterFromPosition(lowPosition, lowParameter, lowRange.get());
+            if (lowParameter != nullptr && lowRange != nullptr)
+                lowPosition = positionOnBar(plainValueOf(*lowParameter), *lowRange);
             break;
         case dragHigh:
-            highPosition = b;
-            setParameterFromPosition(b, highParameter, highRange.get());
+            highPosition = std::clamp(b, 0.0f, 1.0f);
+            setParameterFromPosition(highPosition, highParameter, highRange.get());
+            if (highParameter != nullptr && highRange != nullptr)
+                highPosition = positionOnBar(plainValueOf(*highParameter), *highRange);
             break;
         default:
         {
@@ -134,8 +159,11 @@ void DoubleSliderView::paint(juce::Graphics& g)
     g.fillRect(xH, 0.0f, W - xH, H);
 
     g.setColour(juce::Colours::white);
-    g.fillRoundedRectangle(xL - 2.0f, 0.15f * H, 4.0f, 0.7f * H, 1.6f);
-    g.fillRoundedRectangle(xH - 2.0f, 0.15f * H, 4.0f, 0.7f * H, 1.6f);
+    // A thumb at an end of the bar is drawn just inside it rather than half outside, where
+    // the outline would hide it.
+    const auto thumbLeft = [W](float x) { return std::clamp(x - 2.0f, 0.0f, std::max(W - 4.0f, 0.0f)); };
+    g.fillRoundedRectangle(thumbLeft(xL), 0.15f * H, 4.0f, 0.7f * H, 1.6f);
+    g.fillRoundedRectangle(thumbLeft(xH), 0.15f * H, 4.0f, 0.7f * H, 1.6f);
     g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, W, H), 0.5f * getLineThickness());
 }
 

@@ -30,6 +30,10 @@ public:
     static float frequencyToPosition(float frequency, const ParameterRange& range) noexcept;
     // Assigns the frequency at position x of range to parameter (one plain-value write).
     static void setParameterFromPosition(float x, juce::RangedAudioParameter* parameter, const ParameterRange* range);
+    // frequencyToPosition limited to the bar (0..1).
+    static float positionOnBar(float frequency, const ParameterRange& range) noexcept;
+    // Both thumbs where the host parameters are; marks the view dirty.
+    void followParameters();
 
     // The labels read "<rounded Hz> Hz" from the host parameters.
     void updateLabels();

@@ -3,6 +3,7 @@
 // closed many times while an audio thread processes and another thread automates.
 
 #include "HostFixture.h"
+#include "HostWindow.h"
 #include "ThreadAllocations.h"
 
 #include <atomic>
@@ -116,34 +117,6 @@ private:
     std::vector<juce::AudioProcessorParameter*> parameters;
     std::atomic<bool> ready { false }, paused { false }, running { true };
     std::thread thread;
-};
-
-// The host's window: a resizable document window with the module's editor as its content.
-class HostWindow : public juce::DocumentWindow
-{
-public:
-    explicit HostWindow(juce::Component& content)
-        : DocumentWindow("host", juce::Colours::black, juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar(true);
-        setContentNonOwned(&content, true);
-        setResizable(true, false);
-        setTopLeftPosition(40, 40);
-        setVisible(true);
-    }
-
-    ~HostWindow() override { clearContentComponent(); }
-
-    // What a user's drag of the window edge does: the content asks the module, which answers
-    // with its nearest allowed size.
-    juce::Rectangle<int> resizeContentTo(int width, int height)
-    {
-        setContentComponentSize(width, height);
-        pumpMessages(20);
-        return getContentComponent()->getLocalBounds();
-    }
-
-    void closeButtonPressed() override {}
 };
 
 // The editor's limits and aspect as the module answers the host: the nearest sizes to a

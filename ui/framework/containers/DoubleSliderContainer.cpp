@@ -69,12 +69,12 @@ void DoubleSliderContainer::refresh()
 {
     if (lowPending.exchange(false, std::memory_order_acq_rel) && view->lowRange != nullptr)
     {
-        view->lowPosition = DoubleSliderView::frequencyToPosition(recordedLow.load(std::memory_order_relaxed), *view->lowRange);
+        view->lowPosition = DoubleSliderView::positionOnBar(recordedLow.load(std::memory_order_relaxed), *view->lowRange);
         view->dirty = true;
     }
     if (highPending.exchange(false, std::memory_order_acq_rel) && view->highRange != nullptr)
     {
-        view->highPosition = DoubleSliderView::frequencyToPosition(recordedHigh.load(std::memory_order_relaxed), *view->highRange);
+        view->highPosition = DoubleSliderView::positionOnBar(recordedHigh.load(std::memory_order_relaxed), *view->highRange);
         view->dirty = true;
     }
     if (view->dirty)

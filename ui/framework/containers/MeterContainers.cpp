@@ -61,7 +61,7 @@ void PeakMeterContainer::resized()
 
 // ---------------------------------------------------------------------------------------
 
-LEDContainer::LEDContainer(ParameterUI* p, std::string label) : UIContainer(p, std::move(label)), view(std::make_unique<UIView>())
+LEDContainer::LEDContainer(ParameterUI* p, std::string label) : UIContainer(p, std::move(label)), view(std::make_unique<LEDView>())
 {
     hasDisplayValue = true;
     addAndMakeVisible(*view);
@@ -69,45 +69,43 @@ LEDContainer::LEDContainer(ParameterUI* p, std::string label) : UIContainer(p, s
 
 void LEDContainer::attach(juce::AudioProcessorValueTreeState& state)
 {
-    source = displayValuesFor(state, parameter);
+    view->levelSource = displayValuesFor(state, parameter);
     // Never read past what the slot publishes.
-    if (source != nullptr && parameter != nullptr)
-        lampCount = std::min(lampCount, parameter->uiValueCount);
+    if (view->levelSource != nullptr && parameter != nullptr && parameter->uiValueCount < view->count)
+        view->setLampCount(parameter->uiValueCount);
 }
 
 void LEDContainer::refresh()
 {
+    auto& v = *view;
     // A slot that publishes nothing has nothing to show.
-    if (lampCount <= 0 || source == nullptr)
+    if (v.count <= 0 || v.levelSource == nullptr)
         return;
-    if (levels.size() < static_cast<std::size_t>(lampCount))
-        levels.resize(static_cast<std::size_t>(lampCount), 0.0f);
+    if (v.levels.size() < static_cast<std::size_t>(v.count))
+        v.levels.resize(static_cast<std::size_t>(v.count), 0.0f);
     bool changed = false;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(lampCount); ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(v.count); ++i)
     {
-        float& level = levels[i];
-        const float s = loadShared(source + i);
-        if (!decayMode)
+        float& level = v.levels[i];
+        float* published = v.levelSource + i;
+        const float s = loadShared(published);
+        if (!v.decay)
         {
             changed |= !(level == s);
             level = s;
         }
         else if (level > 0.0f || s > 0.0f)
         {
-            if (s > 0.0f)
-            {
-                level = s;
-                storeShared(source + i, 0.0f);  // the trigger is consumed
-            }
+            const float trigger = s > 0.0f ? exchangeShared(published, 0.0f) : 0.0f;
+            if (trigger > 0.0f)
+                level = trigger;
             else
-            {
                 level = std::max(0.0f, level - (1.2f - level * level * level * level) * 0.6f);
-            }
             changed = true;
         }
     }
     if (changed)
-        view->repaint();
+        v.repaint();
 }
 
 void LEDContainer::setColour(juce::Colour colour)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/framework/UIContainer.h"
+#include "ui/views/LEDView.h"
 #include "ui/views/MultiCurvesComponent.h"
 #include "ui/views/PeakMeterView.h"
 
@@ -24,9 +25,10 @@ public:
     std::unique_ptr<PeakMeterView> view;
 };
 
-// Lamps over published values; in decay mode a published trigger lights a lamp, is consumed
-// (written back as 0) and the lamp fades over a few ticks. Its own lamp view comes with the
-// in-house view family; until then the plain view base stands in.
+// Lamps over published values, one per value of the slot (at most the view's lamp count).
+// In decay mode a published trigger lights its lamp and is consumed (taken and replaced by
+// 0 in one step, so a trigger the audio thread writes meanwhile is kept for the next tick);
+// the lamp then fades over a few ticks. Repaints only when a lamp changed.
 class LEDContainer : public UIContainer
 {
 public:
@@ -37,11 +39,7 @@ public:
     void setColour(juce::Colour colour) override;
     void refresh() override;
 
-    std::unique_ptr<UIView> view;
-    float* source = nullptr;
-    bool decayMode = false;
-    std::vector<float> levels { 0.0f };
-    int lampCount = 1;
+    std::unique_ptr<LEDView> view;
 };
 
 // A self-animating oscilloscope below the title; the container only owns and lays it out.

@@ -2,12 +2,13 @@
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/Metrics.h"
 
 #include <cmath>
 
 OnOffContainer::OnOffContainer(Parameter* p, std::string label, std::vector<std::string> options)
-    : UIContainer(p, std::move(label)), button(std::make_unique<juce::ToggleButton>())
+    : UIContainer(p, std::move(label)), button(std::make_unique<LeftClickButton<juce::ToggleButton>>())
 {
     addAndMakeVisible(*button);
     if (options.size() == 2)
@@ -23,6 +24,9 @@ OnOffContainer::OnOffContainer(Parameter* p, std::string label, std::vector<std:
     look.inactive = inactive;
     button->setLookAndFeel(&look);
     hasDisplayValue = true;
+    // The button only shows the state; toggle decides what a click writes.
+    button->setToggleable(true);
+    button->setClickingTogglesState(false);
     button->onClick = [this] { toggle(); };
 }
 
@@ -63,8 +67,10 @@ void OnOffContainer::toggle()
         return;
     if (state->undoManager != nullptr)
         state->undoManager->beginNewTransaction();
-    const bool on = !isOn.load(std::memory_order_relaxed);
-    isOn.store(on, std::memory_order_relaxed);
+    // The user answers what the switch shows, which may lag a host change by one tick; the
+    // listener then records what the parameter holds.
+    const bool on = !button->getToggleState();
+    button->setToggleState(on, juce::dontSendNotification);
     writePlainValue(*hostParameter, on ? 1.0f : 0.0f);
 }
 

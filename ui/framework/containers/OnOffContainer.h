@@ -27,7 +27,8 @@ public:
     // Any thread: records the state for the next refresh.
     void parameterChanged(const juce::String& parameterId, float newValue) override;
 
-    // The button's click: inverts the state and writes 1 or 0. Only after attach.
+    // The button's click: writes the opposite of what the button shows (1 or 0) and shows
+    // it at once. Only after attach.
     virtual void toggle();
     // A section's header switch: no title, a power symbol filling the container.
     void makeSectionSwitch();
@@ -36,6 +37,6 @@ public:
     juce::AudioProcessorValueTreeState* state = nullptr;
     juce::RangedAudioParameter* hostParameter = nullptr;
     std::atomic<bool> pending { false };
-    std::atomic<bool> isOn { false };
+    std::atomic<bool> isOn { false };  // what the listener last recorded
     ButtonLookAndFeel look;
 };

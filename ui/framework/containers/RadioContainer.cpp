@@ -3,8 +3,10 @@
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/ControlRules.h"
 #include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/Metrics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -43,7 +45,7 @@ RadioContainer::~RadioContainer()
 
 void RadioContainer::addButton(const juce::String& text, int value)
 {
-    auto button = std::make_unique<juce::ToggleButton>();
+    auto button = std::make_unique<LeftClickButton<juce::ToggleButton>>();
     addAndMakeVisible(*button);
     button->setLookAndFeel(&look);
     button->setButtonText(text);
@@ -51,6 +53,7 @@ void RadioContainer::addButton(const juce::String& text, int value)
     auto* b = button.get();
     button->onClick = [this, b, value] { optionClicked(*b, value); };
     buttons.push_back(std::move(button));
+    buttonValues.push_back(value);
 }
 
 void RadioContainer::optionClicked(juce::ToggleButton& button, int value)
@@ -82,8 +85,8 @@ void RadioContainer::attach(juce::AudioProcessorValueTreeState& s)
 void RadioContainer::parameterChanged(const juce::String&, float newValue)
 {
     const auto n = static_cast<float>(buttons.size());
-    const int index = normalisedValues ? roundedRuleValue(newValue * (n - 1.0f)) : truncatedRuleValue(newValue);
-    pendingIndex.store(index, std::memory_order_relaxed);
+    const int value = normalisedValues ? roundedRuleValue(newValue * (n - 1.0f)) : truncatedRuleValue(newValue);
+    pendingValue.store(value, std::memory_order_relaxed);
     pending.store(true, std::memory_order_release);
 }
 
@@ -91,9 +94,11 @@ void RadioContainer::refresh()
 {
     if (!pending.exchange(false, std::memory_order_acq_rel))
         return;
-    const int index = pendingIndex.load(std::memory_order_relaxed);
-    if (index >= 0 && index < static_cast<int>(buttons.size()))
-        buttons[static_cast<std::size_t>(index)]->setToggleState(true, juce::dontSendNotification);
+    // Buttons made from the parameter's own texts start at its minimum, not at 0.
+    const int value = pendingValue.load(std::memory_order_relaxed);
+    const auto found = std::find(buttonValues.begin(), buttonValues.end(), value);
+    if (found != buttonValues.end())
+        buttons[static_cast<std::size_t>(found - buttonValues.begin())]->setToggleState(true, juce::dontSendNotification);
 }
 
 ButtonLookAndFeel& RadioContainer::addButtonLook(std::size_t buttonIndex)

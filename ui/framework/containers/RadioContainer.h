@@ -34,11 +34,12 @@ public:
     bool normalisedValues = false;  // option i of n stands for i / (n - 1)
     bool horizontal = false;        // buttons side by side
     std::vector<std::unique_ptr<juce::ToggleButton>> buttons;
+    std::vector<int> buttonValues;  // per button: the value it writes (over n - 1 when normalised)
     ButtonLookAndFeel look;
     std::vector<std::unique_ptr<ButtonLookAndFeel>> buttonLooks;
     juce::AudioProcessorValueTreeState* state = nullptr;
     juce::RangedAudioParameter* hostParameter = nullptr;
-    std::atomic<int> pendingIndex { 0 };
+    std::atomic<int> pendingValue { 0 };  // the button value the listener last recorded
     std::atomic<bool> pending { false };
 
 private:

@@ -1,0 +1,39 @@
+#pragma once
+
+// Where the product editor shows the controls that the window test drives with real input:
+// points in editor pixels at its design size, 1120 x 500. ui_tests checks every spot
+// against the editor's own layout, so that a layout change fails there, headless, first.
+namespace vantor::editorspots
+{
+struct Spot
+{
+    const char* name;
+    int x, y;
+};
+
+constexpr int editorWidth = 1120;
+constexpr int editorHeight = 500;
+
+// The header.
+constexpr Spot appName { "app name", 232, 24 };
+constexpr Spot previousPreset { "previous preset", 431, 29 };
+constexpr Spot presetName { "preset name", 558, 24 };
+constexpr Spot nextPreset { "next preset", 688, 29 };
+constexpr Spot randomise { "randomise", 740, 24 };
+
+// Controls of the page.
+constexpr Spot lowBandState { "LOW band state switch", 388, 385 };
+constexpr Spot limiterSwitch { "SOFT CLIP switch", 1060, 472 };
+constexpr Spot kneeKnob { "KNEE knob", 318, 390 };
+constexpr Spot attackFactorKnob { "ATT FACTOR knob", 318, 150 };
+
+// The control editor with one row.
+constexpr Spot controlEditorField { "control editor value field", 506, 273 };
+constexpr Spot outsideControlEditor { "beside the control editor's panel", 80, 150 };
+
+// The preset browser and its save-as dialog.
+constexpr Spot searchField { "search field", 559, 73 };
+constexpr Spot saveAsButton { "SAVE AS...", 422, 475 };
+constexpr Spot doneButton { "DONE", 982, 475 };
+constexpr Spot saveAsNameField { "save-as name field", 560, 251 };
+} // namespace vantor::editorspots

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "EditorSpots.h"
+#include "HostFixture.h"
+
+#include <cstdint>
+
+// Real X input and pictures of the screen on the display the window test runs on, through
+// the X tools a user's desktop has (xdotool, xwd): events take the path a user's mouse and
+// keyboard take, through the window manager and the host's window into the module's.
+namespace vantor::hosttest
+{
+inline bool toolOnPath(const juce::String& name)
+{
+    for (const auto& folder : juce::StringArray::fromTokens(juce::SystemStats::getEnvironmentVariable("PATH", {}), ":", {}))
+        if (juce::File::isAbsolutePath(folder) && juce::File(folder).getChildFile(name).existsAsFile())
+            return true;
+    return false;
+}
+
+// Runs a command to its end while the message loop goes on, so that both JUCE copies in
+// this process (the host's and the module's) keep handling their windows meanwhile.
+inline bool runTool(const juce::StringArray& command, juce::String* output = nullptr)
+{
+    juce::ChildProcess process;
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return false;
+    while (process.isRunning())
+        pumpMessages(5);
+    const auto text = process.readAllProcessOutput();
+    if (output != nullptr)
+        *output = text;
+    return process.getExitCode() == 0;
+}
+
+// Mouse and keys at points of the module's editor, whose top-left corner is origin() on
+// the screen. Every event is followed by a pause in which the message loop runs: a user
+// is never faster, and the window gets to handle one event before the next.
+class XInput
+{
+public:
+    explicit XInput(const juce::Component& editorInHost) : editor(editorInHost) {}
+
+    static bool available() { return toolOnPath("xdotool"); }
+
+    juce::Point<int> origin() const { return editor.getScreenPosition(); }
+
+    void click(const editorspots::Spot& spot, int button = 1)
+    {
+        const auto at = origin() + juce::Point<int>(spot.x, spot.y);
+        xdotool({ "mousemove", juce::String(at.x), juce::String(at.y) });
+        pause(50);
+        xdotool({ "click", juce::String(button) });
+        pause(pauseMs);
+    }
+
+    void rightClick(const editorspots::Spot& spot) { click(spot, 3); }
+
+    void type(const juce::String& text)
+    {
+        xdotool({ "type", "--delay", "30", text });
+        pause(pauseMs);
+    }
+
+    // X key names: Return, space, Up ...
+    void key(const juce::String& name)
+    {
+        xdotool({ "key", name });
+        pause(pauseMs);
+    }
+
+    static void pause(int milliseconds) { pumpMessages(milliseconds); }
+
+    static constexpr int pauseMs = 200;
+
+private:
+    static void xdotool(juce::StringArray arguments)
+    {
+        arguments.insert(0, "xdotool");
+        juce::String output;
+        if (!runTool(arguments, &output))
+            ADD_FAILURE() << arguments.joinIntoString(" ") << " failed: " << output;
+    }
+
+    const juce::Component& editor;
+};
+
+// The area of the screen as xwd captures it (Xvfb's 24-bit screen), or an invalid image
+// when the capture or its format is not what this reader knows.
+inline juce::Image captureScreen(juce::Rectangle<int> area)
+{
+    const auto file = juce::File::createTempFile(".xwd");
+    const juce::ScopeGuard removeFile { [&file] { file.deleteFile(); } };
+    if (!toolOnPath("xwd") || !runTool({ "xwd", "-root", "-silent", "-out", file.getFullPathName() }))
+        return {};
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes) || bytes.getSize() < 100)
+        return {};
+
+    const auto* data = static_cast<const std::uint8_t*>(bytes.getData());
+    const auto field = [data](int index) {
+        const auto* p = data + 4 * index;
+        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    };
+    // A ZPixmap of 24-bit colour, packed in three or four bytes a pixel.
+    const auto headerSize = field(0), format = field(2), depth = field(3), width = field(4), height = field(5),
+               byteOrder = field(7), bytesPerPixel = field(11) / 8, bytesPerLine = field(12), colourCount = field(19);
+    const auto pixelsAt = std::uint64_t(headerSize) + 12u * std::uint64_t(colourCount);
+    if (format != 2 || depth != 24 || (bytesPerPixel != 3 && bytesPerPixel != 4) || width == 0 || height == 0
+        || width > 16384 || height > 16384 || std::uint64_t(bytesPerLine) < std::uint64_t(bytesPerPixel) * width
+        || pixelsAt + std::uint64_t(bytesPerLine) * height > bytes.getSize())
+        return {};
+
+    area = area.getIntersection({ static_cast<int>(width), static_cast<int>(height) });
+    if (area.isEmpty())
+        return {};
+    juce::Image image { juce::Image::RGB, area.getWidth(), area.getHeight(), false };
+    const juce::Image::BitmapData out { image, juce::Image::BitmapData::writeOnly };
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto* p = data + pixelsAt + std::uint64_t(y + area.getY()) * bytesPerLine
+                          + std::uint64_t(bytesPerPixel) * std::uint64_t(x + area.getX());
+            std::uint32_t pixel = 0;
+            for (std::uint32_t i = 0; i < bytesPerPixel; ++i)
+                pixel |= std::uint32_t(p[byteOrder == 0 ? i : bytesPerPixel - 1 - i]) << (8 * i);
+            out.setPixelColour(x, y,
+                               juce::Colour(juce::uint8((pixel >> 16) & 0xff), juce::uint8((pixel >> 8) & 0xff),
+                                            juce::uint8(pixel & 0xff)));
+        }
+    return image;
+}
+
+// Writes the area of the screen as window-pictures/<name>.png beside the test program, for
+// a person to look at; nothing when the screen cannot be captured.
+inline void saveScreenPicture(juce::Rectangle<int> area, const juce::String& name)
+{
+    const auto picture = captureScreen(area);
+    if (!picture.isValid())
+        return;
+    const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                            .getParentDirectory()
+                            .getChildFile("window-pictures");
+    folder.createDirectory();
+    const auto file = folder.getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out { file };
+    juce::PNGImageFormat().writeImageToStream(picture, out);
+}
+} // namespace vantor::hosttest

@@ -1,0 +1,189 @@
+#include "ui/framework/containers/ButtonGroupContainers.h"
+
+#include "engine/parameters/Parameter.h"
+#include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/ParameterRange.h"
+#include "ui/lookandfeel/Metrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The label and options of switch i: option i shown in both states, or the look's own
+// "ON" / "OFF" when there is none.
+std::pair<std::string, std::vector<std::string>> switchTexts(const std::vector<std::string>& options, std::size_t i)
+{
+    if (i < options.size())
+        return { options[i], { options[i] } };
+    return { {}, {} };
+}
+} // namespace
+
+OnOffGroupContainerBase::OnOffGroupContainerBase(std::vector<ParameterBase*> parameters, std::string groupName,
+                                                 std::vector<std::string>)
+    : UIContainer(parameters.empty() ? nullptr : parameters.front(), std::move(groupName))
+{
+    hasDisplayValue = true;
+}
+
+OnOffGroupContainerBase::~OnOffGroupContainerBase()
+{
+    for (auto& child : children)
+        child.reset();
+    children.clear();
+    if (extraButton != nullptr)
+    {
+        extraButton->clickDelegate = nullptr;
+        extraButton.reset();
+    }
+}
+
+void OnOffGroupContainerBase::addSwitch(std::unique_ptr<OnOffContainer> child)
+{
+    addAndMakeVisible(*child);
+    child->hideTitle();
+    child->marginFlags.left = false;
+    child->resized();
+    children.push_back(std::move(child));
+}
+
+void OnOffGroupContainerBase::attach(juce::AudioProcessorValueTreeState& state)
+{
+    for (auto& child : children)
+        child->attach(state);
+}
+
+void OnOffGroupContainerBase::setColour(juce::Colour colour)
+{
+    accentColour = colour;
+    for (auto& child : children)
+        child->setColour(colour);
+    if (extraButton != nullptr)
+        extraButton->setColour(colour);
+}
+
+void OnOffGroupContainerBase::setInactive(bool flag)
+{
+    inactive = flag;
+    styleDirty = true;
+    for (auto& child : children)
+        child->setInactive(flag);
+    if (extraButton != nullptr)
+        extraButton->setInactive(flag);
+}
+
+void OnOffGroupContainerBase::refresh()
+{
+    for (auto& child : children)
+        child->refresh();
+}
+
+void OnOffGroupContainerBase::resized()
+{
+    const ScopedEditorMetrics metrics { *this };
+    UIContainer::resized();
+    std::vector<juce::Component*> items;
+    for (auto& child : children)
+        items.push_back(child.get());
+    if (extraButton != nullptr)
+        items.push_back(extraButton.get());
+    const std::size_t count = itemCountOverride != 0 ? itemCountOverride : items.size();
+    if (count == 0 || columns == 0)
+        return;
+    const std::size_t cols = std::min(columns, count);
+    const float rows = std::ceil(static_cast<float>(count) / static_cast<float>(cols));
+    const float gap = getMarginUnit();
+    const float x0 = 0.5f * gap + leftMargin();
+    const float y0 = topMargin() + currentTitleHeight + 0.5f * gap;
+    const float contentWidth = static_cast<float>(getWidth()) - leftMargin() - rightMargin();
+    const float contentHeight = static_cast<float>(getHeight()) - topMargin() - bottomMargin() - currentTitleHeight;
+    const float colWidth = contentWidth / static_cast<float>(cols);
+    const float rowHeight = contentHeight / rows;
+    const float lastSpan = static_cast<float>(count % cols + 1);
+    std::size_t c = 0, r = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        const float span = i == count - 1 ? lastSpan : 1.0f;
+        items[i]->setBounds(static_cast<int>(static_cast<float>(c) * colWidth + x0), static_cast<int>(static_cast<float>(r) * rowHeight + y0),
+                            static_cast<int>(span * colWidth - gap), static_cast<int>(rowHeight - gap));
+        items[i]->setVisible(i < count);
+        if (++c == cols)
+        {
+            c = 0;
+            ++r;
+        }
+    }
+}
+
+//==============================================================================
+OnOffGroupContainer::OnOffGroupContainer(std::vector<Parameter*> parameters, std::string label, std::vector<std::string> options)
+    : OnOffGroupContainerBase(std::vector<ParameterBase*>(parameters.begin(), parameters.end()), std::move(label), options)
+{
+    for (std::size_t k = 0; k < parameters.size(); ++k)
+    {
+        auto [switchName, switchOptions] = switchTexts(options, k);
+        addSwitch(std::make_unique<OnOffContainer>(parameters[k], std::move(switchName), std::move(switchOptions)));
+    }
+}
+
+//==============================================================================
+void BitFlagsContainer::parameterChanged(const juce::String&, float newValue)
+{
+    const long v = std::isfinite(newValue) ? std::lround(newValue) : 0;
+    isOn.store((v & bitMask) != 0, std::memory_order_relaxed);
+    pending.store(true, std::memory_order_release);
+}
+
+void BitFlagsContainer::toggle()
+{
+    if (state == nullptr || hostParameter == nullptr)
+        return;
+    if (state->undoManager != nullptr)
+        state->undoManager->beginNewTransaction();
+    const bool wasOn = isOn.load(std::memory_order_relaxed);
+    isOn.store(!wasOn, std::memory_order_relaxed);
+    auto v = static_cast<long>(plainValueOf(*hostParameter));
+    v = wasOn ? (v & ~static_cast<long>(bitMask)) : (v | bitMask);
+    writePlainValue(*hostParameter, static_cast<float>(v));
+}
+
+//==============================================================================
+int BitFlagsGroupContainer::bitCount(float maximum) noexcept
+{
+    if (!(maximum >= 0.0f))
+        return 0;
+    const double n = std::trunc(std::log2(static_cast<double>(maximum) + 1.0));
+    return static_cast<int>(std::min(n, 24.0));
+}
+
+BitFlagsGroupContainer::BitFlagsGroupContainer(Parameter* flagsParameter, std::string label, std::vector<std::string> options)
+    : OnOffGroupContainerBase({ flagsParameter }, std::move(label), options)
+{
+    const int n = flagsParameter != nullptr ? bitCount(flagsParameter->maxValue) : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        auto [switchName, switchOptions] = switchTexts(options, static_cast<std::size_t>(i));
+        auto child = std::make_unique<BitFlagsContainer>(flagsParameter, std::move(switchName), std::move(switchOptions));
+        child->bitMask = 1 << i;
+        addSwitch(std::move(child));
+    }
+}
+
+void BitFlagsGroupContainer::attach(juce::AudioProcessorValueTreeState& state)
+{
+    OnOffGroupContainerBase::attach(state);
+    valueTreeState = &state;
+    stateParameter = parameter != nullptr ? state.getParameter(juce::String(parameter->name)) : nullptr;
+}
+
+void BitFlagsGroupContainer::buttonClicked(SimpleButtonContainer*)
+{
+    if (stateParameter == nullptr)
+        return;
+    const float value = plainValueOf(*stateParameter);
+    const float maximum = stateParameter->getNormalisableRange().end;
+    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
+        valueTreeState->undoManager->beginNewTransaction();
+    writePlainValue(*stateParameter, value == maximum ? 0.0f : maximum);
+}
