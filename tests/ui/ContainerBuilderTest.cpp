@@ -198,8 +198,4 @@ TEST_F(Builder, OtherFrameworkKinds)
 
     auto knob = build(6, "KNEE", 2, { 55 });
     EXPECT_EQ(static_cast<KnobContainer&>(*knob).activityParameter, slot(55));
-
-    // Kinds of later in-house parts are not built yet.
-    for (const int code : { 18, 21, 22, 23, 25, 26, 27, 32 })
-        EXPECT_EQ(build(6, "x", code, { 14, 16 }), nullptr) << code;
 }

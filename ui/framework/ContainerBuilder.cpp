@@ -10,11 +10,18 @@
 #include "ui/framework/containers/EnvelopeContainers.h"
 #include "ui/framework/containers/MeterContainers.h"
 #include "ui/framework/containers/OnOffContainer.h"
+#include "ui/framework/containers/PhaserViewContainer.h"
+#include "ui/framework/containers/PlimsetViewContainer.h"
 #include "ui/framework/containers/RadioContainer.h"
+#include "ui/framework/containers/SampleViewContainer.h"
 #include "ui/framework/containers/SequencerContainers.h"
 #include "ui/framework/containers/SimpleButtonContainer.h"
 #include "ui/framework/containers/SliderContainer.h"
+#include "ui/framework/containers/TableViewContainers.h"
+#include "ui/framework/containers/TessivoContainer.h"
+#include "ui/framework/containers/WaveshaperViewContainer.h"
 #include "ui/framework/containers/XYControlContainers.h"
+#include "ui/framework/containers/ZorvaneViewContainer.h"
 
 #include <array>
 #include <string_view>
@@ -152,10 +159,40 @@ UIContainer* buildSimpleCurve(const Description& d)
     return new SimpleCurveContainer(d.P(), d.label, points, mode);
 }
 
+// Code 21: with any extra parameter the window drags the first (vertically) and the second
+// (horizontally), so one alone is refused.
+UIContainer* buildWaveshaperView(const Description& d)
+{
+    Parameter* vertical = nullptr;
+    Parameter* horizontal = nullptr;
+    if (!d.extras.empty())
+    {
+        vertical = d.E(0);
+        horizontal = d.E(1);
+    }
+    auto* c = new WaveshaperViewContainer(d.P(), d.label);
+    c->window->verticalParameterDesc = vertical;
+    c->window->horizontalParameterDesc = horizontal;
+    return c;
+}
+
+UIContainer* buildTessivo(const Description& d)
+{
+    auto list = d.extraParameters();
+    list.insert(list.begin(), d.P());
+    return new TessivoContainer(std::move(list), d.label);
+}
+
+UIContainer* buildTableWaveshaper(const Description& d)
+{
+    auto* second = d.E(0);
+    auto* third = d.E(1);
+    return new TableWaveshaperViewContainer(d.P(), second, third, d.label);
+}
+
 using Factory = UIContainer* (*)(const Description&);
 
-// Codes whose kinds come with later parts of the in-house family are null here until their
-// containers are built.
+// Every code 0-32 has its kind.
 constexpr std::array<Factory, 33> factories {
     /* 0 */ [](const Description& d) -> UIContainer* { return new SliderContainer(d.P(), d.label, d.options); },
     /* 1 */ [](const Description& d) -> UIContainer* { return new DoubleSliderContainer(d.P(), d.E(0), d.label, d.values); },
@@ -175,21 +212,21 @@ constexpr std::array<Factory, 33> factories {
     /* 15 */ [](const Description& d) -> UIContainer* { return new LEDContainer(d.U(), d.label); },
     /* 16 */ [](const Description& d) -> UIContainer* { return new DropdownListContainer(d.parameter, d.label, d.options, d.values); },
     /* 17 */ [](const Description& d) -> UIContainer* { return new MultiOscilloscopeContainer(d.U(), d.label); },
-    /* 18 ZorvaneViewContainer */ nullptr,
+    /* 18 */ [](const Description& d) -> UIContainer* { return new ZorvaneViewContainer(d.U(), d.label); },
     /* 19 */ [](const Description& d) -> UIContainer* { return new StepSequencerContainer(d.P(), d.extraParameters(), d.label); },
     /* 20 */ [](const Description& d) -> UIContainer* { return new CurveSequencerContainer(d.P(), d.extraParameters(), d.label); },
-    /* 21 WaveshaperViewContainer */ nullptr,
-    /* 22 PhaserViewContainer */ nullptr,
-    /* 23 TessivoContainer */ nullptr,
+    /* 21 */ buildWaveshaperView,
+    /* 22 */ [](const Description& d) -> UIContainer* { return new PhaserViewContainer(d.P(), d.E(0), d.label); },
+    /* 23 */ buildTessivo,
     /* 24 */ [](const Description& d) -> UIContainer* { return new ADSRContainer(d.P(), d.extraParameters(), d.label); },
-    /* 25 PlimsetViewContainer */ nullptr,
-    /* 26 WavetableViewContainer */ nullptr,
-    /* 27 TableWaveshaperViewContainer */ nullptr,
+    /* 25 */ [](const Description& d) -> UIContainer* { return new PlimsetViewContainer(d.U(), d.label); },
+    /* 26 */ [](const Description& d) -> UIContainer* { return new WavetableViewContainer(d.P(), d.E(0), d.label); },
+    /* 27 */ buildTableWaveshaper,
     /* 28 */ buildSimpleCurve,
     /* 29 */ buildCompressorView,
     /* 30 */ buildMultiband,
     /* 31 */ buildDoubleCompressorView,
-    /* 32 SampleViewContainer */ nullptr,
+    /* 32 */ [](const Description& d) -> UIContainer* { return new SampleViewContainer(d.U(), d.extraParameters(), d.label); },
 };
 } // namespace
 

@@ -213,7 +213,7 @@ void DoubleCompressorViewContainer::mouseDown(const juce::MouseEvent& e)
 // ---------------------------------------------------------------------------------------
 
 CompressorViewContainer::CompressorViewContainer(ParameterUI* p, std::string label, Parameter* a, Parameter* b)
-    : UIContainer(p, std::move(label)), view(std::make_unique<UIView>())
+    : UIContainer(p, std::move(label)), view(std::make_unique<CompressorWindow>())
 {
     hasDisplayValue = true;
     addAndMakeVisible(*view);
@@ -223,24 +223,26 @@ CompressorViewContainer::CompressorViewContainer(ParameterUI* p, std::string lab
 
 void CompressorViewContainer::attach(juce::AudioProcessorValueTreeState& state)
 {
-    valueTreeState = &state;
+    view->valueTreeState = &state;
+    view->displaySources = {};
     if (float* src = displayValuesFor(state, parameter); src != nullptr && parameter->uiValueCount >= 5)
-        for (std::size_t i = 0; i < sources.size(); ++i)
-            sources[i] = src + i;
-    hostParameterA = hostParameterOf(state, parameterA);
-    hostParameterB = hostParameterOf(state, parameterB);
+        for (std::size_t i = 0; i < view->displaySources.size(); ++i)
+            view->displaySources[i] = src + i;
+    view->firstParameter = hostParameterOf(state, parameterA);
+    view->secondParameter = hostParameterOf(state, parameterB);
 }
 
 void CompressorViewContainer::refresh()
 {
     repaint();
-    if (sources[0] == nullptr)
+    auto& w = *view;
+    if (w.displaySources[0] == nullptr)
         return;
     bool changed = false;
-    for (std::size_t i = 0; i < sources.size(); ++i)
-        changed |= copyIfChanged(loadShared(sources[i]), snapshots[i]);
+    for (std::size_t i = 0; i < w.displaySources.size(); ++i)
+        changed |= copyIfChanged(loadShared(w.displaySources[i]), w.snapshots[i]);
     if (changed)
-        view->repaint();
+        w.repaint();
 }
 
 void CompressorViewContainer::setColour(juce::Colour colour)

@@ -2,6 +2,7 @@
 
 #include "ui/framework/UIContainer.h"
 #include "ui/framework/containers/MultibandCompressorBandContainer.h"
+#include "ui/views/CompressorWindow.h"
 #include "ui/views/DoubleCompressorWindow.h"
 
 #include <array>
@@ -69,8 +70,8 @@ public:
     Parameter* thresholdB = nullptr;
 };
 
-// A single-threshold curve fed by five published values. Its own curve view comes with the
-// in-house view family; until then the plain view base stands in.
+// A single-threshold curve fed by five published values (threshold, slope, knee width,
+// level, output offset); a drag on it moves the two extra parameters.
 class CompressorViewContainer : public UIContainer
 {
 public:
@@ -81,12 +82,7 @@ public:
     void setColour(juce::Colour colour) override;
     void refresh() override;
 
-    std::unique_ptr<UIView> view;
-    juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
-    std::array<float*, 5> sources {};
-    std::array<float, 5> snapshots {};
-    juce::RangedAudioParameter* hostParameterA = nullptr;
-    juce::RangedAudioParameter* hostParameterB = nullptr;
+    std::unique_ptr<CompressorWindow> view;
     Parameter* parameterA = nullptr;
     Parameter* parameterB = nullptr;
 };

@@ -123,7 +123,7 @@ void LEDContainer::resized()
 // ---------------------------------------------------------------------------------------
 
 MultiOscilloscopeContainer::MultiOscilloscopeContainer(ParameterUI* p, std::string label)
-    : UIContainer(p, std::move(label)), view(std::make_unique<UIView>())
+    : UIContainer(p, std::move(label)), view(std::make_unique<MultiCurvesComponent>())
 {
     hasDisplayValue = true;
     addAndMakeVisible(*view);
@@ -138,8 +138,5 @@ void MultiOscilloscopeContainer::refresh()
 void MultiOscilloscopeContainer::resized()
 {
     UIContainer::resized();
-    titleLabel->setBounds({});
-    const float l = leftMargin(), r = rightMargin(), t = topMargin(), b = bottomMargin();
-    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
-    view->setBounds(static_cast<int>(l), static_cast<int>(t), static_cast<int>(w - l - r), static_cast<int>(h - t - b));
+    view->setBounds(bodyBounds());
 }

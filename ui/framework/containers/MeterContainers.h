@@ -2,6 +2,7 @@
 
 #include "ui/framework/UIContainer.h"
 #include "ui/views/LEDView.h"
+#include "ui/views/MultiCurvesComponent.h"
 #include "ui/views/PeakMeterView.h"
 
 #include <memory>
@@ -41,8 +42,7 @@ public:
     std::unique_ptr<LEDView> view;
 };
 
-// A self-animating oscilloscope; the container only owns and lays it out. The animated view
-// comes with the in-house view family; until then the plain view base stands in.
+// A self-animating oscilloscope below the title; the container only owns and lays it out.
 class MultiOscilloscopeContainer : public UIContainer
 {
 public:
@@ -52,6 +52,6 @@ public:
     void attach(juce::AudioProcessorValueTreeState&) override {}
     void refresh() override;
 
-    std::unique_ptr<UIView> view;
+    std::unique_ptr<MultiCurvesComponent> view;
     bool repaintPending = false;
 };

@@ -1,0 +1,356 @@
+#include "tests/ui/RangesProcessor.h"
+#include "tests/ui/UiTestHarness.h"
+
+#include "engine/dsp/blocks/Waveshaper.h"
+#include "engine/parameters/ParameterCurves.h"
+#include "ui/framework/ContainerBuilder.h"
+#include "ui/framework/containers/PhaserViewContainer.h"
+#include "ui/framework/containers/WaveshaperViewContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace uitest;
+
+namespace
+{
+std::vector<juce::Point<float>> vertices(const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it { path }; it.next();)
+        if (it.elementType != juce::Path::Iterator::closePath)
+            points.emplace_back(it.x1, it.y1);
+    return points;
+}
+
+// What a separate engine waveshaper makes of one input.
+float engineOutput(int type, float amount, float depth, float rate, float input)
+{
+    Waveshaper shaper;
+    shaper.type = type;
+    shaper.harmonicsOn = depth != 0.0f;
+    float x = input, d = depth, r = rate;
+    WaveshaperParameters p;
+    p.amount.value = amount;
+    p.harmonicsLevel = { depth, &d, true };
+    p.harmonicsRate = { rate, &r, true };
+    shaper.process(&x, 1, 0, p);
+    return x;
+}
+
+RangesProcessor::Spec spec(const char* id, float minimum, float maximum, float initial)
+{
+    return { id, minimum, maximum, initial, kUnitPlain };
+}
+} // namespace
+
+class WaveshaperView : public ::testing::Test
+{
+protected:
+    RangesProcessor processor { { spec("Shape", 0.0f, 1.0f, 0.0f), spec("Drive", 0.0f, 100.0f, 50.0f),
+                                  spec("Bias", -1.0f, 1.0f, 0.0f), { "Frequency", 0.0f, 20000.0f, 1.0f, kUnitFrequency } } };
+    ContainerBuilder builder;
+
+    std::unique_ptr<WaveshaperViewContainer> build(std::vector<ParameterBase*> extras)
+    {
+        auto* c = builder.build(processor.record("Shape"), "SHAPER", 21, std::move(extras), {}, {});
+        return std::unique_ptr<WaveshaperViewContainer>(dynamic_cast<WaveshaperViewContainer*>(c));
+    }
+};
+
+// The window draws what the engine's waveshaper plays: every one of its 201 points lies on
+// the engine's output for its input, for every curve type, with and without the harmonics
+// ripple; a few outputs are checked against their closed forms as well.
+TEST_F(WaveshaperView, CurvesAreTheEnginesCurves)
+{
+    WaveshaperWindow window;
+    const float w = 320.0f, h = 320.0f;
+    struct Case
+    {
+        int type;
+        float amount, depth, rate;
+    };
+    std::vector<Case> cases;
+    for (int type = 0; type <= 13; ++type)
+        for (const float amount : { 0.0f, 0.3f, 1.0f })
+            cases.push_back({ type, amount, 0.0f, 0.0f });
+    cases.push_back({ 2, 0.4f, 0.5f, 0.2f });
+    cases.push_back({ 11, 0.7f, 0.25f, 1.0f });
+    for (const auto c : cases)
+    {
+        window.curveType = c.type;
+        window.amount = c.amount;
+        window.rippleDepth = c.depth;
+        window.rippleRate = c.rate;
+        const auto points = vertices(window.buildCurve(w, h));
+        ASSERT_EQ(points.size(), 201u) << c.type;
+        for (int i = -100; i <= 100; ++i)
+        {
+            const float u = static_cast<float>(i) * 1.6f / 100.0f;
+            const float out = engineOutput(c.type, c.amount, c.depth, c.rate, u);
+            const auto& p = points[static_cast<std::size_t>(i + 100)];
+            EXPECT_NEAR(p.x, 160.0f + w * u / 3.2f, 1e-3f);
+            EXPECT_NEAR(p.y, juce::jlimit(-h, 2.0f * h, 160.0f - h * out / 3.2f), 1e-3f) << c.type << " at " << u;
+        }
+    }
+
+    // Closed forms at the initial range: hard clip, a Chebyshev pair, the soft limiter.
+    struct Point
+    {
+        int type;
+        float amount, input, output;
+    };
+    for (const auto c : { Point { 0, 1.0f, 1.6f, 1.0f }, Point { 0, 1.0f, -1.6f, -1.0f }, Point { 0, 1.0f, 0.48f, 0.48f },
+                          Point { 5, 1.0f, 0.0f, -1.0f }, Point { 7, 1.0f, 1.0f, 1.0f }, Point { 7, 1.0f, -1.0f, 1.0f },
+                          Point { 12, 1.0f, 1.6f, 1.0f }, Point { 12, 1.0f, 0.48f, 0.48f }, Point { 10, 1.0f, 0.16f, 0.632456f },
+                          Point { 13, 1.0f, 1.6f, 1.6f } })
+    {
+        window.curveType = c.type;
+        window.amount = c.amount;
+        window.rippleDepth = 0.0f;
+        const auto points = vertices(window.buildCurve(w, h));
+        const auto i = static_cast<std::size_t>(std::lround(c.input / 1.6f * 100.0f) + 100);
+        EXPECT_NEAR(points[i].y, 160.0f - h * c.output / 3.2f, 0.05f) << c.type << " at " << c.input;
+    }
+}
+
+// Initial values: a diagonal between the +-1 grid lines, flat beyond them; the grid marks
+// 0 and +-1 on both axes.
+TEST_F(WaveshaperView, GridAndInitialCurve)
+{
+    WaveshaperWindow window;
+    window.setSize(320, 200);
+    window.buildCurve(320.0f, 200.0f);
+    EXPECT_FLOAT_EQ(window.inputMinusOneX, 160.0f - 100.0f);
+    EXPECT_FLOAT_EQ(window.inputPlusOneX, 260.0f);
+    EXPECT_FLOAT_EQ(window.outputMinusOneY, 100.0f + 62.5f);
+    EXPECT_FLOAT_EQ(window.outputPlusOneY, 37.5f);
+    const auto points = vertices(window.buildCurve(320.0f, 200.0f));
+    EXPECT_FLOAT_EQ(points.front().y, window.outputMinusOneY);
+    EXPECT_FLOAT_EQ(points.back().y, window.outputPlusOneY);
+    EXPECT_NEAR(points[100].y, 100.0f, 1e-4f);
+    EXPECT_NEAR(points[125].y, 100.0f - 0.4f * 62.5f, 1e-3f);
+}
+
+// Drags from a press: 20 px up on a 320-high window raises the vertical parameter by 20
+// (100 per output unit), w / range px to the right the horizontal one by 1; the right button
+// and a window without both parameters change nothing.
+TEST_F(WaveshaperView, DragsMoveBothParameters)
+{
+    auto c = build({ processor.record("Drive"), processor.record("Bias") });
+    ASSERT_NE(c, nullptr);
+    MetricsHost host;
+    host.place(*c, { 0, 0, 330, 380 });
+    c->attach(processor.state);
+    auto& window = *c->window;
+    window.setBounds(5, 30, 320, 320);
+    ASSERT_EQ(window.verticalParameter, processor.state.getParameter("Drive"));
+    struct Case
+    {
+        juce::Point<float> move;
+        float drive, bias;
+    };
+    for (const auto k : { Case { { 0.0f, -20.0f }, 70.0f, 0.0f }, Case { { 0.0f, 30.0f }, 20.0f, 0.0f },
+                          Case { { 200.0f, 0.0f }, 50.0f, 1.0f }, Case { { -100.0f, -10.0f }, 60.0f, -0.5f },
+                          Case { { 0.0f, -200.0f }, 100.0f, 0.0f } })
+    {
+        setPlainValue(processor.state, "Drive", 50.0f);
+        setPlainValue(processor.state, "Bias", 0.0f);
+        const juce::Point<float> from { 100.0f, 150.0f };
+        window.mouseDown(mouseEvent(window, from, leftButton()));
+        window.mouseDrag(mouseEvent(window, from + k.move, leftButton()));
+        EXPECT_NEAR(plainValue(processor.state, "Drive"), k.drive, 1e-3f) << k.move.toString();
+        EXPECT_NEAR(plainValue(processor.state, "Bias"), k.bias, 1e-5f) << k.move.toString();
+        window.mouseDrag(mouseEvent(window, from + k.move + juce::Point<float>(0.0f, 10.0f), rightButton()));
+        EXPECT_NEAR(plainValue(processor.state, "Drive"), k.drive, 1e-3f);
+    }
+
+    auto unbound = build({});
+    unbound->attach(processor.state);
+    EXPECT_EQ(unbound->window->verticalParameter, nullptr);
+    unbound->window->setSize(100, 100);
+    unbound->window->mouseDown(mouseEvent(*unbound->window, { 50.0f, 50.0f }, leftButton()));
+    unbound->window->mouseDrag(mouseEvent(*unbound->window, { 50.0f, 10.0f }, leftButton()));
+    EXPECT_NEAR(plainValue(processor.state, "Drive"), 100.0f, 1e-3f);
+}
+
+// The builder wants no extra parameter or two; the window fills the body below the title and
+// takes the container's colour and inactive state, drawing its curve faint while inactive.
+TEST_F(WaveshaperView, BuilderLayoutAndStyle)
+{
+    try
+    {
+        build({ processor.record("Drive") });
+        ADD_FAILURE() << "one extra parameter built";
+    }
+    catch (const std::out_of_range& e)
+    {
+        EXPECT_STREQ(e.what(), "invalid vector subscript");
+    }
+    auto c = build({ processor.record("Drive"), processor.record("Bias") });
+    EXPECT_FALSE(c->hasDisplayValue);
+    EXPECT_EQ(c->window->verticalParameterDesc, processor.record("Drive"));
+    EXPECT_EQ(c->window->horizontalParameterDesc, processor.record("Bias"));
+
+    for (const float height : { 350.0f, 750.0f })
+    {
+        MetricsHost host { designMetrics(height) };
+        const float s = height / 500.0f;
+        host.place(*c, { 0, 0, static_cast<int>(240.0f * s), static_cast<int>(200.0f * s) });
+        c->attach(processor.state);
+        EXPECT_EQ(c->window->getBounds(), c->bodyBounds());
+        c->window->curveType = 2;
+        c->window->amount = 0.25f;
+        c->window->level = 0.5f;
+        c->setColour(juce::Colour(Palette::green));
+        c->setInactive(false);
+        const auto active = onBackground(render(*c));
+        savePicture(active, "waveshaper-" + juce::String(static_cast<int>(height)));
+        c->setInactive(true);
+        EXPECT_TRUE(c->window->inactive && c->styleDirty);
+        const auto faint = onBackground(render(*c));
+        const auto body = c->window->getBounds().reduced(4);
+        const auto green = juce::Colour(Palette::green);
+        EXPECT_GT(countPixels(active, body, [&](juce::Colour p) { return near(p, green, 12); }), 30);
+        EXPECT_EQ(countPixels(faint, body, [&](juce::Colour p) { return near(p, green, 12); }), 0);
+        c->setInactive(false);
+    }
+}
+
+// -------------------------------------------------------------------------------------------
+
+class PhaserView : public ::testing::Test
+{
+protected:
+    RangesProcessor processor { { spec("Phaser", 0.0f, 1.0f, 0.0f), { "Frequency", 0.0f, 20000.0f, 1.0f, kUnitFrequency } } };
+    ContainerBuilder builder;
+    std::unique_ptr<PhaserViewContainer> phaser { dynamic_cast<PhaserViewContainer*>(
+        builder.build(processor.record("Phaser"), "PHASER", 22, { processor.record("Frequency") }, {}, {})) };
+    RecordingDelegate delegate;
+
+    void SetUp() override
+    {
+        ASSERT_NE(phaser, nullptr);
+        phaser->delegate = &delegate;
+        phaser->setSize(400, 120);
+        phaser->attach(processor.state);
+    }
+
+    float pitch() { return frequencyToPitch(plainValue(processor.state, "Frequency")); }
+};
+
+// Grid lines at 12 log2(f / 440) + 69 between pitches 13 and 138; outside at the edges.
+TEST_F(PhaserView, GridFractions)
+{
+    struct Case
+    {
+        float frequency, fraction;
+    };
+    for (const auto c : { Case { 20.0f, 0.0199f }, Case { 100.0f, 0.2428f }, Case { 1000.0f, 0.5617f },
+                          Case { 10000.0f, 0.8806f }, Case { 20000.0f, 0.9766f }, Case { 5.0f, 0.0f },
+                          Case { 40000.0f, 1.0f } })
+        EXPECT_NEAR(phaser->frequencyFraction(c.frequency), c.fraction, 5e-5f) << c.frequency;
+    EXPECT_EQ(phaser->minorFrequencies.size(), 22u);
+    EXPECT_EQ(phaser->frequencyStateParameter, processor.state.getParameter("Frequency"));
+}
+
+// A drag across the full width raises the pitch by exactly 127 semitones; leftwards lowers
+// it; the right button changes nothing and asks for no control editor. A drag is one undo
+// step.
+TEST_F(PhaserView, DragsMoveThePitch)
+{
+    struct Case
+    {
+        float dx, semitones;
+    };
+    for (const auto c : { Case { 400.0f, 127.0f }, Case { 200.0f, 63.5f }, Case { -100.0f, -31.75f }, Case { 0.0f, 0.0f } })
+    {
+        setPlainValue(processor.state, "Frequency", 220.0f);
+        const float start = pitch();
+        phaser->mouseDown(mouseEvent(*phaser, { 200.0f, 60.0f }, leftButton()));
+        phaser->mouseDrag(mouseEvent(*phaser, { 200.0f + c.dx * 0.5f, 60.0f }, leftButton()));
+        phaser->mouseDrag(mouseEvent(*phaser, { 200.0f + c.dx, 70.0f }, leftButton()));
+        const float expected = juce::jlimit(0.0f, 20000.0f, pitchToFrequency(start + c.semitones));
+        EXPECT_NEAR(plainValue(processor.state, "Frequency"), expected, expected * 1e-4f) << c.dx;
+    }
+    setPlainValue(processor.state, "Frequency", 1.0f);
+    phaser->mouseDown(mouseEvent(*phaser, { 0.0f, 60.0f }, leftButton()));
+    phaser->mouseDrag(mouseEvent(*phaser, { 400.0f, 60.0f }, leftButton()));
+    EXPECT_NEAR(pitch() - frequencyToPitch(1.0f), 127.0f, 1e-3f);
+
+    const float before = plainValue(processor.state, "Frequency");
+    press(*phaser, rightButton());
+    phaser->mouseDrag(mouseEvent(*phaser, { 10.0f, 60.0f }, rightButton()));
+    EXPECT_FLOAT_EQ(plainValue(processor.state, "Frequency"), before);
+    EXPECT_TRUE(delegate.requests.empty());
+}
+
+// One notch per half stands at the half's pitch; two stand atanh(0.5) 1.3 / spread either
+// side of it, spread = 10^((gain - 24) 0.04); bars outside the scale are skipped.
+TEST_F(PhaserView, NotchBars)
+{
+    EXPECT_TRUE(phaser->buildNotches(400, 120).isEmpty());
+    const float pitches[] { 60.0f, 100.0f };
+    const float gains[] { 24.0f, 4.0f };
+    phaser->notchPitches = pitches;
+    phaser->notchGains = gains;
+    const float halfWidth = 4.0f * 0.5f * 400.0f * 0.0022f;
+    auto centres = [&] {
+        std::vector<float> xs;
+        const auto points = vertices(phaser->buildNotches(400, 120));
+        for (std::size_t i = 0; i + 3 < points.size(); i += 4)
+            xs.push_back(points[i].x + halfWidth);
+        return xs;
+    };
+    auto at = [](float p) { return (p - 13.0f) / 125.0f * 400.0f; };
+    auto xs = centres();
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], at(60.0f), 1e-3f);
+    EXPECT_NEAR(xs[1], at(100.0f), 1e-3f);
+
+    phaser->notchCount = 2;
+    xs = centres();
+    ASSERT_EQ(xs.size(), 4u);
+    const float offset = std::atanh(0.5f) * 1.3f;
+    const float lowerSpread = std::pow(10.0f, (4.0f - 24.0f) * 0.04f);
+    EXPECT_NEAR(xs[0], at(60.0f + offset), 1e-3f);
+    EXPECT_NEAR(xs[1], at(60.0f - offset), 1e-3f);
+    EXPECT_NEAR(xs[2], at(100.0f + offset / lowerSpread), 1e-2f);
+    EXPECT_NEAR(xs[3], at(100.0f - offset / lowerSpread), 1e-2f);
+
+    const float far[] { 200.0f, 5.0f };
+    phaser->notchPitches = far;
+    EXPECT_TRUE(phaser->buildNotches(400, 120).isEmpty());
+}
+
+TEST_F(PhaserView, Pictures)
+{
+    const float pitches[] { 70.0f, 95.0f };
+    const float gains[] { 24.0f, 18.0f };
+    phaser->notchPitches = pitches;
+    phaser->notchGains = gains;
+    phaser->notchCount = 4;
+    for (const float height : { 350.0f, 750.0f })
+    {
+        MetricsHost host { designMetrics(height) };
+        const float s = height / 500.0f;
+        host.place(*phaser, { 0, 0, static_cast<int>(400.0f * s), static_cast<int>(140.0f * s) });
+        EXPECT_TRUE(phaser->framePath.isEmpty());
+        const auto image = onBackground(render(*phaser));
+        EXPECT_FALSE(phaser->framePath.isEmpty());
+        savePicture(image, "phaser-" + juce::String(static_cast<int>(height)));
+        // Below the title: the frame's white edge, a major grid line and the gradient's bars.
+        const int top = static_cast<int>(phaser->currentTitleHeight);
+        ASSERT_GT(top, 0);
+        const int W = phaser->getWidth(), H = phaser->getHeight() - top;
+        EXPECT_TRUE(near(image.getPixelAt(2, top + H / 2), juce::Colours::white, 30));
+        const int x1000 = static_cast<int>(static_cast<float>(W) * phaser->frequencyFraction(1000.0f));
+        EXPECT_GT(image.getPixelAt(x1000, top + H / 2 + 3).getBrightness(), 0.3f);
+        const int x100 = static_cast<int>(static_cast<float>(W) * phaser->frequencyFraction(100.0f));
+        EXPECT_GT(image.getPixelAt(x100, top + H / 2 + 3).getBrightness(), 0.3f);
+        EXPECT_LT(image.getPixelAt(x100, top / 2).getBrightness(), 0.2f);  // the title row has no grid
+        EXPECT_GT(countPixels(image, { 0, top, W, H }, [](juce::Colour c) { return c.getSaturation() > 0.5f && c.getBrightness() > 0.5f; }), 20);
+    }
+}
