@@ -104,7 +104,8 @@ TEST_F(Plimset, WingsAndLabelsFollowTheirValues)
     values[3] = 0.0f;
     plimset->refresh();
     EXPECT_EQ(plimset->leftLabel->getText(), "B5\n+0.21\n1000.0Hz");
-    EXPECT_EQ(plimset->rightLabel->getText(), "");  // unchanged from its snapshot 0
+    // The display row starts at silence, so 0 Hz is a change from the label's snapshot.
+    EXPECT_EQ(plimset->rightLabel->getText(), "C-126\n0.00\n0.0Hz");
     values[3] = 440.0f;
     plimset->refresh();
     EXPECT_EQ(plimset->rightLabel->getText(), "A4\n0.00\n440.0Hz");
