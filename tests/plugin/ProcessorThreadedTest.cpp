@@ -13,6 +13,20 @@
 
 namespace
 {
+// The audio thread: 256-sample blocks of a steady tone on main and side-chain until done.
+void playBlocksUntil(juce::AudioProcessor& processor, const std::atomic<bool>& done)
+{
+    juce::AudioBuffer<float> buffer(4, 256);
+    juce::MidiBuffer midi;
+    while (! done.load())
+    {
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample(c, i, 0.25f * std::sin(0.05f * static_cast<float>(i + c)));
+        processor.processBlock(buffer, midi);
+    }
+}
+
 // Host parameter threads, the audio thread and the message-thread timer all at once.
 TEST(ProcessorThreaded, ParameterChangesAudioAndTimerRunTogether)
 {
@@ -198,19 +212,7 @@ TEST(ProcessorThreaded, RestoreWinsOverTheTimer)
 
     std::atomic<bool> done { false };
     std::atomic<int> mismatches { 0 };
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(4, 256);
-            juce::MidiBuffer midi;
-            while (! done.load())
-            {
-                for (int c = 0; c < 4; ++c)
-                    for (int i = 0; i < 256; ++i)
-                        buffer.setSample(c, i, 0.25f * std::sin(0.05f * static_cast<float>(i + c)));
-                processor.processBlock(buffer, midi);
-            }
-        });
+    std::thread audio([&] { playBlocksUntil(processor, done); });
     std::thread host(
         [&]
         {
@@ -305,19 +307,7 @@ TEST(ProcessorThreaded, CorrectionsTravelWithBlocksWhileTheHostRestores)
     while (! built.load())
         std::this_thread::yield();
 
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(4, 256);
-            juce::MidiBuffer midi;
-            while (! done.load())
-            {
-                for (int c = 0; c < 4; ++c)
-                    for (int i = 0; i < 256; ++i)
-                        buffer.setSample(c, i, 0.25f * std::sin(0.05f * static_cast<float>(i + c)));
-                processor->processBlock(buffer, midi);
-            }
-        });
+    std::thread audio([&] { playBlocksUntil(*processor, done); });
 
     while (! done.load())
     {
