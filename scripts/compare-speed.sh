@@ -31,8 +31,11 @@ cp "$ROOT"/benchmarks/plugin/*.cpp "$SIDE/src/benchmarks/plugin/"
 cp "$ROOT"/tools/host/ProcessorDriver.h "$ROOT"/tools/host/ProcessorDriver.cpp "$SIDE/src/tools/host/"
 
 ROOT="$SIDE/src" CCACHE_BASEDIR="$SIDE/src" configure_and_build "$SIDE/build" -DCMAKE_BUILD_TYPE=Release \
-  -DVANTOR_BUILD_HOST=OFF -DVANTOR_BUILD_FUZZERS=OFF -DVANTOR_BUILD_PLUGIN=OFF -- plugin_benchmarks >/dev/null
-configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -- plugin_benchmarks >/dev/null
+  -DVANTOR_BUILD_HOST=OFF -DVANTOR_BUILD_FUZZERS=OFF -DVANTOR_BUILD_PLUGIN=OFF -DVANTOR_BENCHMARKS_LINK_TIME_OPTIMISED=ON \
+  -- plugin_benchmarks >/dev/null
+# The test run builds this tree's benchmarks without link-time optimisation; timings need it.
+configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCHMARKS_LINK_TIME_OPTIMISED=ON \
+  -- plugin_benchmarks >/dev/null
 
 OLD="$SIDE/build/benchmarks/plugin_benchmarks"
 NEW="$ROOT/build/release/benchmarks/plugin_benchmarks"
