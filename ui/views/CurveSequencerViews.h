@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/framework/ParameterRange.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -119,4 +120,6 @@ public:
 private:
     CurveSequencerStep* stepAt(int index) const noexcept;
     float snapped(float v) const noexcept;
+
+    LeftButtonGesture gesture;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/views/UIView.h"
 
@@ -64,6 +65,9 @@ public:
     bool showFills = true;
     bool hold = false;
     bool hovered = false;
+
+protected:
+    LeftButtonGesture gesture;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(XYControlView)

@@ -141,8 +141,10 @@ void BitFlagsContainer::toggle()
         return;
     if (state->undoManager != nullptr)
         state->undoManager->beginNewTransaction();
-    const bool wasOn = isOn.load(std::memory_order_relaxed);
-    isOn.store(!wasOn, std::memory_order_relaxed);
+    // The user answers what the switch shows, which may lag a host change by one tick; the
+    // listener then records what the parameter holds.
+    const bool wasOn = button->getToggleState();
+    button->setToggleState(!wasOn, juce::dontSendNotification);
     auto v = static_cast<long>(plainValueOf(*hostParameter));
     v = wasOn ? (v & ~static_cast<long>(bitMask)) : (v | bitMask);
     writePlainValue(*hostParameter, static_cast<float>(v));

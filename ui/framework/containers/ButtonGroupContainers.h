@@ -46,7 +46,8 @@ public:
 };
 
 // A switch over one bit of an integer-valued parameter: on while (rounded value AND mask)
-// is not 0; a click flips that bit of the truncated value, in a new undo transaction.
+// is not 0; a click asks for the opposite of what the switch shows in that bit of the
+// truncated value, in a new undo transaction.
 class BitFlagsContainer : public OnOffContainer
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/lookandfeel/Metrics.h"
 
@@ -13,7 +14,9 @@
 DropdownListContainer::DropdownListContainer(ParameterBase* p, std::string labelText, std::vector<std::string> options,
                                              std::vector<float> values, bool refuses)
     : UIContainer(p, std::move(labelText)), refusesItemColours(refuses), label(std::make_unique<juce::Label>()),
-      comboBox(std::make_unique<juce::ComboBox>()),
+      // The list box opens on a left click, as a button presses, and leaves the keyboard
+      // alone: keys after a click would step its parameter, and Return open it again.
+      comboBox(std::make_unique<LeftClickButton<juce::ComboBox>>()),
       previousButton(std::make_unique<CustomArrowButton>("previous", 0.5f, accentColour)),
       nextButton(std::make_unique<CustomArrowButton>("next", 0.0f, accentColour))
 {

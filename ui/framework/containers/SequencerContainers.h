@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/framework/UIContainer.h"
 #include "ui/views/CurveSequencerViews.h"
 
@@ -43,7 +44,7 @@ public:
 
 private:
     std::atomic<bool> changed { false };
-    bool pressed = false;  // a left press of this step is in progress
+    LeftButtonGesture gesture;  // a left press of this step is in progress
     int pressY = 0;
 };
 
