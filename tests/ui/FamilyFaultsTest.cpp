@@ -300,6 +300,28 @@ void dragsTakeTheLeftButtonOnly()
     }
 }
 
+// --------------------------------------------------------------------------------------------
+// Dragged together, both crossover thumbs show where their parameters are (which move in
+// steps), not where the pointer would put them, before the release as after it.
+void bothCrossoverThumbsFollowTheirParameters()
+{
+    ProductEditorFixture f;
+    auto& view = *dynamic_cast<DoubleSliderContainer&>(*f.editor->containers.at(MultibandCompressorParameterIndex::lowBandFrequency)).view;
+    auto& state = f.processor->valueTreeState;
+    const float w = static_cast<float>(view.getWidth()), y = static_cast<float>(view.getHeight()) * 0.5f;
+    const float middle = 0.5f * (view.lowPosition + view.highPosition) * w;
+    view.mouseDown(mouseEvent(view, { middle, y }, leftButton()));
+    ASSERT_EQ(view.dragMode, DoubleSliderView::dragBoth);
+    for (const float by : { 3.3f, -7.7f, 11.1f, -200.0f, 500.0f })
+    {
+        SCOPED_TRACE(by);
+        view.mouseDrag(mouseEvent(view, { middle + by, y }, leftButton()));
+        EXPECT_NEAR(view.lowPosition, DoubleSliderView::positionOnBar(plainValue(state, "LowBandFrequency"), *view.lowRange), 1e-6f);
+        EXPECT_NEAR(view.highPosition, DoubleSliderView::positionOnBar(plainValue(state, "HighBandFrequency"), *view.highRange), 1e-6f);
+    }
+    view.mouseUp(mouseEvent(view, { middle + 500.0f, y }, leftButton()));
+}
+
 struct FaultCase
 {
     const char* name;
@@ -318,5 +340,6 @@ INSTANTIATE_TEST_SUITE_P(InHouseControls, FamilyFaults,
                          ::testing::Values(FaultCase { "BitSwitchAnswersWhatItShows", bitSwitchAnswersWhatItShows },
                                            FaultCase { "ButtonsTakeTheLeftButtonOnlyAndNoKeys", buttonsTakeTheLeftButtonOnlyAndNoKeys },
                                            FaultCase { "ReadoutsShowNoNegativeZero", readoutsShowNoNegativeZero },
-                                           FaultCase { "DragsTakeTheLeftButtonOnly", dragsTakeTheLeftButtonOnly }),
+                                           FaultCase { "DragsTakeTheLeftButtonOnly", dragsTakeTheLeftButtonOnly },
+                                           FaultCase { "BothCrossoverThumbsFollowTheirParameters", bothCrossoverThumbsFollowTheirParameters }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });

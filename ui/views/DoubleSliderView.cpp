@@ -126,11 +126,14 @@ void DoubleSliderView::dragTo(const juce::MouseEvent& e)
             break;
         default:
         {
+            // Both thumbs keep their distance until one reaches an end; each then shows
+            // where its parameter is, as a single thumb does.
             const float delta = clickPosition - b;
             lowPosition = std::clamp(lowAtPress - delta, 0.0f, 1.0f);
             highPosition = std::clamp(highAtPress - delta, 0.0f, 1.0f);
             setParameterFromPosition(lowPosition, lowParameter, lowRange.get());
             setParameterFromPosition(highPosition, highParameter, highRange.get());
+            followParameters();
             break;
         }
     }
