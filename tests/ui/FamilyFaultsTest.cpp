@@ -322,6 +322,35 @@ void bothCrossoverThumbsFollowTheirParameters()
     view.mouseUp(mouseEvent(view, { middle + 500.0f, y }, leftButton()));
 }
 
+// --------------------------------------------------------------------------------------------
+// A host change that arrives while an XY pad is being destroyed reaches nothing of it that is
+// gone. The deletion of the MIDI pad's hold switch, late in the pad's destruction, is where
+// the host changes the parameters here (the sanitizers see a read of freed memory otherwise).
+void padsListenNoLongerThanTheyLive()
+{
+    FamilyProcessor processor;
+    MetricsHost host;
+    struct HostAtDeletion : juce::ComponentListener
+    {
+        void componentBeingDeleted(juce::Component&) override
+        {
+            for (const auto* id : { "MidiX", "MidiY", "MidiHold" })
+                setPlainValue(*state, id, 0.25f * static_cast<float>(++changes % 4));
+        }
+        juce::AudioProcessorValueTreeState* state = nullptr;
+        int changes = 0;
+    } hostChange;
+    hostChange.state = &processor.valueTreeState;
+    {
+        auto pad = buildFromDesign(processor, midiX);
+        host.place(*pad, { 0, 0, 200, 200 });
+        pad->attach(processor.valueTreeState);
+        pad->refresh();
+        dynamic_cast<XYMidiContainer&>(*pad).holdSwitch->addComponentListener(&hostChange);
+    }
+    EXPECT_GT(hostChange.changes, 0) << "the host changed the parameters during the destruction";
+}
+
 struct FaultCase
 {
     const char* name;
@@ -341,5 +370,6 @@ INSTANTIATE_TEST_SUITE_P(InHouseControls, FamilyFaults,
                                            FaultCase { "ButtonsTakeTheLeftButtonOnlyAndNoKeys", buttonsTakeTheLeftButtonOnlyAndNoKeys },
                                            FaultCase { "ReadoutsShowNoNegativeZero", readoutsShowNoNegativeZero },
                                            FaultCase { "DragsTakeTheLeftButtonOnly", dragsTakeTheLeftButtonOnly },
-                                           FaultCase { "BothCrossoverThumbsFollowTheirParameters", bothCrossoverThumbsFollowTheirParameters }),
+                                           FaultCase { "BothCrossoverThumbsFollowTheirParameters", bothCrossoverThumbsFollowTheirParameters },
+                                           FaultCase { "PadsListenNoLongerThanTheyLive", padsListenNoLongerThanTheyLive }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });

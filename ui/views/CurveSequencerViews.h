@@ -38,7 +38,7 @@ public:
 // segment with a dot at its value and, while a playhead lies in it, the playhead.
 // Listens to its value and shape parameters; the listener (any thread) only records and
 // marks the step dirty, the container's tick repaints it.
-class CurveSequencerStep : public juce::Component, public juce::AudioProcessorValueTreeState::Listener
+class CurveSequencerStep final : public juce::Component, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     CurveSequencerStep(int stepIndex, Parameter* valueParameter, Parameter* shapeParameter);

@@ -128,6 +128,12 @@ OnOffGroupContainer::OnOffGroupContainer(std::vector<Parameter*> parameters, std
 }
 
 //==============================================================================
+BitFlagsContainer::~BitFlagsContainer()
+{
+    // Host threads may call the listener, which this switch overrides, until it is removed.
+    stopListening();
+}
+
 void BitFlagsContainer::parameterChanged(const juce::String&, float newValue)
 {
     const long v = std::isfinite(newValue) ? std::lround(newValue) : 0;

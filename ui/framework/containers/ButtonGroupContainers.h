@@ -52,6 +52,7 @@ class BitFlagsContainer : public OnOffContainer
 {
 public:
     using OnOffContainer::OnOffContainer;
+    ~BitFlagsContainer() override;
 
     void parameterChanged(const juce::String& parameterId, float newValue) override;
     void toggle() override;

@@ -23,7 +23,7 @@ public:
 // chosen item's text stands over the list. Item i stands for the whole value
 // trunc(minimum) + i. The parameter listener (any thread) only records; the editor's tick
 // shows the item. Every choice the user makes is one undo step.
-class DropdownListContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class DropdownListContainer final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     // values: one ARGB colour per item (as the float's bit pattern) for items of their own

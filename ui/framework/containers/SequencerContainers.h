@@ -12,7 +12,7 @@
 // One bar of a step sequencer over one parameter: the bar's height is the value. A click
 // toggles between the range's start and end, a vertical drag sets the value; a right click
 // offers the step's parameter. The listener (any thread) only flags; the tick repaints.
-class StepSequencerStep : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class StepSequencerStep final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     StepSequencerStep(Parameter* parameter, std::string name);
