@@ -323,6 +323,104 @@ void bothCrossoverThumbsFollowTheirParameters()
 }
 
 // --------------------------------------------------------------------------------------------
+// Switching the MIDI pad's hold off sends the handle home and writes both parameters there,
+// in the switch's own undo step; a host turning hold off moves only the handle.
+void midiPadHoldOffWritesTheRestPosition()
+{
+    FamilyEditorFixture f;
+    auto& pad = f.container<XYMidiContainer>(midiX);
+    f.set(midiHold, 1.0f);
+    f.set(midiX, 0.8f);
+    f.set(midiY, 0.2f);
+    f.tick();
+    ASSERT_TRUE(pad.holdSwitch->button->getToggleState());
+    f.processor.copyState();
+    f.processor.undoManager.clearUndoHistory();
+
+    click(*pad.holdSwitch->button);
+    EXPECT_EQ(f.get(midiHold), 0.0f);
+    EXPECT_EQ(f.get(midiX), 0.5f);
+    EXPECT_EQ(f.get(midiY), 0.5f);
+    EXPECT_EQ(std::pair(pad.view->positionX, pad.view->positionY), std::pair(0.5f, 0.5f));
+    f.tick();
+    EXPECT_EQ(std::pair(pad.view->positionX, pad.view->positionY), std::pair(0.5f, 0.5f));
+    f.processor.copyState();
+    f.processor.undoManager.undo();
+    EXPECT_EQ(f.get(midiHold), 1.0f);
+    EXPECT_FLOAT_EQ(f.get(midiX), 0.8f);
+    EXPECT_FLOAT_EQ(f.get(midiY), 0.2f);
+    EXPECT_FALSE(f.processor.undoManager.canUndo()) << "one step";
+
+    // Turned off by the host, hold writes nothing; nor does switching it on.
+    f.tick();
+    ASSERT_TRUE(pad.holdSwitch->button->getToggleState());
+    f.set(midiHold, 0.0f);
+    f.tick();
+    EXPECT_EQ(std::pair(pad.view->positionX, pad.view->positionY), std::pair(0.5f, 0.5f));
+    EXPECT_FLOAT_EQ(f.get(midiX), 0.8f);
+    EXPECT_FLOAT_EQ(f.get(midiY), 0.2f);
+    click(*pad.holdSwitch->button);
+    EXPECT_EQ(f.get(midiHold), 1.0f);
+    EXPECT_FLOAT_EQ(f.get(midiX), 0.8f);
+    EXPECT_FLOAT_EQ(f.get(midiY), 0.2f);
+}
+
+// --------------------------------------------------------------------------------------------
+// The drop-down's arrow steps and the bit group's all/none action open no undo step of their
+// own: one undo takes them back with the step before. A choice from the list is one.
+void stepsAndAllOrNoneOpenNoUndoStep()
+{
+    FamilyEditorFixture f;
+    auto& list = f.container<DropdownListContainer>(filterMode);
+    auto& bits = f.container<BitFlagsGroupContainer>(flags);
+    auto& undo = f.processor.undoManager;
+    f.set(filterMode, 0.0f);
+    f.set(flags, 5.0f);
+    f.tick();
+    f.processor.copyState();
+    undo.clearUndoHistory();
+
+    list.comboBox->setSelectedId(2, juce::sendNotificationSync);  // chosen from the list
+    f.processor.copyState();
+    f.tick();
+    click(*list.nextButton);
+    f.processor.copyState();
+    EXPECT_EQ(f.get(filterMode), 2.0f);
+    undo.undo();
+    EXPECT_EQ(f.get(filterMode), 0.0f) << "the step went with the choice";
+
+    f.tick();
+    click(*static_cast<OnOffContainer&>(*bits.children[1]).button);  // 5 -> 7
+    f.processor.copyState();
+    bits.buttonClicked(nullptr);  // not all set: all
+    f.processor.copyState();
+    EXPECT_EQ(f.get(flags), 15.0f);
+    undo.undo();
+    EXPECT_EQ(f.get(flags), 5.0f) << "all/none went with the click";
+}
+
+// --------------------------------------------------------------------------------------------
+// The switches of both groups are unnamed and fill their grid cells (no margins of their own).
+void groupSwitchesFillTheirCells()
+{
+    FamilyEditorFixture f;
+    for (const int index : { groupSync, flags })
+    {
+        auto& group = f.container<OnOffGroupContainerBase>(index);
+        SCOPED_TRACE(group.name);
+        ASSERT_FALSE(group.children.empty());
+        for (auto& child : group.children)
+        {
+            auto& onOff = dynamic_cast<OnOffContainer&>(*child);
+            EXPECT_EQ(onOff.name, "");
+            EXPECT_EQ(onOff.button->getBounds(), onOff.getLocalBounds());
+        }
+    }
+    auto& options = f.container<OnOffGroupContainer>(groupSync);
+    EXPECT_EQ(dynamic_cast<OnOffContainer&>(*options.children[1]).look.onText, "Retrig") << "the option still reads";
+}
+
+// --------------------------------------------------------------------------------------------
 // A host change that arrives while an XY pad is being destroyed reaches nothing of it that is
 // gone. The deletion of the MIDI pad's hold switch, late in the pad's destruction, is where
 // the host changes the parameters here (the sanitizers see a read of freed memory otherwise).
@@ -371,5 +469,8 @@ INSTANTIATE_TEST_SUITE_P(InHouseControls, FamilyFaults,
                                            FaultCase { "ReadoutsShowNoNegativeZero", readoutsShowNoNegativeZero },
                                            FaultCase { "DragsTakeTheLeftButtonOnly", dragsTakeTheLeftButtonOnly },
                                            FaultCase { "BothCrossoverThumbsFollowTheirParameters", bothCrossoverThumbsFollowTheirParameters },
+                                           FaultCase { "MidiPadHoldOffWritesTheRestPosition", midiPadHoldOffWritesTheRestPosition },
+                                           FaultCase { "StepsAndAllOrNoneOpenNoUndoStep", stepsAndAllOrNoneOpenNoUndoStep },
+                                           FaultCase { "GroupSwitchesFillTheirCells", groupSwitchesFillTheirCells },
                                            FaultCase { "PadsListenNoLongerThanTheyLive", padsListenNoLongerThanTheyLive }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });

@@ -57,6 +57,15 @@ void XYControlView::setHold(bool flag)
     }
 }
 
+void XYControlView::writeRestPosition()
+{
+    positionX = restX;
+    positionY = restY;
+    setParameterValue(positionX, parameterObjectX, rangeX);
+    setParameterValue(positionY, parameterObjectY, rangeY);
+    repaint();
+}
+
 void XYControlView::updatePositionsFromParameters()
 {
     if (parameterObjectX != nullptr)
@@ -107,11 +116,7 @@ void XYControlView::mouseUp(const juce::MouseEvent&)
     const bool wasDragging = std::exchange(dragging, false);
     if (!gesture.end() || hold || !wasDragging)
         return;
-    positionX = restX;
-    positionY = restY;
-    setParameterValue(positionX, parameterObjectX, rangeX);
-    setParameterValue(positionY, parameterObjectY, rangeY);
-    repaint();
+    writeRestPosition();
 }
 
 void XYControlView::paint(juce::Graphics& g)

@@ -148,14 +148,14 @@ void DropdownListContainer::refresh()
     comboBox->setSelectedId(selectedIndex + 1, juce::dontSendNotification);
 }
 
-void DropdownListContainer::select(int index)
+void DropdownListContainer::select(int index, bool ownUndoStep)
 {
     selectedIndex = index;
     if (hostParameter != nullptr)
     {
         if (indexOf(plainValueOf(*hostParameter)) == index)
             return;
-        if (state->undoManager != nullptr)
+        if (ownUndoStep && state->undoManager != nullptr)
             state->undoManager->beginNewTransaction();
         writePlainValue(*hostParameter, static_cast<float>(firstValue + index));
         return;
@@ -169,21 +169,21 @@ void DropdownListContainer::choose()
 {
     const int index = comboBox->getSelectedId() - 1;
     if (index >= 0)
-        select(index);
+        select(index, true);
 }
 
 void DropdownListContainer::stepBack()
 {
     if (items.isEmpty())
         return;
-    select(selectedIndex <= 0 || selectedIndex > items.size() ? items.size() - 1 : selectedIndex - 1);
+    select(selectedIndex <= 0 || selectedIndex > items.size() ? items.size() - 1 : selectedIndex - 1, false);
 }
 
 void DropdownListContainer::stepForward()
 {
     if (items.isEmpty())
         return;
-    select(selectedIndex + 1 >= items.size() || selectedIndex < 0 ? 0 : selectedIndex + 1);
+    select(selectedIndex + 1 >= items.size() || selectedIndex < 0 ? 0 : selectedIndex + 1, false);
 }
 
 void DropdownListContainer::setColour(juce::Colour c)

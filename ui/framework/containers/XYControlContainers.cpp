@@ -137,6 +137,7 @@ XYMidiContainer::XYMidiContainer(Parameter* x, Parameter* y, Parameter* holdPara
     holdId = juce::String(holdParameter->name);
     holdSwitch = std::make_unique<OnOffContainer>(holdParameter, label, std::vector<std::string> { "HOLD", "HOLD" });
     holdSwitch->hideTitle();
+    holdSwitch->button->onClick = [this] { toggleHold(); };
     addAndMakeVisible(*holdSwitch);
 }
 
@@ -150,6 +151,16 @@ void XYMidiContainer::attach(juce::AudioProcessorValueTreeState& state)
         return;
     holdSlot = recorder.listen(state, holdId);
     view->setHold(std::lround(holdSwitch->hostParameter->getValue()) != 0);
+}
+
+void XYMidiContainer::toggleHold()
+{
+    holdSwitch->toggle();
+    // The switch shows the state asked for at once; hold off sends the handle home.
+    if (holdSwitch->hostParameter == nullptr || holdSwitch->button->getToggleState())
+        return;
+    view->setHold(false);
+    view->writeRestPosition();
 }
 
 void XYMidiContainer::refresh()

@@ -63,6 +63,8 @@ private:
 
 // The MIDI pad (code 10): the handle shown always, resting in the middle, and an optional
 // "HOLD" switch in the pad's bottom right corner that keeps the handle where it was let go.
+// The user's switching hold off sends the handle home and writes both parameters there, in
+// the switch's undo step; attaching and a host's change of hold only move the handle.
 class XYMidiContainer : public XYControlContainer<XYMidiView>
 {
 public:
@@ -77,6 +79,9 @@ public:
     std::unique_ptr<OnOffContainer> holdSwitch;
 
 private:
+    // The hold switch's click.
+    void toggleHold();
+
     juce::String holdId;
     std::optional<std::size_t> holdSlot;
 };
