@@ -252,3 +252,40 @@ TEST(FamilyEditorThreaded, HostChangesWhileTheEditorTicksAndPaints)
     EXPECT_FLOAT_EQ(findChild<XYControlView>(*editor->containers.at(midiX))->positionX, 0.25f);
     EXPECT_EQ(dynamic_cast<CurveSequencerContainer&>(*editor->containers.at(curveLevelFirst)).steps[4]->footer->shape, 4);
 }
+
+// Family editors, and the pads on their own, closed while a host thread automates every
+// parameter: no listener call reaches a control that is being destroyed (the sanitizers
+// watch the reads and the classes' tables).
+TEST(FamilyEditorThreaded, ClosesWhileTheHostAutomates)
+{
+    const Editor::ScopedDisplayWidth display { std::nullopt };
+    FamilyProcessor processor;
+    std::vector<juce::RangedAudioParameter*> automated;
+    for (auto* p : processor.kernel->parameterList->parameters)
+        automated.push_back(processor.valueTreeState.getParameter(juce::String(p->name)));
+
+    std::atomic<bool> done { false };
+    std::thread host { [&] {
+        std::mt19937 random { 23 };
+        std::uniform_real_distribution<float> normalised { 0.0f, 1.0f };
+        while (!done.load())
+            for (auto* p : automated)
+                p->setValueNotifyingHost(normalised(random));
+    } };
+    for (int round = 0; round < 6; ++round)
+    {
+        auto editor = openEditor(processor);
+        tick(*editor);
+    }
+    MetricsHost shown;
+    for (int round = 0; round < 300; ++round)
+        for (const int index : { midiX, quarrowX, padX, filterFrequency, flags })
+        {
+            auto control = buildFromDesign(processor, index);
+            shown.place(*control, { 0, 0, 200, 200 });
+            control->attach(processor.valueTreeState);
+            control->refresh();
+        }
+    done.store(true);
+    host.join();
+}

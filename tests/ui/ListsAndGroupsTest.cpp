@@ -104,8 +104,8 @@ TEST(DropdownItems, TextFunctionOrSplitOptions)
         EXPECT_EQ(DropdownListContainer::itemTextForOption(option), item) << option;
 }
 
-// The listener records; the tick shows the item of the rounded value. The arrows wrap, and
-// every choice is one undo step.
+// The listener records; the tick shows the item of the rounded value. The arrows wrap; a
+// choice from the list is an undo step of its own, the arrows' steps open none.
 TEST_F(Choices, ShowsRoundedValuesAndArrowsWrap)
 {
     auto list = open("Choice", { "First", "Second", "Third" });
@@ -135,7 +135,7 @@ TEST_F(Choices, ShowsRoundedValuesAndArrowsWrap)
     list->refresh();
     EXPECT_EQ(list->label->getText(), "Second");
 
-    const float undone[] = { 2.0f, 0.0f, 1.6f };
+    const float undone[] = { 2.0f, 1.6f };  // the choice, then both steps at once
     for (const float value : undone)
     {
         processor.state.copyState();
@@ -322,7 +322,8 @@ TEST(BitFlags, SwitchCountFollowsTheMaximum)
 }
 
 // Each switch shows its bit of the rounded value; a click flips that bit of the truncated
-// value in one undo step; the all/none button sets the maximum or clears it.
+// value in one undo step; the all/none button sets the maximum or clears it, within the
+// undo step before it.
 TEST(BitFlags, SwitchesShowAndFlipTheirBits)
 {
     RangesProcessor processor { { { "Bits", 0.0f, 7.0f, 5.0f, kUnitPlain } } };
@@ -365,6 +366,7 @@ TEST(BitFlags, SwitchesShowAndFlipTheirBits)
     // All, then none.
     processor.state.copyState();
     processor.undoManager.clearUndoHistory();
+    processor.undoManager.beginNewTransaction();
     group.buttonClicked(nullptr);
     processor.state.copyState();
     EXPECT_EQ(get(), 7.0f);
@@ -372,12 +374,12 @@ TEST(BitFlags, SwitchesShowAndFlipTheirBits)
     EXPECT_EQ(get(), 0.0f);
     processor.state.copyState();
     processor.undoManager.undo();
-    EXPECT_EQ(get(), 7.0f) << "the all/none button is one undo step";
+    EXPECT_EQ(get(), 6.0f) << "the all/none button opens no undo step of its own";
 }
 
 // Two columns filled row by row: an odd last switch spans its row, an even count fills the
-// grid. Switches take their option text (the others "ON" / "OFF"); greying and colour
-// reach every switch.
+// grid. Switches are unnamed, fill their cells and show their option text (the others
+// "ON" / "OFF"); greying and colour reach every switch.
 TEST(SwitchGroups, GridTextsAndStyle)
 {
     RangesProcessor processor { { { "A", 0, 1, 0, kUnitSwitch },
@@ -405,11 +407,10 @@ TEST(SwitchGroups, GridTextsAndStyle)
 
     const auto& third = static_cast<OnOffContainer&>(*three.children[2]);
     EXPECT_EQ(static_cast<OnOffContainer&>(*three.children[1]).look.onText, "Loop");
-    EXPECT_EQ(static_cast<OnOffContainer&>(*three.children[1]).name, "LOOP");
+    EXPECT_EQ(static_cast<OnOffContainer&>(*three.children[1]).name, "");
     EXPECT_EQ(third.look.onText, "ON");
     EXPECT_EQ(third.look.offText, "OFF");
-    EXPECT_FALSE(third.marginFlags.left);
-    EXPECT_TRUE(third.marginFlags.right);
+    EXPECT_EQ(third.button->getBounds(), third.getLocalBounds());
     EXPECT_FALSE(third.showTitle);
 
     four.attach(processor.state);

@@ -161,11 +161,19 @@ TEST_F(Tessivo, TicksRewriteTextsAndGreyOutDependents)
         EXPECT_EQ(tessivo->knob2->inactive, c.dependentInactive) << c.level;
     }
 
-    // Row 2 is the radio: the mapped value changes no text there.
+    // Row 2 is the radio: the mapped value changes no text there, nor in the other rows.
+    ASSERT_EQ(tessivo->rows.size(), 3u);
+    ASSERT_EQ(tessivo->rows[2].control, tessivo->radio.get());
+    const auto rowTexts = [this] {
+        std::vector<juce::String> texts { tessivo->slider1->look.labelOverride, tessivo->knob2->look.labelOverride };
+        for (auto& button : tessivo->radio->buttons)
+            texts.push_back(button->getButtonText());
+        return texts;
+    };
+    EXPECT_EQ(rowTexts(), (std::vector<juce::String> { "0.0 dB", "-50.0%", "Chrom", "Major", "Minor" }));
     setPlainValue(processor.state, "Amount", 0.5f);
     tessivo->refresh();
-    EXPECT_TRUE(tessivo->radio->isVisible());
-    EXPECT_EQ(tessivo->slider3->look.labelOverride, "");
+    EXPECT_EQ(rowTexts(), (std::vector<juce::String> { "0.0 dB", "-50.0%", "Chrom", "Major", "Minor" }));
 
     // With the doubled row on a knob, its mapping applies.
     tessivo->setRows({ { tessivo->slider1.get(), 1 }, { tessivo->knob2.get(), 1 }, { tessivo->knob3.get(), 1 } });

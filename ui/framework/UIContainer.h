@@ -50,6 +50,9 @@ std::string camelCaseToTitle(const std::string& id);
 // widget or view a concrete container adds; owns the layout rules shared by all containers
 // (title row, margins, separator ticks, accent colour, inactive state). Message thread.
 // A right click on the container or on any widget inside it reaches mouseDown.
+// A container that listens to the value tree state removes every listener first thing in
+// the destructor of its most derived class, before any of its members goes: host threads
+// may call a listener until it is removed.
 class UIContainer : public juce::Component
 {
 public:

@@ -338,14 +338,24 @@ void SliderLookAndFeel::drawWaveformIcon(int wi, int hi, const juce::Slider& sli
 
 void CustomSlider::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
-        return;
-    juce::Slider::mouseDown(e);
+    if (gesture.begin(e))
+        juce::Slider::mouseDown(e);
 }
 
 void CustomSlider::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
-        return;
-    juce::Slider::mouseDrag(e);
+    if (gesture.continues(e))
+        juce::Slider::mouseDrag(e);
+}
+
+void CustomSlider::mouseUp(const juce::MouseEvent& e)
+{
+    if (gesture.end())
+        juce::Slider::mouseUp(e);
+}
+
+void CustomSlider::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    if (LeftButtonGesture::isLeftButtonPress(e))
+        juce::Slider::mouseDoubleClick(e);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/lookandfeel/CommonLookAndFeel.h"
 
 #include <string>
@@ -43,8 +44,9 @@ private:
     void updateCache(const juce::Slider&, int x, int y, int width, int height);
 };
 
-// The slider of the slider and knob containers: a right press is left to the container,
-// which opens the control editor, and never moves the value.
+// The slider of the slider and knob containers: it moves with the left button only. A right
+// press is left to the container, which opens the control editor; a middle press does
+// nothing.
 class CustomSlider : public juce::Slider
 {
 public:
@@ -52,4 +54,9 @@ public:
 
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void mouseDoubleClick(const juce::MouseEvent&) override;
+
+private:
+    LeftButtonGesture gesture;
 };

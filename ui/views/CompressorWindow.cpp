@@ -72,7 +72,7 @@ void CompressorWindow::paint(juce::Graphics& g)
 void CompressorWindow::mouseDown(const juce::MouseEvent& e)
 {
     dragging = false;
-    if (e.mods.isRightButtonDown())
+    if (!gesture.begin(e))
         return;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
         valueTreeState->undoManager->beginNewTransaction();
@@ -89,7 +89,7 @@ void CompressorWindow::mouseDown(const juce::MouseEvent& e)
 
 void CompressorWindow::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || !dragging || firstParameter == nullptr || secondParameter == nullptr)
+    if (!gesture.continues(e) || !dragging || firstParameter == nullptr || secondParameter == nullptr)
         return;
     const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
     const float diagonal = std::sqrt(w * w + h * h);
@@ -103,4 +103,10 @@ void CompressorWindow::mouseDrag(const juce::MouseEvent& e)
     };
     write(*firstParameter, normalisedAtDragStart[0] + along);
     write(*secondParameter, normalisedAtDragStart[1] + across);
+}
+
+void CompressorWindow::mouseUp(const juce::MouseEvent&)
+{
+    gesture.end();
+    dragging = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/views/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +29,7 @@ public:
 
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
 
     // The curve over a w x h area from the snapshots (open, left to right).
@@ -43,4 +45,7 @@ public:
     juce::Point<int> dragStart;
     std::array<float, 2> normalisedAtDragStart {};
     bool dragging = false;
+
+private:
+    LeftButtonGesture gesture;
 };

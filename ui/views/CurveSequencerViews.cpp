@@ -280,7 +280,7 @@ void CurveSequencerGrid::paint(juce::Graphics& g)
 
 void CurveSequencerGrid::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
+    if (!gesture.begin(e))
         return;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
         valueTreeState->undoManager->beginNewTransaction();
@@ -293,7 +293,7 @@ void CurveSequencerGrid::mouseDown(const juce::MouseEvent& e)
 
 void CurveSequencerGrid::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
+    if (!gesture.continues(e))
         return;
     const auto p = e.getEventRelativeTo(this).position;
     auto* step = stepAt(stepIndexAt(p.x));
@@ -325,7 +325,7 @@ void CurveSequencerGrid::mouseDrag(const juce::MouseEvent& e)
 
 void CurveSequencerGrid::mouseUp(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || !std::exchange(footerDrag, false))
+    if (!gesture.end() || !std::exchange(footerDrag, false))
         return;
     auto* step = stepAt(stepIndexAt(e.getEventRelativeTo(this).position.x));
     if (step == nullptr || step->stepIndex != dragStepIndex)

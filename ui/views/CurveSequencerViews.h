@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/framework/ParameterRange.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -37,7 +38,7 @@ public:
 // segment with a dot at its value and, while a playhead lies in it, the playhead.
 // Listens to its value and shape parameters; the listener (any thread) only records and
 // marks the step dirty, the container's tick repaints it.
-class CurveSequencerStep : public juce::Component, public juce::AudioProcessorValueTreeState::Listener
+class CurveSequencerStep final : public juce::Component, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     CurveSequencerStep(int stepIndex, Parameter* valueParameter, Parameter* shapeParameter);
@@ -119,4 +120,6 @@ public:
 private:
     CurveSequencerStep* stepAt(int index) const noexcept;
     float snapped(float v) const noexcept;
+
+    LeftButtonGesture gesture;
 };

@@ -1,7 +1,7 @@
 #include "ui/views/CustomArrowButton.h"
 
 CustomArrowButton::CustomArrowButton(const juce::String& name, float direction, juce::Colour initialColour)
-    : juce::ArrowButton(name, direction, initialColour), arrowColour(initialColour)
+    : LeftClickButton<juce::ArrowButton>(name, direction, initialColour), arrowColour(initialColour)
 {
     arrowPath.addTriangle(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f);
     arrowPath.applyTransform(juce::AffineTransform::rotation(juce::MathConstants<float>::twoPi * direction, 0.5f, 0.5f));
@@ -31,22 +31,4 @@ void CustomArrowButton::paintButton(juce::Graphics& g, bool, bool down)
     juce::DropShadow(juce::Colours::black.withAlpha(static_cast<juce::uint8>(76)), down ? 2 : 4, {}).drawForPath(g, shape);
     g.setColour(arrowColour);
     g.fillPath(shape);
-}
-
-void CustomArrowButton::mouseDown(const juce::MouseEvent& e)
-{
-    if (!e.mods.isPopupMenu())
-        juce::ArrowButton::mouseDown(e);
-}
-
-void CustomArrowButton::mouseDrag(const juce::MouseEvent& e)
-{
-    if (!e.mods.isPopupMenu())
-        juce::ArrowButton::mouseDrag(e);
-}
-
-void CustomArrowButton::mouseUp(const juce::MouseEvent& e)
-{
-    if (!e.mods.isPopupMenu())
-        juce::ArrowButton::mouseUp(e);
 }

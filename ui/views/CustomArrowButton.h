@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ui/framework/LeftClickButton.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // An arrow button that draws its own triangle over a soft shadow, in a colour its owner
 // may change (setArrowColour repaints). direction: a fraction of a full turn, 0 pointing
-// right, 0.25 down, 0.5 left. A right click does not press it: it is its container's
-// (the control editor).
-class CustomArrowButton : public juce::ArrowButton
+// right, 0.25 down, 0.5 left. Like every button of the editor it acts on the left button
+// only (a right click is its container's: the control editor) and never takes the keyboard.
+class CustomArrowButton : public LeftClickButton<juce::ArrowButton>
 {
 public:
     CustomArrowButton(const juce::String& name, float direction, juce::Colour initialColour);
@@ -16,9 +18,6 @@ public:
     juce::Path arrowShape(bool pressed) const;
 
     void paintButton(juce::Graphics&, bool highlighted, bool down) override;
-    void mouseDown(const juce::MouseEvent&) override;
-    void mouseDrag(const juce::MouseEvent&) override;
-    void mouseUp(const juce::MouseEvent&) override;
 
     juce::Colour arrowColour;
     juce::Path arrowPath;  // (0, 0), (0, 1), (1, 0.5), turned about (0.5, 0.5)

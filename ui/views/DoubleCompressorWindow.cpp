@@ -79,7 +79,7 @@ void DoubleCompressorWindow::paint(juce::Graphics& g)
 
 void DoubleCompressorWindow::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || getHeight() <= 0)
+    if (!gesture.begin(e) || getHeight() <= 0)
         return;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
         valueTreeState->undoManager->beginNewTransaction();
@@ -92,14 +92,14 @@ void DoubleCompressorWindow::mouseDown(const juce::MouseEvent& e)
 
 void DoubleCompressorWindow::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || getHeight() <= 0)
+    if (!gesture.continues(e) || getHeight() <= 0)
         return;
     dragThresholds(dragList, clickProportion, 1.0f - e.position.y / static_cast<float>(getHeight()), dbRange,
                    aboveThreshold, belowThreshold);
 }
 
-void DoubleCompressorWindow::mouseUp(const juce::MouseEvent& e)
+void DoubleCompressorWindow::mouseUp(const juce::MouseEvent&)
 {
-    if (!e.mods.isRightButtonDown())
+    if (gesture.end())
         dragList.clear();
 }

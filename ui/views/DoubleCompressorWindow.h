@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/views/MultibandCompressorBandView.h"
 #include "ui/views/UIView.h"
 
@@ -49,4 +50,7 @@ public:
     float dbRange = 60.0f;
     std::vector<MultibandCompressorBandView::DragEntry> dragList;
     float clickProportion = 0.0f;
+
+private:
+    LeftButtonGesture gesture;
 };

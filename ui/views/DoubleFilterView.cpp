@@ -6,12 +6,11 @@
 #include "ui/framework/containers/OnOffContainer.h"
 #include "ui/lookandfeel/Metrics.h"
 #include "ui/lookandfeel/Palette.h"
+#include "ui/views/ReadoutText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdio>
-#include <cstring>
 
 DoubleFilterView::DoubleFilterView(FilterParameters first, FilterParameters second) : groups { first, second }
 {
@@ -178,18 +177,11 @@ DoubleFilterView::FilterValues DoubleFilterView::currentValues(int filter) const
 
 void DoubleFilterView::updateReadout(int filter, float frequency, float resonance)
 {
-    char decibels[32];
-    std::snprintf(decibels, sizeof(decibels), "%.1f", static_cast<double>(resonance));
-    // A resonance that rounds to zero reads "0.0 dB", never "-0.0 dB".
-    const bool negativeZero = decibels[0] == '-' && std::strchr(decibels, '0') != nullptr
-                           && std::strpbrk(decibels, "123456789") == nullptr;
-    const char* shown = negativeZero ? decibels + 1 : decibels;
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.0f Hz\n%s dB", static_cast<double>(frequency), shown);
+    const auto text = fixedPointText(frequency, 0) + " Hz\n" + fixedPointText(resonance, 1) + " dB";
     auto& readout = *readouts[static_cast<std::size_t>(filter)];
     const bool lit = !inactive && on[static_cast<std::size_t>(filter)];
     readout.setColour(juce::Label::textColourId, lit ? juce::Colours::white : juce::Colour(Palette::grey));
-    readout.setText(juce::String(text), juce::dontSendNotification);
+    readout.setText(text, juce::dontSendNotification);
 }
 
 juce::Path DoubleFilterView::responsePath(const std::array<FilterValues, 2>& values)
@@ -346,7 +338,7 @@ void DoubleFilterView::updateHandlePositions()
 
 void DoubleFilterView::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || e.eventComponent != this)
+    if (e.eventComponent != this || !gesture.begin(e))
         return;
     dragging = true;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
@@ -370,7 +362,7 @@ void DoubleFilterView::mouseDown(const juce::MouseEvent& e)
 
 void DoubleFilterView::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || !dragging || getWidth() <= 0 || getHeight() <= 0)
+    if (!gesture.continues(e) || !dragging || getWidth() <= 0 || getHeight() <= 0)
         return;
     // The pointer is read on the axes the display draws with, then limited to each
     // parameter's range: the handle stays under the pointer wherever the parameters can
@@ -387,6 +379,7 @@ void DoubleFilterView::mouseDrag(const juce::MouseEvent& e)
 
 void DoubleFilterView::mouseUp(const juce::MouseEvent&)
 {
+    gesture.end();
     dragging = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/blocks/BiquadCoefficients.h"
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/views/UIView.h"
 
@@ -96,6 +97,7 @@ public:
     bool nearestIsFirst = true;
 
 private:
+    LeftButtonGesture gesture;
     struct FilterValues
     {
         float frequency, resonance, gain;

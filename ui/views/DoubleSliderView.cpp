@@ -50,7 +50,7 @@ void DoubleSliderView::updateLabels()
 
 void DoubleSliderView::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || getWidth() <= 0)
+    if (!gesture.begin(e) || getWidth() <= 0)
         return;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
         valueTreeState->undoManager->beginNewTransaction();
@@ -73,13 +73,13 @@ void DoubleSliderView::mouseDown(const juce::MouseEvent& e)
 
 void DoubleSliderView::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!e.mods.isRightButtonDown())
+    if (gesture.continues(e))
         dragTo(e);
 }
 
 void DoubleSliderView::mouseUp(const juce::MouseEvent& e)
 {
-    if (!e.mods.isRightButtonDown() && dragMode != idle)
+    if (gesture.end() && dragMode != idle)
     {
         dragTo(e);
         // Released, each thumb sits where its parameter is: the processor may have moved
@@ -126,11 +126,14 @@ void DoubleSliderView::dragTo(const juce::MouseEvent& e)
             break;
         default:
         {
+            // Both thumbs keep their distance until one reaches an end; each then shows
+            // where its parameter is, as a single thumb does.
             const float delta = clickPosition - b;
             lowPosition = std::clamp(lowAtPress - delta, 0.0f, 1.0f);
             highPosition = std::clamp(highAtPress - delta, 0.0f, 1.0f);
             setParameterFromPosition(lowPosition, lowParameter, lowRange.get());
             setParameterFromPosition(highPosition, highParameter, highRange.get());
+            followParameters();
             break;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/views/UIView.h"
 
@@ -64,4 +65,6 @@ public:
 
 private:
     void dragTo(const juce::MouseEvent&);
+
+    LeftButtonGesture gesture;
 };

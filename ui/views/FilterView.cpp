@@ -5,10 +5,10 @@
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/lookandfeel/Metrics.h"
 #include "ui/views/DoubleFilterView.h"
+#include "ui/views/ReadoutText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -30,9 +30,7 @@ juce::String FilterView::readoutText(float frequency, float resonance)
 {
     const float f = std::clamp(frequency, lowestFrequency, highestFrequency);
     const float r = std::clamp(resonance, -levelHalfRange, levelHalfRange);
-    char text[64];
-    std::snprintf(text, sizeof(text), "F: %.0fHz / Q: %.2fdB", static_cast<double>(f), static_cast<double>(r));
-    return juce::String(text);
+    return "F: " + fixedPointText(f, 0) + "Hz / Q: " + fixedPointText(r, 2) + "dB";
 }
 
 void FilterView::repaintIfDirty()

@@ -67,7 +67,7 @@ void MultibandCompressorBandView::mouseExit(const juce::MouseEvent&)
 
 void MultibandCompressorBandView::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || getHeight() <= 0)
+    if (!gesture.begin(e) || getHeight() <= 0)
         return;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
         valueTreeState->undoManager->beginNewTransaction();
@@ -88,15 +88,15 @@ void MultibandCompressorBandView::mouseDown(const juce::MouseEvent& e)
 
 void MultibandCompressorBandView::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || getHeight() <= 0)
+    if (!gesture.continues(e) || getHeight() <= 0)
         return;
     dragThresholds(dragList, clickProportion, 1.0f - e.position.y / static_cast<float>(getHeight()), dbRange,
                    aboveThreshold, belowThreshold);
 }
 
-void MultibandCompressorBandView::mouseUp(const juce::MouseEvent& e)
+void MultibandCompressorBandView::mouseUp(const juce::MouseEvent&)
 {
-    if (!e.mods.isRightButtonDown())
+    if (gesture.end())
         dragList.clear();
 }
 

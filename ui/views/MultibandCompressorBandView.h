@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/blocks/Decibels.h"
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/views/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -78,6 +79,8 @@ public:
 
 private:
     float valueOf(const juce::RangedAudioParameter* p, float fallback) const;
+
+    LeftButtonGesture gesture;
 };
 
 // Drags both thresholds of a two-section compressor by the same dB amount from the press,

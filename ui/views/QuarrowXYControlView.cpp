@@ -86,7 +86,7 @@ juce::Path QuarrowXYControlView::makeEmblem()
 
 void QuarrowXYControlView::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
+    if (!gesture.begin(e))
         return;
     if (state != nullptr && state->undoManager != nullptr)
         state->undoManager->beginNewTransaction();
@@ -96,10 +96,10 @@ void QuarrowXYControlView::mouseDown(const juce::MouseEvent& e)
         writePlainValue(*engageParameter, 1.0f);
 }
 
-void QuarrowXYControlView::mouseUp(const juce::MouseEvent& e)
+void QuarrowXYControlView::mouseUp(const juce::MouseEvent&)
 {
     const bool wasDragging = std::exchange(dragging, false);
-    if (e.mods.isRightButtonDown() || !wasDragging)
+    if (!gesture.end() || !wasDragging)
         return;
     if (engageParameter != nullptr)
         writePlainValue(*engageParameter, 0.0f);

@@ -121,7 +121,7 @@ void SimpleCurveView::mouseExit(const juce::MouseEvent&)
 
 void SimpleCurveView::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
+    if (!gesture.begin(e))
         return;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
         valueTreeState->undoManager->beginNewTransaction();
@@ -131,7 +131,7 @@ void SimpleCurveView::mouseDown(const juce::MouseEvent& e)
 
 void SimpleCurveView::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || parameter == nullptr)
+    if (!gesture.continues(e) || parameter == nullptr)
         return;
     const auto p = e.getEventRelativeTo(this).getPosition();
     const float d = 0.7071f * static_cast<float>(p.x + p.y) - 0.7071f * static_cast<float>(dragStart.x + dragStart.y);
@@ -140,8 +140,10 @@ void SimpleCurveView::mouseDrag(const juce::MouseEvent& e)
         writePlainValue(*parameter, d / halfDiagonal + valueAtDragStart);
 }
 
+void SimpleCurveView::mouseUp(const juce::MouseEvent&) { gesture.end(); }
+
 void SimpleCurveView::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (!e.mods.isRightButtonDown() && parameter != nullptr)
+    if (LeftButtonGesture::isLeftButtonPress(e) && parameter != nullptr)
         writePlainValue(*parameter, defaultValue);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/views/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,6 +35,7 @@ public:
     void mouseExit(const juce::MouseEvent&) override;
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
     void mouseDoubleClick(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
 
@@ -55,4 +57,6 @@ public:
 
 private:
     void drawCurve(juce::Graphics& g, float amount, float alpha, bool emphasise) const;
+
+    LeftButtonGesture gesture;
 };

@@ -133,7 +133,7 @@ void TableWaveshaperWindow::setFromMouse(const juce::MouseEvent& e)
 
 void TableWaveshaperWindow::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
+    if (!gesture.begin(e))
         return;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
         valueTreeState->undoManager->beginNewTransaction();
@@ -142,6 +142,8 @@ void TableWaveshaperWindow::mouseDown(const juce::MouseEvent& e)
 
 void TableWaveshaperWindow::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!e.mods.isRightButtonDown())
+    if (gesture.continues(e))
         setFromMouse(e);
 }
+
+void TableWaveshaperWindow::mouseUp(const juce::MouseEvent&) { gesture.end(); }

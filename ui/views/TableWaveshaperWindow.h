@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,6 +20,7 @@ public:
 
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
     void resized() override;
 
@@ -49,4 +52,6 @@ public:
 
 private:
     void setFromMouse(const juce::MouseEvent&);
+
+    LeftButtonGesture gesture;
 };

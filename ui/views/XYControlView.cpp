@@ -57,6 +57,15 @@ void XYControlView::setHold(bool flag)
     }
 }
 
+void XYControlView::writeRestPosition()
+{
+    positionX = restX;
+    positionY = restY;
+    setParameterValue(positionX, parameterObjectX, rangeX);
+    setParameterValue(positionY, parameterObjectY, rangeY);
+    repaint();
+}
+
 void XYControlView::updatePositionsFromParameters()
 {
     if (parameterObjectX != nullptr)
@@ -87,8 +96,8 @@ void XYControlView::mouseExit(const juce::MouseEvent&)
 
 void XYControlView::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
-        return;  // the container opens the control editor
+    if (!gesture.begin(e))
+        return;  // a right press is the container's (the control editor)
     if (state != nullptr && state->undoManager != nullptr)
         state->undoManager->beginNewTransaction();
     dragging = true;
@@ -97,21 +106,17 @@ void XYControlView::mouseDown(const juce::MouseEvent& e)
 
 void XYControlView::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!e.mods.isRightButtonDown())
+    if (gesture.continues(e))
         setFromMouse(e);
 }
 
-void XYControlView::mouseUp(const juce::MouseEvent& e)
+void XYControlView::mouseUp(const juce::MouseEvent&)
 {
     // Only the release of a drag this pad started returns the handle.
     const bool wasDragging = std::exchange(dragging, false);
-    if (e.mods.isRightButtonDown() || hold || !wasDragging)
+    if (!gesture.end() || hold || !wasDragging)
         return;
-    positionX = restX;
-    positionY = restY;
-    setParameterValue(positionX, parameterObjectX, rangeX);
-    setParameterValue(positionY, parameterObjectY, rangeY);
-    repaint();
+    writeRestPosition();
 }
 
 void XYControlView::paint(juce::Graphics& g)

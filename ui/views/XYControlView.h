@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/views/UIView.h"
 
@@ -28,8 +29,10 @@ public:
     // While dragging: the handle to the pointer (limited to the pad) and both parameters to it.
     void setFromMouse(const juce::MouseEvent& e);
     // Hold off sends the handle to its rest position. Parameters are left alone: only a
-    // user's release writes them, so opening an editor or a host change writes nothing.
+    // user's action writes them, so opening an editor or a host change writes nothing.
     void setHold(bool flag);
+    // The user's action: the handle to its rest position and both parameters to it.
+    void writeRestPosition();
     // Both positions from the host parameters' current values.
     void updatePositionsFromParameters();
     // Moves the handle for a changed parameter (message thread, from the container's tick).
@@ -64,6 +67,9 @@ public:
     bool showFills = true;
     bool hold = false;
     bool hovered = false;
+
+protected:
+    LeftButtonGesture gesture;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(XYControlView)

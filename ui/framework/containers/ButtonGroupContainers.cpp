@@ -10,13 +10,13 @@
 
 namespace
 {
-// The label and options of switch i: option i shown in both states, or the look's own
-// "ON" / "OFF" when there is none.
-std::pair<std::string, std::vector<std::string>> switchTexts(const std::vector<std::string>& options, std::size_t i)
+// The options of switch i: option i shown in both states, or none (the look's own "ON" /
+// "OFF") beyond the list.
+std::vector<std::string> switchOptions(const std::vector<std::string>& options, std::size_t i)
 {
     if (i < options.size())
-        return { options[i], { options[i] } };
-    return { {}, {} };
+        return { options[i] };
+    return {};
 }
 } // namespace
 
@@ -43,7 +43,8 @@ void OnOffGroupContainerBase::addSwitch(std::unique_ptr<OnOffContainer> child)
 {
     addAndMakeVisible(*child);
     child->hideTitle();
-    child->marginFlags.left = false;
+    // The grid's gaps part the switches: each fills its cell.
+    child->marginFlags = { false, false, false, false };
     child->resized();
     children.push_back(std::move(child));
 }
@@ -121,13 +122,16 @@ OnOffGroupContainer::OnOffGroupContainer(std::vector<Parameter*> parameters, std
     : OnOffGroupContainerBase(std::vector<ParameterBase*>(parameters.begin(), parameters.end()), std::move(label), options)
 {
     for (std::size_t k = 0; k < parameters.size(); ++k)
-    {
-        auto [switchName, switchOptions] = switchTexts(options, k);
-        addSwitch(std::make_unique<OnOffContainer>(parameters[k], std::move(switchName), std::move(switchOptions)));
-    }
+        addSwitch(std::make_unique<OnOffContainer>(parameters[k], std::string(), switchOptions(options, k)));
 }
 
 //==============================================================================
+BitFlagsContainer::~BitFlagsContainer()
+{
+    // Host threads may call the listener, which this switch overrides, until it is removed.
+    stopListening();
+}
+
 void BitFlagsContainer::parameterChanged(const juce::String&, float newValue)
 {
     const long v = std::isfinite(newValue) ? std::lround(newValue) : 0;
@@ -141,8 +145,10 @@ void BitFlagsContainer::toggle()
         return;
     if (state->undoManager != nullptr)
         state->undoManager->beginNewTransaction();
-    const bool wasOn = isOn.load(std::memory_order_relaxed);
-    isOn.store(!wasOn, std::memory_order_relaxed);
+    // The user answers what the switch shows, which may lag a host change by one tick; the
+    // listener then records what the parameter holds.
+    const bool wasOn = button->getToggleState();
+    button->setToggleState(!wasOn, juce::dontSendNotification);
     auto v = static_cast<long>(plainValueOf(*hostParameter));
     v = wasOn ? (v & ~static_cast<long>(bitMask)) : (v | bitMask);
     writePlainValue(*hostParameter, static_cast<float>(v));
@@ -163,8 +169,7 @@ BitFlagsGroupContainer::BitFlagsGroupContainer(Parameter* flagsParameter, std::s
     const int n = flagsParameter != nullptr ? bitCount(flagsParameter->maxValue) : 0;
     for (int i = 0; i < n; ++i)
     {
-        auto [switchName, switchOptions] = switchTexts(options, static_cast<std::size_t>(i));
-        auto child = std::make_unique<BitFlagsContainer>(flagsParameter, std::move(switchName), std::move(switchOptions));
+        auto child = std::make_unique<BitFlagsContainer>(flagsParameter, std::string(), switchOptions(options, static_cast<std::size_t>(i)));
         child->bitMask = 1 << i;
         addSwitch(std::move(child));
     }
@@ -173,7 +178,6 @@ BitFlagsGroupContainer::BitFlagsGroupContainer(Parameter* flagsParameter, std::s
 void BitFlagsGroupContainer::attach(juce::AudioProcessorValueTreeState& state)
 {
     OnOffGroupContainerBase::attach(state);
-    valueTreeState = &state;
     stateParameter = parameter != nullptr ? state.getParameter(juce::String(parameter->name)) : nullptr;
 }
 
@@ -183,7 +187,5 @@ void BitFlagsGroupContainer::buttonClicked(SimpleButtonContainer*)
         return;
     const float value = plainValueOf(*stateParameter);
     const float maximum = stateParameter->getNormalisableRange().end;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
     writePlainValue(*stateParameter, value == maximum ? 0.0f : maximum);
 }

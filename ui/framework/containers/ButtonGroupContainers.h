@@ -33,7 +33,7 @@ public:
     std::size_t itemCountOverride = 0;  // 0: as many cells as components
 
 protected:
-    // Adds a switch: visible, its title hidden, no left margin.
+    // Adds a switch: visible, unnamed, its title hidden, no margins.
     void addSwitch(std::unique_ptr<OnOffContainer> child);
 };
 
@@ -46,11 +46,13 @@ public:
 };
 
 // A switch over one bit of an integer-valued parameter: on while (rounded value AND mask)
-// is not 0; a click flips that bit of the truncated value, in a new undo transaction.
+// is not 0; a click asks for the opposite of what the switch shows in that bit of the
+// truncated value, in a new undo transaction.
 class BitFlagsContainer : public OnOffContainer
 {
 public:
     using OnOffContainer::OnOffContainer;
+    ~BitFlagsContainer() override;
 
     void parameterChanged(const juce::String& parameterId, float newValue) override;
     void toggle() override;
@@ -60,7 +62,7 @@ public:
 
 // One switch per bit of one integer-valued parameter: floor(log2(maximum + 1)) switches,
 // switch i for bit i. As the delegate of a push button it sets all bits, or clears them
-// when all are set.
+// when all are set (no undo transaction of its own).
 class BitFlagsGroupContainer : public OnOffGroupContainerBase, public SimpleButtonContainerDelegate
 {
 public:
@@ -73,5 +75,4 @@ public:
     void buttonClicked(SimpleButtonContainer*) override;
 
     juce::RangedAudioParameter* stateParameter = nullptr;
-    juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
 };

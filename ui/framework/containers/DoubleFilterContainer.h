@@ -10,7 +10,7 @@
 // HP switches. Forwards colour (with two derived shades), inactive state, attach and refresh
 // to the view and its switches; listens to every parameter the view holds and passes each
 // change on to be recorded. A right click offers both frequencies, the second filter's first.
-class DoubleFilterContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class DoubleFilterContainer final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     DoubleFilterContainer(FilterParameters first, FilterParameters second, std::string label);

@@ -11,7 +11,7 @@
 // Two frequency parameters as the two thumbs of one DoubleSliderView (the crossover). The
 // parameter listener only records the values; refresh (the editor's tick) moves the thumbs
 // and repaints. A right click offers both parameters to the control editor.
-class DoubleSliderContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class DoubleSliderContainer final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     // values: the segment colours, ARGB bit patterns carried in floats (copied bit for bit).

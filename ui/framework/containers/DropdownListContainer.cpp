@@ -2,6 +2,7 @@
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/lookandfeel/Metrics.h"
 
@@ -13,7 +14,9 @@
 DropdownListContainer::DropdownListContainer(ParameterBase* p, std::string labelText, std::vector<std::string> options,
                                              std::vector<float> values, bool refuses)
     : UIContainer(p, std::move(labelText)), refusesItemColours(refuses), label(std::make_unique<juce::Label>()),
-      comboBox(std::make_unique<juce::ComboBox>()),
+      // The list box opens on a left click, as a button presses, and leaves the keyboard
+      // alone: keys after a click would step its parameter, and Return open it again.
+      comboBox(std::make_unique<LeftClickButton<juce::ComboBox>>()),
       previousButton(std::make_unique<CustomArrowButton>("previous", 0.5f, accentColour)),
       nextButton(std::make_unique<CustomArrowButton>("next", 0.0f, accentColour))
 {
@@ -145,14 +148,14 @@ void DropdownListContainer::refresh()
     comboBox->setSelectedId(selectedIndex + 1, juce::dontSendNotification);
 }
 
-void DropdownListContainer::select(int index)
+void DropdownListContainer::select(int index, bool ownUndoStep)
 {
     selectedIndex = index;
     if (hostParameter != nullptr)
     {
         if (indexOf(plainValueOf(*hostParameter)) == index)
             return;
-        if (state->undoManager != nullptr)
+        if (ownUndoStep && state->undoManager != nullptr)
             state->undoManager->beginNewTransaction();
         writePlainValue(*hostParameter, static_cast<float>(firstValue + index));
         return;
@@ -166,21 +169,21 @@ void DropdownListContainer::choose()
 {
     const int index = comboBox->getSelectedId() - 1;
     if (index >= 0)
-        select(index);
+        select(index, true);
 }
 
 void DropdownListContainer::stepBack()
 {
     if (items.isEmpty())
         return;
-    select(selectedIndex <= 0 || selectedIndex > items.size() ? items.size() - 1 : selectedIndex - 1);
+    select(selectedIndex <= 0 || selectedIndex > items.size() ? items.size() - 1 : selectedIndex - 1, false);
 }
 
 void DropdownListContainer::stepForward()
 {
     if (items.isEmpty())
         return;
-    select(selectedIndex + 1 >= items.size() || selectedIndex < 0 ? 0 : selectedIndex + 1);
+    select(selectedIndex + 1 >= items.size() || selectedIndex < 0 ? 0 : selectedIndex + 1, false);
 }
 
 void DropdownListContainer::setColour(juce::Colour c)

@@ -22,8 +22,9 @@ public:
 // A choice parameter as a drop-down list between a "previous" and a "next" arrow; the
 // chosen item's text stands over the list. Item i stands for the whole value
 // trunc(minimum) + i. The parameter listener (any thread) only records; the editor's tick
-// shows the item. Every choice the user makes is one undo step.
-class DropdownListContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+// shows the item. A choice from the list is an undo step of its own; the arrows' steps open
+// none (they join the step before).
+class DropdownListContainer final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     // values: one ARGB colour per item (as the float's bit pattern) for items of their own
@@ -73,7 +74,8 @@ public:
 
 private:
     void addItems();
-    void select(int index);
+    // ownUndoStep: the write opens a new undo transaction.
+    void select(int index, bool ownUndoStep);
     // The item index the host parameter holds now.
     int indexOf(float value) const noexcept;
 

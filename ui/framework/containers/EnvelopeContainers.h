@@ -41,7 +41,7 @@ public:
 // reports (a display-only slot) drawn on the curve and a small radio switch that selects
 // whether the curve is drawn over 0..1 or -1..1. Listeners (any thread) only record; the
 // tick applies them and repaints the view once.
-class SimpleCurveContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class SimpleCurveContainer final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     SimpleCurveContainer(Parameter* curveParameter, std::string label, ParameterUI* pointsParameter,

@@ -14,7 +14,7 @@
 // editor's tick) polls the band's two published levels and repaints on a change.
 // The band state flags may be written from the product editor's listener thread, so they
 // are atomics; the view reads the display flags at paint.
-class MultibandCompressorBandContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class MultibandCompressorBandContainer final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     // parameters: below threshold, above threshold[, below ratio, above ratio].

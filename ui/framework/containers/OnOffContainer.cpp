@@ -32,12 +32,17 @@ OnOffContainer::OnOffContainer(Parameter* p, std::string label, std::vector<std:
 
 OnOffContainer::~OnOffContainer()
 {
-    // The listener goes first: host threads may call it until it is removed.
-    if (state != nullptr && parameter != nullptr)
-        state->removeParameterListener(juce::String(parameter->name), this);
+    stopListening();
     button->setLookAndFeel(nullptr);
     button.reset();
     attachment.reset();
+}
+
+void OnOffContainer::stopListening()
+{
+    if (state != nullptr && parameter != nullptr)
+        state->removeParameterListener(juce::String(parameter->name), this);
+    state = nullptr;
 }
 
 void OnOffContainer::attach(juce::AudioProcessorValueTreeState& s)

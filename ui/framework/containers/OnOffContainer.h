@@ -39,4 +39,9 @@ public:
     std::atomic<bool> pending { false };
     std::atomic<bool> isOn { false };  // what the listener last recorded
     ButtonLookAndFeel look;
+
+protected:
+    // Removes the parameter listener; host threads may call it until then. A derived switch
+    // calls this first in its own destructor, before anything of it is destroyed.
+    void stopListening();
 };

@@ -3,6 +3,7 @@
 #include "engine/parameters/Parameter.h"
 #include "engine/parameters/ParameterCurves.h"
 #include "ui/framework/HostParameterWrite.h"
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/lookandfeel/Metrics.h"
 #include "ui/lookandfeel/Palette.h"
@@ -130,10 +131,9 @@ void PhaserViewContainer::paint(juce::Graphics& g)
 
 void PhaserViewContainer::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
-        return;
-    // Without the parameter in the state there is nothing to drag.
-    dragging = frequencyStateParameter != nullptr;
+    // Only the left button drags (a right press is the control editor's); without the
+    // parameter in the state there is nothing to drag.
+    dragging = LeftButtonGesture::isLeftButtonPress(e) && frequencyStateParameter != nullptr;
     if (!dragging)
         return;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
@@ -144,7 +144,7 @@ void PhaserViewContainer::mouseDown(const juce::MouseEvent& e)
 
 void PhaserViewContainer::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || !dragging || frequencyStateParameter == nullptr || getWidth() <= 0)
+    if (!dragging || frequencyStateParameter == nullptr || getWidth() <= 0)
         return;
     const auto position = e.getEventRelativeTo(this).getPosition();
     const float pitch = static_cast<float>(position.x - dragStartPosition.x) / static_cast<float>(getWidth()) * 127.0f + dragStartPitch;

@@ -11,7 +11,7 @@
 // One toggle button per option in one radio group; the chosen button's index is the
 // parameter's value. Stacked top to bottom, or side by side when horizontal. The listener
 // only records; refresh shows it. Buttons without options carry the parameter's own texts.
-class RadioContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class RadioContainer final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     RadioContainer(Parameter* parameter, std::string label, std::vector<std::string> options);

@@ -76,11 +76,10 @@ float StepSequencerStep::shownValue() const
 void StepSequencerStep::mouseDown(const juce::MouseEvent& e)
 {
     UIContainer::mouseDown(e);
-    if (e.mods.isRightButtonDown() || hostParameter == nullptr)
+    if (hostParameter == nullptr || !gesture.begin(e))
         return;
     if (valueTreeState->undoManager != nullptr)
         valueTreeState->undoManager->beginNewTransaction();
-    pressed = true;
     moved = false;
     pressY = e.getEventRelativeTo(this).getPosition().y;
     wasOn = plainValueOf(*hostParameter) > hostParameter->getNormalisableRange().start;
@@ -88,7 +87,7 @@ void StepSequencerStep::mouseDown(const juce::MouseEvent& e)
 
 void StepSequencerStep::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || !pressed || getHeight() <= 0)
+    if (!gesture.continues(e) || getHeight() <= 0)
         return;
     const int y = e.getEventRelativeTo(this).getPosition().y;
     const float h = static_cast<float>(getHeight());
@@ -99,9 +98,9 @@ void StepSequencerStep::mouseDrag(const juce::MouseEvent& e)
     writePlainValue(*hostParameter, hostParameter->convertFrom0to1(normalised));
 }
 
-void StepSequencerStep::mouseUp(const juce::MouseEvent& e)
+void StepSequencerStep::mouseUp(const juce::MouseEvent&)
 {
-    if (e.mods.isRightButtonDown() || !std::exchange(pressed, false) || moved)
+    if (!gesture.end() || moved)
         return;
     writePlainValue(*hostParameter, hostParameter->convertFrom0to1(wasOn ? 0.0f : 1.0f));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/framework/UIContainer.h"
 #include "ui/views/CurveSequencerViews.h"
 
@@ -11,7 +12,7 @@
 // One bar of a step sequencer over one parameter: the bar's height is the value. A click
 // toggles between the range's start and end, a vertical drag sets the value; a right click
 // offers the step's parameter. The listener (any thread) only flags; the tick repaints.
-class StepSequencerStep : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class StepSequencerStep final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     StepSequencerStep(Parameter* parameter, std::string name);
@@ -43,7 +44,7 @@ public:
 
 private:
     std::atomic<bool> changed { false };
-    bool pressed = false;  // a left press of this step is in progress
+    LeftButtonGesture gesture;  // a left press of this step is in progress
     int pressY = 0;
 };
 

@@ -1,33 +1,10 @@
 #include "ui/framework/containers/SimpleButtonContainer.h"
 
 #include "engine/parameters/Parameter.h"
-
-namespace
-{
-// A push button that leaves right clicks to its container (the control editor).
-class LeftClickTextButton : public juce::TextButton
-{
-public:
-    void mouseDown(const juce::MouseEvent& e) override
-    {
-        if (!e.mods.isPopupMenu())
-            juce::TextButton::mouseDown(e);
-    }
-    void mouseDrag(const juce::MouseEvent& e) override
-    {
-        if (!e.mods.isPopupMenu())
-            juce::TextButton::mouseDrag(e);
-    }
-    void mouseUp(const juce::MouseEvent& e) override
-    {
-        if (!e.mods.isPopupMenu())
-            juce::TextButton::mouseUp(e);
-    }
-};
-} // namespace
+#include "ui/framework/LeftClickButton.h"
 
 SimpleButtonContainer::SimpleButtonContainer(Parameter* p, std::string label)
-    : UIContainer(p, label), button(std::make_unique<LeftClickTextButton>())
+    : UIContainer(p, label), button(std::make_unique<LeftClickButton<juce::TextButton>>())
 {
     addAndMakeVisible(*button);
     button->setLookAndFeel(&look);

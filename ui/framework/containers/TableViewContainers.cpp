@@ -1,6 +1,7 @@
 #include "ui/framework/containers/TableViewContainers.h"
 
 #include "engine/parameters/Parameter.h"
+#include "ui/framework/LeftClickButton.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/framework/containers/CompressorContainers.h"
 #include "ui/lookandfeel/Metrics.h"
@@ -25,7 +26,7 @@ TableViewContainer::Layout TableViewContainer::layout(float cw, float ch, float 
 
 TableViewContainer::TableViewContainer(Parameter* first, Parameter* second, std::string label, float right, float bottom,
                                        bool threeD)
-    : UIContainer(first, label), modeButton(std::make_unique<juce::ToggleButton>()),
+    : UIContainer(first, label), modeButton(std::make_unique<LeftClickButton<juce::ToggleButton>>()),
       firstSlider(std::make_unique<SliderContainer>(first, label, std::vector<std::string> {})),
       secondSlider(std::make_unique<SliderContainer>(second, label, std::vector<std::string> {})),
       firstParameter(first), secondParameter(second), rightStrip(right), bottomStrip(bottom)

@@ -2,6 +2,7 @@
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/ParameterRange.h"
+#include "ui/views/ReadoutText.h"
 
 #include <algorithm>
 #include <numeric>
@@ -121,7 +122,7 @@ void TessivoContainer::apply(std::size_t i, float v)
         return;
     if (typeid(*control) == typeid(SliderContainer) || typeid(*control) == typeid(KnobContainer))
     {
-        static_cast<SliderContainer*>(control)->look.labelOverride = juce::String(v, 1) + r.unitText;
+        static_cast<SliderContainer*>(control)->look.labelOverride = fixedPointText(v, 1) + r.unitText;
         control->repaint();
     }
 }

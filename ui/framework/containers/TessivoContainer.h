@@ -47,7 +47,7 @@ struct TessivoRow
 // then stacks the rows, rewrites the sliders' and knobs' value texts through each row's range
 // and unit, greys out dependent rows, and offers a row's range to the control editor on a
 // right click. Without rows it shows nothing. The listener only records; refresh applies.
-class TessivoContainer : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
+class TessivoContainer final : public UIContainer, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     TessivoContainer(std::vector<Parameter*> parameters, std::string label);

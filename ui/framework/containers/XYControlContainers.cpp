@@ -26,25 +26,17 @@ XYControlContainer<View>::XYControlContainer(Parameter* x, Parameter* y, std::st
 template <typename View>
 XYControlContainer<View>::~XYControlContainer()
 {
-    if (boundState != nullptr)
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            if (listening[i])
-                boundState->removeParameterListener(ids[i], this);
+    recorder.stop();
 }
 
 template <typename View>
 void XYControlContainer<View>::attach(juce::AudioProcessorValueTreeState& state)
 {
-    boundState = &state;
     view->parameterObjectX = ids[0].isNotEmpty() ? state.getParameter(ids[0]) : nullptr;
     view->parameterObjectY = ids[1].isNotEmpty() ? state.getParameter(ids[1]) : nullptr;
     view->updatePositionsFromParameters();
     for (std::size_t i = 0; i < ids.size(); ++i)
-    {
-        listening[i] = ids[i].isNotEmpty() && state.getParameter(ids[i]) != nullptr;
-        if (listening[i])
-            state.addParameterListener(ids[i], this);
-    }
+        slots[i] = recorder.listen(state, ids[i]);
     view->state = &state;
     view->displaySourceX = view->parameterX != nullptr ? displayValuesFor(state, view->parameterX) : nullptr;
     view->displaySourceY = view->parameterY != nullptr ? displayValuesFor(state, view->parameterY) : nullptr;
@@ -52,26 +44,15 @@ void XYControlContainer<View>::attach(juce::AudioProcessorValueTreeState& state)
 }
 
 template <typename View>
-void XYControlContainer<View>::parameterChanged(const juce::String& parameterId, float newValue)
-{
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        if (ids[i].isNotEmpty() && parameterId == ids[i])
-        {
-            recorded[i].value.store(newValue, std::memory_order_relaxed);
-            recorded[i].pending.store(true, std::memory_order_release);
-            return;
-        }
-}
-
-template <typename View>
 void XYControlContainer<View>::refresh()
 {
     for (std::size_t i = 0; i < ids.size(); ++i)
-        if (recorded[i].pending.exchange(false, std::memory_order_acq_rel))
-        {
-            view->parameterChanged(ids[i], recorded[i].value.load(std::memory_order_relaxed));
-            view->dirty = true;
-        }
+        if (slots[i].has_value())
+            if (const auto value = recorder.take(*slots[i]))
+            {
+                view->parameterChanged(ids[i], *value);
+                view->dirty = true;
+            }
     view->repaintIfDirty();
 }
 
@@ -124,35 +105,20 @@ QuarrowXYControlContainer::QuarrowXYControlContainer(Parameter* x, Parameter* y,
 {
 }
 
-QuarrowXYControlContainer::~QuarrowXYControlContainer()
-{
-    if (boundState != nullptr && view->engageParameter != nullptr)
-        boundState->removeParameterListener(engageId, this);
-}
-
 void QuarrowXYControlContainer::attach(juce::AudioProcessorValueTreeState& state)
 {
     XYControlContainer<QuarrowXYControlView>::attach(state);
     if (view->engageRange == nullptr)
         return;
-    engageId = juce::String(view->engageRange->parameterId);
+    const juce::String engageId { view->engageRange->parameterId };
     view->engageParameter = state.getParameter(engageId);
-    if (view->engageParameter != nullptr)
-        state.addParameterListener(engageId, this);
-}
-
-void QuarrowXYControlContainer::parameterChanged(const juce::String& parameterId, float newValue)
-{
-    // The view reads the engage value itself when it paints.
-    if (engageId.isNotEmpty() && parameterId == engageId)
-        engageChanged.store(true, std::memory_order_release);
-    else
-        XYControlContainer<QuarrowXYControlView>::parameterChanged(parameterId, newValue);
+    engageSlot = recorder.listen(state, engageId);
 }
 
 void QuarrowXYControlContainer::refresh()
 {
-    if (engageChanged.exchange(false, std::memory_order_acq_rel))
+    // The view reads the engage value itself when it paints.
+    if (engageSlot.has_value() && recorder.take(*engageSlot).has_value())
         view->dirty = true;
     XYControlContainer<QuarrowXYControlView>::refresh();
 }
@@ -171,13 +137,8 @@ XYMidiContainer::XYMidiContainer(Parameter* x, Parameter* y, Parameter* holdPara
     holdId = juce::String(holdParameter->name);
     holdSwitch = std::make_unique<OnOffContainer>(holdParameter, label, std::vector<std::string> { "HOLD", "HOLD" });
     holdSwitch->hideTitle();
+    holdSwitch->button->onClick = [this] { toggleHold(); };
     addAndMakeVisible(*holdSwitch);
-}
-
-XYMidiContainer::~XYMidiContainer()
-{
-    if (holdSwitch != nullptr && boundState != nullptr && holdSwitch->hostParameter != nullptr)
-        boundState->removeParameterListener(holdId, this);
 }
 
 void XYMidiContainer::attach(juce::AudioProcessorValueTreeState& state)
@@ -188,30 +149,29 @@ void XYMidiContainer::attach(juce::AudioProcessorValueTreeState& state)
     holdSwitch->attach(state);
     if (holdSwitch->hostParameter == nullptr)
         return;
-    state.addParameterListener(holdId, this);
+    holdSlot = recorder.listen(state, holdId);
     view->setHold(std::lround(holdSwitch->hostParameter->getValue()) != 0);
 }
 
-void XYMidiContainer::parameterChanged(const juce::String& parameterId, float newValue)
+void XYMidiContainer::toggleHold()
 {
-    if (holdSwitch != nullptr && holdId.isNotEmpty() && parameterId == holdId)
-    {
-        recordedHold.store(newValue, std::memory_order_relaxed);
-        holdPending.store(true, std::memory_order_release);
+    holdSwitch->toggle();
+    // The switch shows the state asked for at once; hold off sends the handle home.
+    if (holdSwitch->hostParameter == nullptr || holdSwitch->button->getToggleState())
         return;
-    }
-    XYControlContainer<XYMidiView>::parameterChanged(parameterId, newValue);
+    view->setHold(false);
+    view->writeRestPosition();
 }
 
 void XYMidiContainer::refresh()
 {
-    if (holdPending.exchange(false, std::memory_order_acq_rel))
-        view->setHold(std::lround(recordedHold.load(std::memory_order_relaxed)) != 0);
+    if (holdSlot.has_value())
+        if (const auto hold = recorder.take(*holdSlot))
+            view->setHold(std::lround(*hold) != 0);
     XYControlContainer<XYMidiView>::refresh();
     if (holdSwitch != nullptr)
         holdSwitch->refresh();
 }
-
 void XYMidiContainer::setColour(juce::Colour colour)
 {
     XYControlContainer<XYMidiView>::setColour(colour);
