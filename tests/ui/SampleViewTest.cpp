@@ -75,6 +75,20 @@ protected:
         container->attach(processor.state);
     }
 
+    // Waits for the file being read in the background and takes it over (a guard of some
+    // seconds against a read that never ends, not a measure of speed).
+    void finishReading()
+    {
+        auto& loader = *container->sampleLoader;
+        for (int i = 0; i < 3000 && loader.isReading(); ++i)
+        {
+            loader.showFinishedRead();
+            if (loader.isReading())
+                juce::Thread::sleep(5);
+        }
+        ASSERT_FALSE(loader.isReading());
+    }
+
     SampleView& view() { return *container->sampleView; }
     SampleControlView& control() { return *view().window->controlView; }
     SampleWaveform& waveform(std::size_t i = 0) { return *view().window->waveforms[i]; }
@@ -187,8 +201,9 @@ TEST_F(SampleContainer, CursorDragsWriteTheirParameters)
     EXPECT_EQ(layer.cursors[0]->getX(), 0);
 }
 
-// A sample dropped on the view is read with the registered formats (WAV and AIFF) and shown;
-// an unreadable file is refused; the view without a drop delegate refuses every file.
+// A sample dropped on the view is read with the registered formats (WAV and AIFF), in the
+// background, and shown on the tick after; an unreadable file is refused; the view without a
+// drop delegate refuses every file.
 TEST_F(SampleContainer, DroppedFilesAreShown)
 {
     const auto folder = juce::File::createTempFile("sample-drop");
@@ -222,6 +237,7 @@ TEST_F(SampleContainer, DroppedFilesAreShown)
         EXPECT_TRUE(view().dragOver);
         view().filesDropped(files, 5, 5);
         EXPECT_FALSE(view().dragOver);
+        finishReading();
         EXPECT_EQ(waveform(0).sampleCount, 3000u) << c.name;
         EXPECT_EQ(waveform(1).sampleCount, c.channels == 2 ? 3000u : 0u) << c.name;
         EXPECT_NEAR(waveform(0).samples[750], syntheticSample(3000, 1).getSample(0, 750), 1e-5f);
@@ -236,6 +252,7 @@ TEST_F(SampleContainer, DroppedFilesAreShown)
     EXPECT_FALSE(view().isInterestedInFileDrag({ text.getFullPathName() }));
     EXPECT_FALSE(view().isInterestedInFileDrag({ "relative.wav" }));
     view().filesDropped({ text.getFullPathName() }, 1, 1);
+    finishReading();
     EXPECT_EQ(waveform(0).sampleCount, 3000u);  // the last sample stays
 
     SampleView bare { nullptr };

@@ -158,6 +158,7 @@ void SampleViewContainer::refresh()
     for (std::size_t i = 0; i < pendingValues.size(); ++i)
         if (pendingValues[i].pending.exchange(false, std::memory_order_acq_rel))
             apply(static_cast<int>(i), pendingValues[i].value.load(std::memory_order_relaxed));
+    sampleLoader->showFinishedRead();
     auto& view = *sampleView;
     if (view.zoomResetRequested)
     {
