@@ -38,6 +38,29 @@ juce::AudioBuffer<float> syntheticSample(int frames, int channels = 2)
     return buffer;
 }
 
+// Notes every area a component, or one of its children, asks to repaint (in the component's
+// coordinates): headless, a repaint reaches no screen, but it does reach a cached image.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder(juce::Component& c) : component(c) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add(component.getLocalBounds());
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component& component;
+    juce::RectangleList<int> areas;
+};
+
 // A format that only names its extension.
 class NamedFormat : public juce::AudioFormat
 {
@@ -162,13 +185,54 @@ TEST_F(SampleContainer, RegionFollowsModeAndSwitch)
         EXPECT_FLOAT_EQ(control().regionTaper, c.taper) << c.mode << " " << c.loop;
         EXPECT_EQ(control().regionShape(400.0f, 100.0f).isEmpty(), !c.shown);
     }
-    // The region lies between the first two cursors, its top narrowed by the taper.
+    // The region lies between the third cursor (40 %) and the end cursor (90 %), its top
+    // narrowed by the taper: a quarter of its width from each side at 50 %.
     setPlainValue(processor.state, "PlayMode", 0.0f);
     setPlainValue(processor.state, "Loop", 1.0f);
     container->refresh();
-    const auto bounds = control().regionShape(400.0f, 100.0f).getBounds();
-    EXPECT_FLOAT_EQ(bounds.getX(), 40.0f);
-    EXPECT_FLOAT_EQ(bounds.getRight(), 360.0f);
+    const auto region = control().regionShape(400.0f, 100.0f);
+    EXPECT_EQ(region.getBounds(), juce::Rectangle<float>(160.0f, 0.0f, 200.0f, 100.0f));
+    EXPECT_TRUE(region.contains(161.0f, 99.0f) && region.contains(359.0f, 99.0f));
+    EXPECT_FALSE(region.contains(170.0f, 1.0f) || region.contains(350.0f, 1.0f));
+    EXPECT_TRUE(region.contains(211.0f, 1.0f) && region.contains(309.0f, 1.0f));
+}
+
+// A host change of any cursor repaints what it moves: the cursor where it was and where it
+// goes, the region it bounds and the selection of the waveforms.
+TEST_F(SampleContainer, HostCursorChangesRepaintWhatTheyMove)
+{
+    auto* recorder = new RepaintRecorder(view());
+    view().setCachedComponentImage(recorder);
+    struct Case
+    {
+        const char* id;
+        std::size_t cursor;
+        float to;
+        bool movesRegion, movesSelection;
+    };
+    for (const auto c : { Case { "Start", 0, 30.0f, false, true }, Case { "End", 1, 70.0f, true, true },
+                          Case { "Third", 2, 60.0f, true, false }, Case { "End", 1, 95.0f, true, true } })
+    {
+        std::vector<juce::Rectangle<int>> moved { control().cursors[c.cursor]->getBounds() };
+        const auto regionBefore = control().regionShape(static_cast<float>(control().getWidth()), static_cast<float>(control().getHeight()));
+        recorder->areas.clear();
+        setPlainValue(processor.state, c.id, c.to);
+        container->refresh();
+        ASSERT_FLOAT_EQ(control().cursors[c.cursor]->position, c.to / 100.0f);
+        moved.push_back(control().cursors[c.cursor]->getBounds());
+        if (c.movesRegion)
+        {
+            moved.push_back(regionBefore.getBounds().getSmallestIntegerContainer());
+            moved.push_back(control().regionShape(static_cast<float>(control().getWidth()), static_cast<float>(control().getHeight()))
+                                .getBounds()
+                                .getSmallestIntegerContainer());
+        }
+        if (c.movesSelection)
+            moved.push_back(waveform(0).getBounds());
+        for (const auto& area : moved)
+            EXPECT_TRUE(recorder->areas.containsRectangle(area)) << c.id << " " << area.toString();
+    }
+    view().setCachedComponentImage(nullptr);
 }
 
 // Dragging a cursor writes its parameter as a percentage; outside the view it stops at the
