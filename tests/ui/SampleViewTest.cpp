@@ -122,7 +122,12 @@ protected:
 TEST_F(SampleContainer, AttachAppliesTheCurrentValues)
 {
     EXPECT_TRUE(container->hasDisplayValue);
-    EXPECT_EQ(view().getBounds(), container->bodyBounds());
+    // The view fills the container inside its margins, over the title row.
+    ASSERT_GT(container->currentTitleHeight, 0.0f);
+    const float L = container->leftMargin(), T = container->topMargin();
+    EXPECT_EQ(view().getBounds(), juce::Rectangle<int>(static_cast<int>(L), static_cast<int>(T),
+                                                       static_cast<int>(400.0f - L - container->rightMargin()),
+                                                       static_cast<int>(200.0f - T - container->bottomMargin())));
     EXPECT_FLOAT_EQ(control().cursors[0]->position, 0.1f);
     EXPECT_FLOAT_EQ(control().cursors[1]->position, 0.9f);
     EXPECT_FLOAT_EQ(control().cursors[2]->position, 0.4f);

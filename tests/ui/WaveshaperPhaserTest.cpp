@@ -176,8 +176,9 @@ TEST_F(WaveshaperView, DragsMoveBothParameters)
     EXPECT_NEAR(plainValue(processor.state, "Drive"), 100.0f, 1e-3f);
 }
 
-// The builder wants no extra parameter or two; the window fills the body below the title and
-// takes the container's colour and inactive state, drawing its curve faint while inactive.
+// The builder wants no extra parameter or two; the window fills the container inside its
+// margins, over the title row, and takes the container's colour and inactive state, drawing
+// its curve faint while inactive.
 TEST_F(WaveshaperView, BuilderLayoutAndStyle)
 {
     try
@@ -200,7 +201,12 @@ TEST_F(WaveshaperView, BuilderLayoutAndStyle)
         const float s = height / 500.0f;
         host.place(*c, { 0, 0, static_cast<int>(240.0f * s), static_cast<int>(200.0f * s) });
         c->attach(processor.state);
-        EXPECT_EQ(c->window->getBounds(), c->bodyBounds());
+        const float L = c->leftMargin(), T = c->topMargin();
+        const float W = static_cast<float>(c->getWidth()), H = static_cast<float>(c->getHeight());
+        ASSERT_GT(c->currentTitleHeight, 0.0f);
+        EXPECT_EQ(c->window->getBounds(),
+                  juce::Rectangle<int>(static_cast<int>(L), static_cast<int>(T), static_cast<int>(W - L - c->rightMargin()),
+                                       static_cast<int>(H - T - c->bottomMargin())));
         c->window->curveType = 2;
         c->window->amount = 0.25f;
         c->window->level = 0.5f;
@@ -341,16 +347,17 @@ TEST_F(PhaserView, Pictures)
         const auto image = onBackground(render(*phaser));
         EXPECT_FALSE(phaser->framePath.isEmpty());
         savePicture(image, "phaser-" + juce::String(static_cast<int>(height)));
-        // Below the title: the frame's white edge, a major grid line and the gradient's bars.
-        const int top = static_cast<int>(phaser->currentTitleHeight);
-        ASSERT_GT(top, 0);
-        const int W = phaser->getWidth(), H = phaser->getHeight() - top;
-        EXPECT_TRUE(near(image.getPixelAt(2, top + H / 2), juce::Colours::white, 30));
+        // Over the whole container, title row included: the frame's white edges from the top
+        // row down, two major grid lines and the gradient's bars.
+        ASSERT_GT(phaser->currentTitleHeight, 4.0f);
+        const int W = phaser->getWidth(), H = phaser->getHeight();
+        for (const auto at : { juce::Point<int> { 1, 4 }, juce::Point<int> { W - 2, 4 }, juce::Point<int> { 1, H / 2 },
+                               juce::Point<int> { 1, H - 4 } })
+            EXPECT_TRUE(near(image.getPixelAt(at.x, at.y), juce::Colours::white, 30)) << at.toString() << " " << height;
         const int x1000 = static_cast<int>(static_cast<float>(W) * phaser->frequencyFraction(1000.0f));
-        EXPECT_GT(image.getPixelAt(x1000, top + H / 2 + 3).getBrightness(), 0.3f);
+        EXPECT_GT(image.getPixelAt(x1000, H / 2 + 3).getBrightness(), 0.3f);
         const int x100 = static_cast<int>(static_cast<float>(W) * phaser->frequencyFraction(100.0f));
-        EXPECT_GT(image.getPixelAt(x100, top + H / 2 + 3).getBrightness(), 0.3f);
-        EXPECT_LT(image.getPixelAt(x100, top / 2).getBrightness(), 0.2f);  // the title row has no grid
-        EXPECT_GT(countPixels(image, { 0, top, W, H }, [](juce::Colour c) { return c.getSaturation() > 0.5f && c.getBrightness() > 0.5f; }), 20);
+        EXPECT_GT(image.getPixelAt(x100, H / 2 + 3).getBrightness(), 0.3f);
+        EXPECT_GT(countPixels(image, { 0, 0, W, H }, [](juce::Colour c) { return c.getSaturation() > 0.5f && c.getBrightness() > 0.5f; }), 20);
     }
 }

@@ -57,7 +57,8 @@ float SampleViewContainer::convert(int role, float v) noexcept
 void SampleViewContainer::resized()
 {
     UIContainer::resized();
-    sampleView->setBounds(bodyBounds());
+    // The view lies over the title row.
+    sampleView->setBounds(marginBounds());
 }
 
 void SampleViewContainer::attach(juce::AudioProcessorValueTreeState& state)
