@@ -33,6 +33,7 @@ export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
 options_for() {
   case "$1" in
     WavFileFuzzer) echo "-max_len=4096 -dict=$ROOT/fuzz/wav.dict" ;;
+    SampleFileFuzzer) echo "-max_len=4096 -dict=$ROOT/fuzz/audio.dict" ;;
     *)             echo "-max_len=4096 -dict=$ROOT/fuzz/xml.dict" ;;
   esac
 }

@@ -18,57 +18,72 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 using namespace uitest;
 
 namespace
 {
+// What a container must draw in every frame: its title in the title row, something in its
+// body (at least 1 % of it; a lamp only while its level is up), its parts in the accent colour
+// it was given (while active), or, for a container with nothing to show, nothing at all.
+enum Draws
+{
+    nothing = 0,
+    title = 1,
+    body = 2,
+    accent = 4,
+    lamp = 8,
+};
+
 // One description per type code, over the product's parameters: the code's main parameter
-// (key), its extra parameters and options.
+// (key), its extra parameters and options, and what it must draw.
 struct CodeCase
 {
     int code, key;
     std::vector<int> extras;
     std::vector<std::string> options;
+    int draws;
 };
 
 const std::vector<CodeCase>& everyCode()
 {
     static const std::vector<CodeCase> cases {
-        { 0, 1, {}, {} },
-        { 1, 10, { 11 }, {} },
-        { 2, 0, { 55 }, {} },
-        { 3, 6, {}, { "shape" } },
-        { 4, 9, {}, { "ON", "OFF" } },
-        { 5, 9, { 7, 54 }, { "CLIP", "x15", "LISTEN" } },
-        { 6, 8, {}, { "A", "B" } },
-        { 7, 9, {}, {} },
-        { 8, 1, { 2 }, {} },
-        { 9, 1, { 2, 9 }, {} },
-        { 10, 1, { 2, 9 }, {} },
-        { 11, 60, { 61 }, {} },
-        { 12, 60, { 61, 57, 58, 59, 56 }, {} },
-        { 13, 8, {}, { "0ms", "2ms", "5ms" } },
-        { 14, 55, {}, {} },
-        { 15, 55, {}, {} },
-        { 16, 8, {}, { "0ms", "2ms", "5ms" } },
-        { 17, 55, {}, {} },
-        { 18, 55, {}, {} },
-        { 19, 14, { 15, 16, 17 }, {} },
-        { 20, 14, { 15, 16, 17 }, {} },
-        { 21, 0, { 1, 2 }, {} },
-        { 22, 0, { 60 }, {} },
-        { 23, 1, { 2, 3 }, {} },
-        { 24, 14, { 15, 16, 17 }, {} },
-        { 25, 12, {}, {} },
-        { 26, 0, { 1 }, {} },
-        { 27, 0, { 1, 9 }, {} },
-        { 28, 0, { 55, 8 }, {} },
-        { 29, 12, { 14, 16 }, {} },
-        { 30, 12, { 16, 14, 17, 15, 28, 26, 29, 27, 40, 38, 41, 39 }, {} },
-        { 31, 24, { 14, 16 }, {} },
-        { 32, 12, { 9, 1, 0, 3, 2, 8, 54, 4 }, {} },
+        { 0, 1, {}, {}, title | body },
+        { 1, 10, { 11 }, {}, title | body },
+        { 2, 0, { 55 }, {}, title | body | accent },
+        { 3, 6, {}, { "shape" }, title | body | accent },
+        { 4, 9, {}, { "ON", "OFF" }, title | body | accent },
+        { 5, 9, { 7, 54 }, { "CLIP", "x15", "LISTEN" }, title | body | accent },
+        { 6, 8, {}, { "A", "B" }, title | body },
+        { 7, 9, {}, {}, body | accent },  // a button without a title row
+        { 8, 1, { 2 }, {}, title | body },
+        { 9, 1, { 2, 9 }, {}, title | body | accent },
+        { 10, 1, { 2, 9 }, {}, title | body | accent },
+        { 11, 60, { 61 }, {}, title | body | accent },
+        { 12, 60, { 61, 57, 58, 59, 56 }, {}, title | body },
+        { 13, 8, {}, { "0ms", "2ms", "5ms" }, title | body | accent },
+        { 14, 55, {}, {}, title | body | accent },
+        { 15, 55, {}, {}, title | lamp },
+        { 16, 8, {}, { "0ms", "2ms", "5ms" }, title | body | accent },
+        { 17, 55, {}, {}, title | body },  // curves in colours of their own
+        { 18, 55, {}, {}, title | body },
+        { 19, 14, { 15, 16, 17 }, {}, title | body | accent },
+        { 20, 14, { 15, 16, 17 }, {}, title | body | accent },
+        { 21, 0, { 1, 2 }, {}, title | body | accent },
+        { 22, 0, { 60 }, {}, title | body },
+        { 23, 1, { 2, 3 }, {}, nothing },  // no owner gives it rows: no title, no control
+        { 24, 14, { 15, 16, 17 }, {}, body | accent },
+        { 25, 12, {}, {}, title | body },
+        { 26, 0, { 1 }, {}, body | accent },
+        { 27, 0, { 1, 9 }, {}, body | accent },
+        { 28, 0, { 55, 8 }, {}, title | body | accent },
+        { 29, 12, { 14, 16 }, {}, title | body | accent },
+        { 30, 12, { 16, 14, 17, 15, 28, 26, 29, 27, 40, 38, 41, 39 }, {}, title | body },
+        { 31, 24, { 14, 16 }, {}, title | body | accent },
+        { 32, 12, { 9, 1, 0, 3, 2, 8, 54, 4 }, {}, title | body },
     };
     return cases;
 }
@@ -76,7 +91,7 @@ const std::vector<CodeCase>& everyCode()
 
 // Every code 0 .. 32 from a description: built (none is null), attached once, ticked while the kernel's
 // display values move, restyled, right-clicked and painted at the smallest and the largest
-// editor size.
+// editor size; every frame shows what the code must draw.
 TEST(AllContainerCodes, BuildAttachTickAndPaintAtBothSizes)
 {
     auto processor = productProcessor();
@@ -112,10 +127,38 @@ TEST(AllContainerCodes, BuildAttachTickAndPaintAtBothSizes)
                 setPlainValue(processor->valueTreeState, "InputGain", static_cast<float>(tick));
                 if (container->hasDisplayValue)
                     container->refresh();
-                container->setColour(juce::Colour(tick % 2 == 0 ? Palette::green : Palette::red));
+                const juce::Colour colour { tick % 2 == 0 ? Palette::green : Palette::red };
+                container->setColour(colour);
                 container->setInactive(tick == 2);
                 const auto image = render(*container);
-                EXPECT_EQ(image.getWidth(), container->getWidth()) << "code " << c.code;
+                const auto frame = "code " + std::to_string(c.code) + " at " + std::to_string(static_cast<int>(height)) + ", tick "
+                                 + std::to_string(tick);
+                auto count = [&](juce::Rectangle<int> area, std::function<bool(juce::Colour)> test) {
+                    return countPixels(image, area, test);
+                };
+                auto inked = [](juce::Colour p) { return p.getAlpha() > 40; };
+                if (c.draws == nothing)
+                {
+                    EXPECT_EQ(count(image.getBounds(), [](juce::Colour p) { return p.getAlpha() > 0; }), 0) << frame;
+                    continue;
+                }
+                const auto area = container->bodyBounds();
+                const bool levelUp = tick % 2 == 0;  // the display values are positive on even ticks
+                if ((c.draws & body) != 0 || ((c.draws & lamp) != 0 && levelUp))
+                {
+                    EXPECT_GE(count(area, inked) * 100, area.getWidth() * area.getHeight()) << frame;
+                }
+                if ((c.draws & title) != 0)
+                {
+                    const juce::Rectangle<int> row { 0, 0, container->getWidth(), static_cast<int>(container->currentTitleHeight) };
+                    EXPECT_GE(count(row, [](juce::Colour p) { return p.getAlpha() > 200 && p.getBrightness() > 0.8f && p.getSaturation() < 0.1f; }),
+                              20)
+                        << frame;
+                }
+                if ((c.draws & accent) != 0 && tick != 2)
+                {
+                    EXPECT_GE(count(image.getBounds(), [&](juce::Colour p) { return near(p, colour, 30); }), 30) << frame;
+                }
             }
             press(*container, rightButton());
         }

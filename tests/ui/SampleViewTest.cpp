@@ -38,6 +38,29 @@ juce::AudioBuffer<float> syntheticSample(int frames, int channels = 2)
     return buffer;
 }
 
+// Notes every area a component, or one of its children, asks to repaint (in the component's
+// coordinates): headless, a repaint reaches no screen, but it does reach a cached image.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder(juce::Component& c) : component(c) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add(component.getLocalBounds());
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component& component;
+    juce::RectangleList<int> areas;
+};
+
 // A format that only names its extension.
 class NamedFormat : public juce::AudioFormat
 {
@@ -75,6 +98,20 @@ protected:
         container->attach(processor.state);
     }
 
+    // Waits for the file being read in the background and takes it over (a guard of some
+    // seconds against a read that never ends, not a measure of speed).
+    void finishReading()
+    {
+        auto& loader = *container->sampleLoader;
+        for (int i = 0; i < 3000 && loader.isReading(); ++i)
+        {
+            loader.showFinishedRead();
+            if (loader.isReading())
+                juce::Thread::sleep(5);
+        }
+        ASSERT_FALSE(loader.isReading());
+    }
+
     SampleView& view() { return *container->sampleView; }
     SampleControlView& control() { return *view().window->controlView; }
     SampleWaveform& waveform(std::size_t i = 0) { return *view().window->waveforms[i]; }
@@ -85,7 +122,12 @@ protected:
 TEST_F(SampleContainer, AttachAppliesTheCurrentValues)
 {
     EXPECT_TRUE(container->hasDisplayValue);
-    EXPECT_EQ(view().getBounds(), container->bodyBounds());
+    // The view fills the container inside its margins, over the title row.
+    ASSERT_GT(container->currentTitleHeight, 0.0f);
+    const float L = container->leftMargin(), T = container->topMargin();
+    EXPECT_EQ(view().getBounds(), juce::Rectangle<int>(static_cast<int>(L), static_cast<int>(T),
+                                                       static_cast<int>(400.0f - L - container->rightMargin()),
+                                                       static_cast<int>(200.0f - T - container->bottomMargin())));
     EXPECT_FLOAT_EQ(control().cursors[0]->position, 0.1f);
     EXPECT_FLOAT_EQ(control().cursors[1]->position, 0.9f);
     EXPECT_FLOAT_EQ(control().cursors[2]->position, 0.4f);
@@ -148,13 +190,54 @@ TEST_F(SampleContainer, RegionFollowsModeAndSwitch)
         EXPECT_FLOAT_EQ(control().regionTaper, c.taper) << c.mode << " " << c.loop;
         EXPECT_EQ(control().regionShape(400.0f, 100.0f).isEmpty(), !c.shown);
     }
-    // The region lies between the first two cursors, its top narrowed by the taper.
+    // The region lies between the third cursor (40 %) and the end cursor (90 %), its top
+    // narrowed by the taper: a quarter of its width from each side at 50 %.
     setPlainValue(processor.state, "PlayMode", 0.0f);
     setPlainValue(processor.state, "Loop", 1.0f);
     container->refresh();
-    const auto bounds = control().regionShape(400.0f, 100.0f).getBounds();
-    EXPECT_FLOAT_EQ(bounds.getX(), 40.0f);
-    EXPECT_FLOAT_EQ(bounds.getRight(), 360.0f);
+    const auto region = control().regionShape(400.0f, 100.0f);
+    EXPECT_EQ(region.getBounds(), juce::Rectangle<float>(160.0f, 0.0f, 200.0f, 100.0f));
+    EXPECT_TRUE(region.contains(161.0f, 99.0f) && region.contains(359.0f, 99.0f));
+    EXPECT_FALSE(region.contains(170.0f, 1.0f) || region.contains(350.0f, 1.0f));
+    EXPECT_TRUE(region.contains(211.0f, 1.0f) && region.contains(309.0f, 1.0f));
+}
+
+// A host change of any cursor repaints what it moves: the cursor where it was and where it
+// goes, the region it bounds and the selection of the waveforms.
+TEST_F(SampleContainer, HostCursorChangesRepaintWhatTheyMove)
+{
+    auto* recorder = new RepaintRecorder(view());
+    view().setCachedComponentImage(recorder);
+    struct Case
+    {
+        const char* id;
+        std::size_t cursor;
+        float to;
+        bool movesRegion, movesSelection;
+    };
+    for (const auto c : { Case { "Start", 0, 30.0f, false, true }, Case { "End", 1, 70.0f, true, true },
+                          Case { "Third", 2, 60.0f, true, false }, Case { "End", 1, 95.0f, true, true } })
+    {
+        std::vector<juce::Rectangle<int>> moved { control().cursors[c.cursor]->getBounds() };
+        const auto regionBefore = control().regionShape(static_cast<float>(control().getWidth()), static_cast<float>(control().getHeight()));
+        recorder->areas.clear();
+        setPlainValue(processor.state, c.id, c.to);
+        container->refresh();
+        ASSERT_FLOAT_EQ(control().cursors[c.cursor]->position, c.to / 100.0f);
+        moved.push_back(control().cursors[c.cursor]->getBounds());
+        if (c.movesRegion)
+        {
+            moved.push_back(regionBefore.getBounds().getSmallestIntegerContainer());
+            moved.push_back(control().regionShape(static_cast<float>(control().getWidth()), static_cast<float>(control().getHeight()))
+                                .getBounds()
+                                .getSmallestIntegerContainer());
+        }
+        if (c.movesSelection)
+            moved.push_back(waveform(0).getBounds());
+        for (const auto& area : moved)
+            EXPECT_TRUE(recorder->areas.containsRectangle(area)) << c.id << " " << area.toString();
+    }
+    view().setCachedComponentImage(nullptr);
 }
 
 // Dragging a cursor writes its parameter as a percentage; outside the view it stops at the
@@ -187,8 +270,9 @@ TEST_F(SampleContainer, CursorDragsWriteTheirParameters)
     EXPECT_EQ(layer.cursors[0]->getX(), 0);
 }
 
-// A sample dropped on the view is read with the registered formats (WAV and AIFF) and shown;
-// an unreadable file is refused; the view without a drop delegate refuses every file.
+// A sample dropped on the view is read with the registered formats (WAV and AIFF), in the
+// background, and shown on the tick after; an unreadable file is refused; the view without a
+// drop delegate refuses every file.
 TEST_F(SampleContainer, DroppedFilesAreShown)
 {
     const auto folder = juce::File::createTempFile("sample-drop");
@@ -222,6 +306,7 @@ TEST_F(SampleContainer, DroppedFilesAreShown)
         EXPECT_TRUE(view().dragOver);
         view().filesDropped(files, 5, 5);
         EXPECT_FALSE(view().dragOver);
+        finishReading();
         EXPECT_EQ(waveform(0).sampleCount, 3000u) << c.name;
         EXPECT_EQ(waveform(1).sampleCount, c.channels == 2 ? 3000u : 0u) << c.name;
         EXPECT_NEAR(waveform(0).samples[750], syntheticSample(3000, 1).getSample(0, 750), 1e-5f);
@@ -236,6 +321,7 @@ TEST_F(SampleContainer, DroppedFilesAreShown)
     EXPECT_FALSE(view().isInterestedInFileDrag({ text.getFullPathName() }));
     EXPECT_FALSE(view().isInterestedInFileDrag({ "relative.wav" }));
     view().filesDropped({ text.getFullPathName() }, 1, 1);
+    finishReading();
     EXPECT_EQ(waveform(0).sampleCount, 3000u);  // the last sample stays
 
     SampleView bare { nullptr };

@@ -227,28 +227,36 @@ TEST_F(Wavetable, TableChangesAndDisplayValues)
     EXPECT_TRUE(w.wavePath.isEmpty() && w.stackPath.isEmpty());
 }
 
-// A press or drag: the first parameter from the height (0 bottom .. 100 top), the second
-// from the width (-100 .. 100); the right button offers both parameters to the control
-// editor and changes nothing.
-TEST_F(Wavetable, PressesSetParametersAndRightClicksOfferThem)
+// The window only draws: no press, drag or release on it changes either parameter, wherever
+// it lands; a right click offers both parameters to the control editor.
+TEST_F(Wavetable, ClicksOnTheWindowChangeNothingAndRightClicksOfferBoth)
 {
     auto& w = *wavetable->window;
     const float W = static_cast<float>(w.getWidth()), H = static_cast<float>(w.getHeight());
-    w.mouseDown(mouseEvent(w, { 0.25f * W, 0.75f * H }, leftButton()));
-    EXPECT_NEAR(plainValue(processor.state, "Position"), 25.0f, 1e-3f);
-    EXPECT_NEAR(plainValue(processor.state, "Warp"), -50.0f, 1e-3f);
-    w.mouseDrag(mouseEvent(w, { W, 0.0f }, leftButton()));
-    EXPECT_NEAR(plainValue(processor.state, "Position"), 100.0f, 1e-3f);
-    EXPECT_NEAR(plainValue(processor.state, "Warp"), 100.0f, 1e-3f);
-    w.mouseDrag(mouseEvent(w, { 0.0f, H }, rightButton()));
-    EXPECT_NEAR(plainValue(processor.state, "Warp"), 100.0f, 1e-3f);
+    struct Gesture
+    {
+        juce::Point<float> press, dragTo;
+    };
+    for (const auto g : { Gesture { { 0.25f * W, 0.75f * H }, { 0.25f * W, 0.75f * H } }, Gesture { { 0.5f * W, 0.5f * H }, { W, 0.0f } },
+                          Gesture { { 0.0f, H }, { 0.0f, 0.0f } }, Gesture { { W, 0.0f }, { 0.1f * W, 0.9f * H } } })
+    {
+        setPlainValue(processor.state, "Position", 60.0f);
+        setPlainValue(processor.state, "Warp", 10.0f);
+        w.mouseDown(mouseEvent(w, g.press, leftButton()));
+        w.mouseDrag(mouseEvent(w, g.dragTo, leftButton()));
+        w.mouseUp(mouseEvent(w, g.dragTo, leftButton()));
+        press(w, leftButton());
+        EXPECT_NEAR(plainValue(processor.state, "Position"), 60.0f, 1e-3f) << g.press.toString() << " " << g.dragTo.toString();
+        EXPECT_NEAR(plainValue(processor.state, "Warp"), 10.0f, 1e-3f) << g.press.toString() << " " << g.dragTo.toString();
+    }
+    EXPECT_TRUE(delegate.requests.empty());
 
     press(w, rightButton());
     ASSERT_EQ(delegate.requests.size(), 1u);
     ASSERT_EQ(delegate.requests[0].size(), 2u);
     EXPECT_EQ(delegate.requests[0][0].title, "POSITION");
     EXPECT_EQ(delegate.requests[0][1].title, "WARP");
-    EXPECT_NEAR(plainValue(processor.state, "Position"), 100.0f, 1e-3f);
+    EXPECT_NEAR(plainValue(processor.state, "Position"), 60.0f, 1e-3f);
 }
 
 TEST_F(Wavetable, Pictures)

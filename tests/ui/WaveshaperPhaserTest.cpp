@@ -1,7 +1,6 @@
 #include "tests/ui/RangesProcessor.h"
 #include "tests/ui/UiTestHarness.h"
 
-#include "engine/dsp/blocks/Waveshaper.h"
 #include "engine/parameters/ParameterCurves.h"
 #include "ui/framework/ContainerBuilder.h"
 #include "ui/framework/containers/PhaserViewContainer.h"
@@ -25,21 +24,6 @@ std::vector<juce::Point<float>> vertices(const juce::Path& path)
     return points;
 }
 
-// What a separate engine waveshaper makes of one input.
-float engineOutput(int type, float amount, float depth, float rate, float input)
-{
-    Waveshaper shaper;
-    shaper.type = type;
-    shaper.harmonicsOn = depth != 0.0f;
-    float x = input, d = depth, r = rate;
-    WaveshaperParameters p;
-    p.amount.value = amount;
-    p.harmonicsLevel = { depth, &d, true };
-    p.harmonicsRate = { rate, &r, true };
-    shaper.process(&x, 1, 0, p);
-    return x;
-}
-
 RangesProcessor::Spec spec(const char* id, float minimum, float maximum, float initial)
 {
     return { id, minimum, maximum, initial, kUnitPlain };
@@ -60,59 +44,67 @@ protected:
     }
 };
 
-// The window draws what the engine's waveshaper plays: every one of its 201 points lies on
-// the engine's output for its input, for every curve type, with and without the harmonics
-// ripple; a few outputs are checked against their closed forms as well.
-TEST_F(WaveshaperView, CurvesAreTheEnginesCurves)
+// The window draws its own shapes, point by point as their closed forms give them: types 0
+// to 9 with the sine ripple, 10 (power) and 11 (arc-tangent with the bump) without it, between
+// an anchor at (0, output -1) and one at (w, output +1); other types draw only the anchors.
+TEST_F(WaveshaperView, CurvesFollowTheirClosedForms)
 {
     WaveshaperWindow window;
     const float w = 320.0f, h = 320.0f;
     struct Case
     {
         int type;
-        float amount, depth, rate;
+        float amount, depth, rate, range;
+        int step;  // input = step x range / 100
+        float output;
     };
-    std::vector<Case> cases;
-    for (int type = 0; type <= 13; ++type)
-        for (const float amount : { 0.0f, 0.3f, 1.0f })
-            cases.push_back({ type, amount, 0.0f, 0.0f });
-    cases.push_back({ 2, 0.4f, 0.5f, 0.2f });
-    cases.push_back({ 11, 0.7f, 0.25f, 1.0f });
-    for (const auto c : cases)
+    for (const auto c : {
+             Case { 0, 1.0f, 0.0f, 0.0f, 1.6f, 100, 1.0f },         Case { 0, 1.0f, 0.0f, 0.0f, 1.6f, -100, -1.0f },
+             Case { 0, 1.0f, 0.0f, 0.0f, 1.6f, 30, 0.48f },         Case { 0, 1.0f, 1.0f, 0.0f, 1.6f, 30, 0.6853641f },
+             Case { 0, 1.0f, 0.5f, 0.1f, 1.6f, 100, 1.0f },         Case { 1, 1.0f, 0.0f, 0.0f, 1.6f, 30, 0.664704f },
+             Case { 1, 1.0f, 0.0f, 0.0f, 1.6f, -100, -1.0f },       Case { 2, 0.0f, 0.0f, 0.0f, 1.6f, 30, 0.5096018f },
+             Case { 2, 0.0f, 0.0f, 0.0f, 1.6f, 100, 1.4369446f },   Case { 2, 1.0f, 0.0f, 0.0f, 1.6f, 10, 0.9328616f },
+             Case { 3, 0.0f, 0.0f, 0.0f, 1.6f, 30, 0.2133721f },    Case { 3, 0.0f, 0.0f, 0.0f, 1.6f, 100, 0.5506710f },
+             Case { 3, 0.5f, 0.0f, 0.0f, 1.6f, -30, -0.9286387f },  Case { 4, 1.0f, 0.0f, 0.0f, 1.6f, 30, 0.6845471f },
+             Case { 4, 1.0f, 0.0f, 0.0f, 1.6f, 100, 0.5877853f },   Case { 5, 1.0f, 0.0f, 0.0f, 1.6f, 0, -1.0f },
+             Case { 5, 1.0f, 0.0f, 0.0f, 1.6f, 30, -0.5392f },      Case { 5, 1.0f, 0.0f, 0.0f, 1.6f, -100, 1.0f },
+             Case { 5, 1.0f, 0.5f, 0.2f, 1.6f, 0, -0.85f },         Case { 6, 1.0f, 0.0f, 0.0f, 1.6f, 30, -0.997632f },
+             Case { 6, 1.0f, 0.0f, 0.0f, 1.6f, -100, -1.0f },       Case { 7, 1.0f, 0.0f, 0.0f, 1.0f, 100, 1.0f },
+             Case { 7, 1.0f, 0.0f, 0.0f, 1.0f, -100, 1.0f },        Case { 7, 1.0f, 0.0f, 0.0f, 1.6f, 30, -0.4185267f },
+             Case { 8, 1.0f, 0.0f, 0.0f, 1.6f, 30, 0.5958463f },    Case { 8, 1.0f, 0.0f, 0.0f, 1.6f, -100, -1.0f },
+             Case { 9, 1.0f, 0.0f, 0.0f, 1.6f, 30, 0.9891757f },    Case { 9, 1.0f, 0.0f, 0.0f, 1.6f, 100, 1.0038023f },
+             Case { 9, 1.0f, 0.0f, 0.0f, 1.6f, -30, -0.9891757f },  Case { 9, 0.0f, 0.0f, 0.0f, 1.6f, 100, 1.6f },
+             Case { 10, 1.0f, 0.0f, 0.0f, 1.6f, 10, 0.6324555f },   Case { 10, 1.0f, 0.0f, 0.0f, 1.6f, -10, -0.6324555f },
+             Case { 10, 1.0f, 0.0f, 0.0f, 1.6f, 100, 1.1246827f },  Case { 10, 1.0f, 0.0f, 0.0f, 1.6f, 0, 0.0f },
+             Case { 10, 1.0f, 1.0f, 0.3f, 1.6f, 10, 0.6324555f },   Case { 11, 1.0f, 0.0f, 0.0f, 1.6f, 30, 0.5954136f },
+             Case { 11, 1.0f, 0.0f, 0.0f, 1.6f, 50, 0.6028454f },   Case { 11, 1.0f, 0.0f, 0.0f, 1.6f, -30, -0.6574487f },
+             Case { 11, 1.0f, 0.0f, 0.0f, 1.6f, 0, 0.0f },          Case { 11, 0.5f, 0.0f, 0.0f, 1.6f, 100, 0.8687210f },
+             Case { 11, 1.0f, 1.0f, 0.3f, 1.6f, 30, 0.5954136f } })
     {
         window.curveType = c.type;
         window.amount = c.amount;
         window.rippleDepth = c.depth;
         window.rippleRate = c.rate;
+        window.range = c.range;
         const auto points = vertices(window.buildCurve(w, h));
-        ASSERT_EQ(points.size(), 201u) << c.type;
-        for (int i = -100; i <= 100; ++i)
-        {
-            const float u = static_cast<float>(i) * 1.6f / 100.0f;
-            const float out = engineOutput(c.type, c.amount, c.depth, c.rate, u);
-            const auto& p = points[static_cast<std::size_t>(i + 100)];
-            EXPECT_NEAR(p.x, 160.0f + w * u / 3.2f, 1e-3f);
-            EXPECT_NEAR(p.y, juce::jlimit(-h, 2.0f * h, 160.0f - h * out / 3.2f), 1e-3f) << c.type << " at " << u;
-        }
+        ASSERT_EQ(points.size(), 203u) << c.type;
+        EXPECT_EQ(points.front(), juce::Point<float>(0.0f, 160.0f + h / (2.0f * c.range))) << c.type;
+        EXPECT_EQ(points.back(), juce::Point<float>(w, 160.0f - h / (2.0f * c.range))) << c.type;
+        const float input = static_cast<float>(c.step) * c.range / 100.0f;
+        const auto& p = points[static_cast<std::size_t>(c.step + 101)];
+        EXPECT_NEAR(p.x, 160.0f + w * input / (2.0f * c.range), 1e-3f) << c.type << " at " << input;
+        EXPECT_NEAR(p.y, 160.0f - h * c.output / (2.0f * c.range), 2e-3f) << c.type << " at " << input;
     }
 
-    // Closed forms at the initial range: hard clip, a Chebyshev pair, the soft limiter.
-    struct Point
+    // Types without a shape: the line between the two anchors.
+    for (const int type : { 12, 13, -1 })
     {
-        int type;
-        float amount, input, output;
-    };
-    for (const auto c : { Point { 0, 1.0f, 1.6f, 1.0f }, Point { 0, 1.0f, -1.6f, -1.0f }, Point { 0, 1.0f, 0.48f, 0.48f },
-                          Point { 5, 1.0f, 0.0f, -1.0f }, Point { 7, 1.0f, 1.0f, 1.0f }, Point { 7, 1.0f, -1.0f, 1.0f },
-                          Point { 12, 1.0f, 1.6f, 1.0f }, Point { 12, 1.0f, 0.48f, 0.48f }, Point { 10, 1.0f, 0.16f, 0.632456f },
-                          Point { 13, 1.0f, 1.6f, 1.6f } })
-    {
-        window.curveType = c.type;
-        window.amount = c.amount;
-        window.rippleDepth = 0.0f;
+        window.curveType = type;
+        window.range = 1.6f;
         const auto points = vertices(window.buildCurve(w, h));
-        const auto i = static_cast<std::size_t>(std::lround(c.input / 1.6f * 100.0f) + 100);
-        EXPECT_NEAR(points[i].y, 160.0f - h * c.output / 3.2f, 0.05f) << c.type << " at " << c.input;
+        ASSERT_EQ(points.size(), 2u) << type;
+        EXPECT_EQ(points[0], juce::Point<float>(0.0f, 260.0f));
+        EXPECT_EQ(points[1], juce::Point<float>(320.0f, 60.0f));
     }
 }
 
@@ -127,11 +119,18 @@ TEST_F(WaveshaperView, GridAndInitialCurve)
     EXPECT_FLOAT_EQ(window.inputPlusOneX, 260.0f);
     EXPECT_FLOAT_EQ(window.outputMinusOneY, 100.0f + 62.5f);
     EXPECT_FLOAT_EQ(window.outputPlusOneY, 37.5f);
+    // The anchors, then one point per step: flat at -1 and +1 beyond the grid lines.
     const auto points = vertices(window.buildCurve(320.0f, 200.0f));
+    ASSERT_EQ(points.size(), 203u);
     EXPECT_FLOAT_EQ(points.front().y, window.outputMinusOneY);
     EXPECT_FLOAT_EQ(points.back().y, window.outputPlusOneY);
-    EXPECT_NEAR(points[100].y, 100.0f, 1e-4f);
-    EXPECT_NEAR(points[125].y, 100.0f - 0.4f * 62.5f, 1e-3f);
+    EXPECT_NEAR(points[101].y, 100.0f, 1e-4f);
+    EXPECT_NEAR(points[126].y, 100.0f - 0.4f * 62.5f, 1e-3f);
+    for (const std::size_t i : { std::size_t { 1 }, std::size_t { 30 } })
+    {
+        EXPECT_FLOAT_EQ(points[i].y, window.outputMinusOneY) << i;
+        EXPECT_FLOAT_EQ(points[202 - i].y, window.outputPlusOneY) << i;
+    }
 }
 
 // Drags from a press: 20 px up on a 320-high window raises the vertical parameter by 20
@@ -176,8 +175,9 @@ TEST_F(WaveshaperView, DragsMoveBothParameters)
     EXPECT_NEAR(plainValue(processor.state, "Drive"), 100.0f, 1e-3f);
 }
 
-// The builder wants no extra parameter or two; the window fills the body below the title and
-// takes the container's colour and inactive state, drawing its curve faint while inactive.
+// The builder wants no extra parameter or two; the window fills the container inside its
+// margins, over the title row, and takes the container's colour and inactive state, drawing
+// its curve faint while inactive.
 TEST_F(WaveshaperView, BuilderLayoutAndStyle)
 {
     try
@@ -200,7 +200,12 @@ TEST_F(WaveshaperView, BuilderLayoutAndStyle)
         const float s = height / 500.0f;
         host.place(*c, { 0, 0, static_cast<int>(240.0f * s), static_cast<int>(200.0f * s) });
         c->attach(processor.state);
-        EXPECT_EQ(c->window->getBounds(), c->bodyBounds());
+        const float L = c->leftMargin(), T = c->topMargin();
+        const float W = static_cast<float>(c->getWidth()), H = static_cast<float>(c->getHeight());
+        ASSERT_GT(c->currentTitleHeight, 0.0f);
+        EXPECT_EQ(c->window->getBounds(),
+                  juce::Rectangle<int>(static_cast<int>(L), static_cast<int>(T), static_cast<int>(W - L - c->rightMargin()),
+                                       static_cast<int>(H - T - c->bottomMargin())));
         c->window->curveType = 2;
         c->window->amount = 0.25f;
         c->window->level = 0.5f;
@@ -217,6 +222,38 @@ TEST_F(WaveshaperView, BuilderLayoutAndStyle)
         EXPECT_EQ(countPixels(faint, body, [&](juce::Colour p) { return near(p, green, 12); }), 0);
         c->setInactive(false);
     }
+}
+
+// Four shapes with the ripple on (types 10 and 11 draw none) at the smallest and the largest
+// editor size: the curve is drawn in the accent colour through its points.
+TEST_F(WaveshaperView, Pictures)
+{
+    auto c = build({ processor.record("Drive"), processor.record("Bias") });
+    auto& window = *c->window;
+    for (const int type : { 0, 5, 10, 11 })
+        for (const float height : { 350.0f, 750.0f })
+        {
+            MetricsHost host { designMetrics(height) };
+            const float s = height / 500.0f;
+            host.place(*c, { 0, 0, static_cast<int>(240.0f * s), static_cast<int>(200.0f * s) });
+            c->attach(processor.state);
+            window.curveType = type;
+            window.amount = 0.6f;
+            window.rippleDepth = 0.5f;
+            window.rippleRate = 0.2f;
+            window.level = 0.25f;
+            const auto image = onBackground(render(*c));
+            savePicture(image, "waveshaper-type" + juce::String(type) + "-" + juce::String(static_cast<int>(height)));
+            const auto points = vertices(window.buildCurve(static_cast<float>(window.getWidth()), static_cast<float>(window.getHeight())));
+            for (const std::size_t i : { std::size_t { 41 }, std::size_t { 101 }, std::size_t { 151 } })
+            {
+                const auto at = (points[i] + window.getPosition().toFloat()).roundToInt();
+                EXPECT_GT(countPixels(image, juce::Rectangle<int>(3, 3).withCentre(at),
+                                      [](juce::Colour p) { return near(p, juce::Colour(Palette::accent), 40); }),
+                          0)
+                    << type << " " << height << " " << i;
+            }
+        }
 }
 
 // -------------------------------------------------------------------------------------------
@@ -341,16 +378,17 @@ TEST_F(PhaserView, Pictures)
         const auto image = onBackground(render(*phaser));
         EXPECT_FALSE(phaser->framePath.isEmpty());
         savePicture(image, "phaser-" + juce::String(static_cast<int>(height)));
-        // Below the title: the frame's white edge, a major grid line and the gradient's bars.
-        const int top = static_cast<int>(phaser->currentTitleHeight);
-        ASSERT_GT(top, 0);
-        const int W = phaser->getWidth(), H = phaser->getHeight() - top;
-        EXPECT_TRUE(near(image.getPixelAt(2, top + H / 2), juce::Colours::white, 30));
+        // Over the whole container, title row included: the frame's white edges from the top
+        // row down, two major grid lines and the gradient's bars.
+        ASSERT_GT(phaser->currentTitleHeight, 4.0f);
+        const int W = phaser->getWidth(), H = phaser->getHeight();
+        for (const auto at : { juce::Point<int> { 1, 4 }, juce::Point<int> { W - 2, 4 }, juce::Point<int> { 1, H / 2 },
+                               juce::Point<int> { 1, H - 4 } })
+            EXPECT_TRUE(near(image.getPixelAt(at.x, at.y), juce::Colours::white, 30)) << at.toString() << " " << height;
         const int x1000 = static_cast<int>(static_cast<float>(W) * phaser->frequencyFraction(1000.0f));
-        EXPECT_GT(image.getPixelAt(x1000, top + H / 2 + 3).getBrightness(), 0.3f);
+        EXPECT_GT(image.getPixelAt(x1000, H / 2 + 3).getBrightness(), 0.3f);
         const int x100 = static_cast<int>(static_cast<float>(W) * phaser->frequencyFraction(100.0f));
-        EXPECT_GT(image.getPixelAt(x100, top + H / 2 + 3).getBrightness(), 0.3f);
-        EXPECT_LT(image.getPixelAt(x100, top / 2).getBrightness(), 0.2f);  // the title row has no grid
-        EXPECT_GT(countPixels(image, { 0, top, W, H }, [](juce::Colour c) { return c.getSaturation() > 0.5f && c.getBrightness() > 0.5f; }), 20);
+        EXPECT_GT(image.getPixelAt(x100, H / 2 + 3).getBrightness(), 0.3f);
+        EXPECT_GT(countPixels(image, { 0, 0, W, H }, [](juce::Colour c) { return c.getSaturation() > 0.5f && c.getBrightness() > 0.5f; }), 20);
     }
 }

@@ -122,6 +122,13 @@ juce::Rectangle<int> UIContainer::bodyBounds() const
              static_cast<int>(h - currentTitleHeight - t - b) };
 }
 
+juce::Rectangle<int> UIContainer::marginBounds() const
+{
+    const float l = leftMargin(), r = rightMargin(), t = topMargin(), b = bottomMargin();
+    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
+    return { static_cast<int>(l), static_cast<int>(t), static_cast<int>(w - l - r), static_cast<int>(h - t - b) };
+}
+
 void UIContainer::hideTitle()
 {
     showTitle = false;

@@ -80,6 +80,8 @@ public:
     float bottomMargin() const;
     // The rectangle a container with one widget gives it (margins, below the title row).
     juce::Rectangle<int> bodyBounds() const;
+    // The rectangle inside the margins with the title row included, for views that lie over it.
+    juce::Rectangle<int> marginBounds() const;
     // Hides the title row for good (embedded containers, section switches) and lays out again.
     void hideTitle();
 

@@ -242,14 +242,15 @@ void SampleControlView::resized()
 juce::Path SampleControlView::regionShape(float w, float h) const
 {
     juce::Path region;
-    if (!showRegion || cursors.size() < 2)
+    if (!showRegion || cursors.size() < 3)
         return region;
-    const float p0 = cursors[0]->position, p1 = cursors[1]->position;
-    const float f = (p1 - p0) * w * 0.5f * regionTaper;
-    region.startNewSubPath(w * p0, h);
+    // From the third cursor to the end cursor.
+    const float p2 = cursors[2]->position, p1 = cursors[1]->position;
+    const float f = (p1 - p2) * w * 0.5f * regionTaper;
+    region.startNewSubPath(w * p2, h);
     region.lineTo(w * p1, h);
     region.lineTo(w * p1 - f, 0.0f);
-    region.lineTo(w * p0 + f, 0.0f);
+    region.lineTo(w * p2 + f, 0.0f);
     region.closeSubPath();
     return region;
 }

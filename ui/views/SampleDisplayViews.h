@@ -103,7 +103,7 @@ public:
 };
 
 // The cursor layer: three cursors (selection start, selection end, a third one), the shaded
-// region between the first two and, while zooming, the zoom anchor line.
+// region from the third cursor to the end cursor and, while zooming, the zoom anchor line.
 class SampleControlView : public UIView, public SampleCursorDelegate
 {
 public:

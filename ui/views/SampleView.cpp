@@ -1,6 +1,7 @@
 #include "ui/views/SampleView.h"
 
 #include "ui/lookandfeel/Palette.h"
+#include "ui/views/SampleFileStream.h"
 
 #include <algorithm>
 
@@ -157,7 +158,11 @@ std::unique_ptr<juce::AudioFormatReader> SampleView::readerFor(const juce::Strin
 {
     if (files.isEmpty() || !juce::File::isAbsolutePath(files[0]))
         return nullptr;
-    return std::unique_ptr<juce::AudioFormatReader>(formatManager.createReaderFor(juce::File(files[0])));
+    // The readers see only what the samples need; a file refused there counts as no audio file.
+    auto opened = SampleFileStream::open(juce::File(files[0]).createInputStream());
+    if (opened.stream == nullptr)
+        return nullptr;
+    return std::unique_ptr<juce::AudioFormatReader>(formatManager.createReaderFor(std::move(opened.stream)));
 }
 
 bool SampleView::isInterestedInFileDrag(const juce::StringArray& files)

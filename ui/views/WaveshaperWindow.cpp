@@ -1,43 +1,58 @@
 #include "ui/views/WaveshaperWindow.h"
 
-#include "engine/dsp/blocks/Waveshaper.h"
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/lookandfeel/Metrics.h"
 #include "ui/lookandfeel/Palette.h"
 
-#include <algorithm>
 #include <cmath>
 
-namespace
+float WaveshaperWindow::outputAtStep(int i) const
 {
-constexpr int curveSteps = 100;  // points per half of the input axis
-} // namespace
-
-WaveshaperWindow::WaveshaperWindow() : shaper(std::make_unique<Waveshaper>()) {}
-
-WaveshaperWindow::~WaveshaperWindow() = default;
-
-std::vector<float> WaveshaperWindow::curveOutputs(const std::vector<float>& inputs)
-{
-    std::vector<float> out = inputs;
-    const std::size_t n = out.size();
-    std::vector<float> depth(n, rippleDepth), rate(n, rippleRate);
-    shaper->type = curveType;
-    shaper->harmonicsOn = rippleDepth != 0.0f;
-    shaper->dcBlockOn = false;
-    WaveshaperParameters parameters;
-    parameters.amount.value = amount;
-    parameters.harmonicsLevel = { rippleDepth, depth.data(), true };
-    parameters.harmonicsRate = { rippleRate, rate.data(), true };
-    for (std::size_t start = 0; start < n; start += kMaxRowLength)
+    constexpr float pi = juce::MathConstants<float>::pi;
+    const float u = static_cast<float>(i) * range / static_cast<float>(curveSteps);
+    const float a = amount;
+    if (curveType == 10)
     {
-        const std::size_t count = std::min(kMaxRowLength, n - start);
-        parameters.harmonicsLevel.row = depth.data() + start;
-        parameters.harmonicsRate.row = rate.data() + start;
-        shaper->process(out.data() + start, count, 0, parameters);
+        // Power curve, mirrored into the left half; no ripple.
+        const float p = 1.0f - 0.75f * a;
+        return i < 0 ? -std::pow(-u, p) : std::pow(u, p);
     }
-    return out;
+    if (curveType == 11)
+    {
+        // Arc-tangent, weighted towards the left, with a bump over the first third of the
+        // right half; no ripple.
+        const float c = 4.0f * a + 1.0f;
+        const float weight = 1.0f - (std::atan(2.0f * u + 1.0f) / std::atan(2.0f) + 1.0f) * 0.15f * a;
+        float s = weight * std::atan(c * u) / ((0.1f * a + 1.0f) * std::atan(c));
+        if (i >= 0 && i <= 33)
+            s += (1.0f - std::cos(6.0f * u * pi / 1.6f)) * 0.26f * a;
+        return s;
+    }
+    const float k = 10.0f * a + 0.5f;
+    const bool inside = std::abs(u) <= 1.0f;
+    const float clipped = u < 0.0f ? -1.0f : 1.0f;
+    float s = 0.0f;
+    switch (curveType)
+    {
+        case 0: s = inside ? u : clipped; break;
+        case 1: s = inside ? 1.5f * (u - u * u * u / 3.0f) : clipped; break;
+        case 2: s = std::tanh(k * u) / std::tanh(k); break;
+        case 3: s = u > 0.0f ? 1.0f - std::exp(-k * u) : std::exp(k * u) - 1.0f; break;
+        case 4: s = std::sin(u * pi / 2.0f); break;
+        case 5: s = inside ? 2.0f * u * u - 1.0f : 1.0f; break;
+        case 6: s = inside ? 4.0f * u * u * u - 3.0f * u : clipped; break;
+        case 7: s = inside ? 8.0f * u * u * u * u - 8.0f * u * u + 1.0f : 1.0f; break;
+        case 8: s = inside ? 16.0f * u * u * u * u * u - 20.0f * u * u * u + 5.0f * u : clipped; break;
+        case 9:
+        {
+            const float b = -0.98f * a;
+            s = (1.0f - b) * u / (b - 2.0f * b * std::abs(u) + 1.0f);
+            break;
+        }
+        default: return 0.0f;
+    }
+    return s + 0.3f * rippleDepth * std::sin((5.0f * rippleRate + 0.1f) * 5.0f * pi * s);
 }
 
 void WaveshaperWindow::updateScreenMapping(float w, float h)
@@ -52,30 +67,20 @@ void WaveshaperWindow::updateScreenMapping(float w, float h)
 juce::Path WaveshaperWindow::buildCurve(float w, float h)
 {
     updateScreenMapping(w, h);
-    std::vector<float> inputs;
-    inputs.reserve(2 * curveSteps + 1);
-    for (int i = -curveSteps; i <= curveSteps; ++i)
-        inputs.push_back(static_cast<float>(i) * range / static_cast<float>(curveSteps));
-    const auto outputs = curveOutputs(inputs);
     juce::Path curve;
-    bool drawing = false;
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-    {
-        // An output that is not a number (a curve divided by zero for some amounts) breaks
-        // the line; far-off values are held a little outside the window.
-        if (!std::isfinite(outputs[i]))
+    curve.startNewSubPath(0.0f, outputMinusOneY);
+    if (drawsShape())
+        for (int i = -curveSteps; i <= curveSteps; ++i)
         {
-            drawing = false;
-            continue;
+            // A point that is not a number (an amount outside 0 .. 1 can divide by zero) is
+            // left out; far-off values are held a little outside the window.
+            const float out = outputAtStep(i);
+            if (!std::isfinite(out))
+                continue;
+            const float u = static_cast<float>(i) * range / static_cast<float>(curveSteps);
+            curve.lineTo(centre.x + w * u / (2.0f * range), juce::jlimit(-h, 2.0f * h, centre.y - h * out / (2.0f * range)));
         }
-        const float x = centre.x + w * inputs[i] / (2.0f * range);
-        const float y = juce::jlimit(-h, 2.0f * h, centre.y - h * outputs[i] / (2.0f * range));
-        if (drawing)
-            curve.lineTo(x, y);
-        else
-            curve.startNewSubPath(x, y);
-        drawing = true;
-    }
+    curve.lineTo(w, outputPlusOneY);
     return curve;
 }
 

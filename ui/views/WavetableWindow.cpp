@@ -1,6 +1,5 @@
 #include "ui/views/WavetableWindow.h"
 
-#include "ui/framework/HostParameterWrite.h"
 #include "ui/lookandfeel/Metrics.h"
 #include "ui/views/TableCurve.h"
 
@@ -47,30 +46,4 @@ void WavetableWindow::paint(juce::Graphics& g)
     }
     g.setColour(juce::Colours::white);
     g.drawRect(getLocalBounds().toFloat(), 0.5f * line);
-}
-
-void WavetableWindow::setFromMouse(const juce::MouseEvent& e)
-{
-    if (getWidth() <= 0 || getHeight() <= 0)
-        return;
-    const auto p = e.position;
-    if (positionParameter != nullptr)
-        writePlainValue(*positionParameter, (1.0f - p.y / static_cast<float>(getHeight())) * 100.0f);
-    if (secondParameter != nullptr)
-        writePlainValue(*secondParameter, p.x * 200.0f / static_cast<float>(getWidth()) - 100.0f);
-}
-
-void WavetableWindow::mouseDown(const juce::MouseEvent& e)
-{
-    if (e.mods.isRightButtonDown())
-        return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
-    setFromMouse(e);
-}
-
-void WavetableWindow::mouseDrag(const juce::MouseEvent& e)
-{
-    if (!e.mods.isRightButtonDown())
-        setFromMouse(e);
 }

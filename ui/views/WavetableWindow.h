@@ -7,16 +7,14 @@
 
 // A wavetable: a pseudo-3D stack of its waves with the selected (interpolated) wave in
 // front, or only the selected wave in 2D. The owner of the table hands over the samples, the
-// wave count and a changed flag; without them the window draws its frame only. A press or
-// drag sets the first parameter from the height (0 at the bottom, 100 at the top) and the
-// second from the width (-100 .. 100). Message thread.
+// wave count and a changed flag; without them the window draws its frame only. It only
+// draws: the two parameters are edited with the container's sliders, never by a click here.
+// Message thread.
 class WavetableWindow : public juce::Component
 {
 public:
     WavetableWindow() = default;
 
-    void mouseDown(const juce::MouseEvent&) override;
-    void mouseDrag(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
     void resized() override { clearPaths(); }
 
@@ -27,6 +25,7 @@ public:
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
     bool inactive = false;
     juce::Colour colour { 0xff00b8f8 };
+    // Kept for the owner; the window reads neither.
     juce::RangedAudioParameter* positionParameter = nullptr;
     juce::RangedAudioParameter* secondParameter = nullptr;
     const float* positionSource = nullptr;
@@ -42,7 +41,4 @@ public:
     float position = 0.0f;
     float secondValue = 0.0f;
     bool threeD = true;
-
-private:
-    void setFromMouse(const juce::MouseEvent&);
 };

@@ -79,9 +79,8 @@ juce::Path PhaserViewContainer::buildNotches(int w, int h) const
 void PhaserViewContainer::paint(juce::Graphics& g)
 {
     const ScopedEditorMetrics metrics { *this };
-    // The drawing takes the area below the title row, so that the title stays readable.
-    const int top = static_cast<int>(currentTitleHeight);
-    const int w = getWidth(), h = getHeight() - top;
+    // The drawing takes the whole container; the title label lies on top of it.
+    const int w = getWidth(), h = getHeight();
     if (h <= 0 || w <= 0)
         return;
     const float W = static_cast<float>(w), H = static_cast<float>(h);
@@ -89,7 +88,6 @@ void PhaserViewContainer::paint(juce::Graphics& g)
     if (framePath.isEmpty())
         framePath = buildFrame(w, h);
     const juce::Graphics::ScopedSaveState saved { g };
-    g.setOrigin(0, top);
     g.reduceClipRegion(framePath);
 
     for (const auto* list : { &minorFrequencies, &majorFrequencies })

@@ -6,9 +6,10 @@
 #include <vector>
 
 // A frequency scale (pitch 13 .. 138 across the width) inside a frame whose upper and lower
-// edges bow towards the middle, below the title row; a horizontal drag moves a frequency parameter, the full
-// width spanning 127 semitones. An owner may hand it two notch pitches and gains (upper and
-// lower half) to draw as coloured bars.
+// edges bow towards the middle, over the whole container (the title lies on top of it); a
+// horizontal drag moves a frequency parameter, the full width spanning 127 semitones. An
+// owner may hand it two notch pitches and gains (upper and lower half) to draw as coloured
+// bars.
 class PhaserViewContainer : public UIContainer
 {
 public:
@@ -22,7 +23,7 @@ public:
 
     // The share of the width at which a frequency (Hz) is drawn, clamped to 0 .. 1.
     float frequencyFraction(float frequency) const noexcept;
-    // The bowed outline of a w x h area (the area below the title).
+    // The bowed outline of a w x h area.
     static juce::Path buildFrame(int w, int h);
     // The closed notch rectangles over a w x h area (empty without notch values).
     juce::Path buildNotches(int w, int h) const;

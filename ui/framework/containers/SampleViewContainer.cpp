@@ -57,7 +57,8 @@ float SampleViewContainer::convert(int role, float v) noexcept
 void SampleViewContainer::resized()
 {
     UIContainer::resized();
-    sampleView->setBounds(bodyBounds());
+    // The view lies over the title row.
+    sampleView->setBounds(marginBounds());
 }
 
 void SampleViewContainer::attach(juce::AudioProcessorValueTreeState& state)
@@ -158,6 +159,7 @@ void SampleViewContainer::refresh()
     for (std::size_t i = 0; i < pendingValues.size(); ++i)
         if (pendingValues[i].pending.exchange(false, std::memory_order_acq_rel))
             apply(static_cast<int>(i), pendingValues[i].value.load(std::memory_order_relaxed));
+    sampleLoader->showFinishedRead();
     auto& view = *sampleView;
     if (view.zoomResetRequested)
     {

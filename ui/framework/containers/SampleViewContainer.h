@@ -15,7 +15,8 @@ class ParameterUI;
 // A sample view bound to eight parameters, in this order: read-head mode, read-head gain
 // (dB), start, end and third cursor (%), region mode (0, 1, 2), region switch, region taper
 // (%). The listener only records the converted values; the editor's tick applies them.
-// Dragging a cursor writes its parameter. Audio files dropped on the view are shown.
+// Dragging a cursor writes its parameter. Audio files dropped on the view are read in the
+// background and shown on the tick after the read finished. The view lies over the title row.
 class SampleViewContainer : public UIContainer,
                             public SampleControlViewDelegate,
                             public juce::AudioProcessorValueTreeState::Listener

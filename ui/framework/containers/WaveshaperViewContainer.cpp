@@ -16,7 +16,8 @@ WaveshaperViewContainer::~WaveshaperViewContainer()
 void WaveshaperViewContainer::resized()
 {
     UIContainer::resized();
-    window->setBounds(bodyBounds());
+    // The window lies over the title row.
+    window->setBounds(marginBounds());
 }
 
 void WaveshaperViewContainer::attach(juce::AudioProcessorValueTreeState& state)
