@@ -14,8 +14,6 @@
 #include "ui/framework/containers/PhaserViewContainer.h"
 #include "ui/framework/containers/SequencerContainers.h"
 #include "ui/framework/containers/TessivoContainer.h"
-#include "ui/views/WaveshaperWindow.h"
-#include "ui/views/WavetableWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +132,7 @@ bool overAParameter(UIContainer& control, juce::Component& part)
 // tells, reset() closes it).
 void walkMouse(juce::AudioProcessor& processor, const std::vector<UIContainer*>& controls, juce::Component& root,
                const OffersControlEditor& offers, const std::function<bool()>& opened, const std::function<void()>& reset,
-               Findings& findings, const std::function<bool(juce::Component&)>& walked = {})
+               Findings& findings)
 {
     const auto values = [&processor] {
         std::vector<float> v;
@@ -151,7 +149,7 @@ void walkMouse(juce::AudioProcessor& processor, const std::vector<UIContainer*>&
     {
         std::vector<juce::Component*> parts;
         forEachComponent(*control, [&](juce::Component& c) {
-            if (shownWithin(c, root) && (!walked || walked(c)))
+            if (shownWithin(c, root))
                 parts.push_back(&c);
         });
         for (auto* part : parts)
@@ -291,13 +289,8 @@ TEST(ControlInputWalk, KindsNeitherEditorShows)
         return overAParameter(c, part) && dynamic_cast<PhaserViewContainer*>(&c) == nullptr
             && dynamic_cast<TessivoContainer*>(&c) == nullptr;
     };
-    // The waveshaper and wavetable windows' own mouse handling is not walked here: it is
-    // being reworked with those windows.
-    const auto walked = [](juce::Component& c) {
-        return dynamic_cast<WaveshaperWindow*>(&c) == nullptr && dynamic_cast<WavetableWindow*>(&c) == nullptr;
-    };
     walkMouse(
         *processor, controls, host, offers, [&] { return !delegate.requests.empty(); }, [&] { delegate.requests.clear(); },
-        found, walked);
+        found);
     expectNothingFound(found);
 }

@@ -135,7 +135,8 @@ void WaveshaperWindow::paint(juce::Graphics& g)
 
 void WaveshaperWindow::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
+    // A right press is the control editor's, a middle one nobody's.
+    if (!gesture.begin(e))
         return;
     if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
         valueTreeState->undoManager->beginNewTransaction();
@@ -148,7 +149,7 @@ void WaveshaperWindow::mouseDown(const juce::MouseEvent& e)
 
 void WaveshaperWindow::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown() || verticalParameter == nullptr || horizontalParameter == nullptr || getWidth() <= 0
+    if (!gesture.continues(e) || verticalParameter == nullptr || horizontalParameter == nullptr || getWidth() <= 0
         || getHeight() <= 0 || !(range > 0.0f))
         return;
     const auto d = e.getPosition() - dragStart;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/framework/LeftButtonGesture.h"
 #include "ui/views/UIView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,6 +49,7 @@ public:
     float inputMinusOneX = 0.0f, inputPlusOneX = 0.0f;
     float outputMinusOneY = 0.0f, outputPlusOneY = 0.0f;
     juce::Path gridPath, levelPath, curvePath;
+    LeftButtonGesture gesture;
     juce::Point<int> dragStart;
     float verticalAtDragStart = 0.0f;
     float horizontalAtDragStart = 0.0f;
