@@ -23,11 +23,8 @@ class EditorInputWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "no X display with a window manager could be started (needs Xvfb, openbox and xprop); "
-                            "the test runs through tests/host/window/run-on-xvfb.sh";
-        if (!XInput::available())
-            GTEST_SKIP() << "xdotool is not installed: no real input can reach the window";
+        if (const auto missing = missingWindowTestTools(); missing.isNotEmpty())
+            GTEST_SKIP() << missing;
 
         // Each test starts with no user presets (a repeated run finds none of its own).
         for (const auto& file : presetFileList())

@@ -18,6 +18,17 @@ inline bool toolOnPath(const juce::String& name)
     return false;
 }
 
+// Why real windows and real input cannot be tested here; empty when they can.
+inline juce::String missingWindowTestTools()
+{
+    juce::StringArray missing;
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        missing.add("no X display with a window manager (tests/host/window/run-on-xvfb.sh starts one)");
+    if (!toolOnPath("xdotool"))
+        missing.add("xdotool is not installed, so no real input can reach the window");
+    return missing.joinIntoString("; ");
+}
+
 // Runs a command to its end while the message loop goes on, so that both JUCE copies in
 // this process (the host's and the module's) keep handling their windows meanwhile.
 inline bool runTool(const juce::StringArray& command, juce::String* output = nullptr)
@@ -40,8 +51,6 @@ class XInput
 {
 public:
     explicit XInput(const juce::Component& editorInHost) : editor(editorInHost) {}
-
-    static bool available() { return toolOnPath("xdotool"); }
 
     juce::Point<int> origin() const { return editor.getScreenPosition(); }
 
