@@ -43,8 +43,8 @@ public:
     // (every preset) leaves it as it is.
     void replaceState(const juce::ValueTree& newState) override;
 
-    // The base steps, then the product rules. Randomisation needs nothing more: the rules
-    // run on the values it assigns.
+    // The base steps, then the product rules, which leave the values of a randomise, an undo
+    // and a redo alone (see isSettledChange).
     void parameterChanged(const juce::String& parameterId, float newValue) override;
 
     // Per band (low, mid, high): whether its solo switch was last seen on. Any thread.

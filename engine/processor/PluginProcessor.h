@@ -98,6 +98,9 @@ public:
     virtual bool usesMidiControls() const { return false; }
     // One undo step: the kernel's random values assigned to the host parameters.
     virtual void randomiseParameters();
+    // One step back or forward in the undo history (message thread); false when there is none.
+    bool undo();
+    bool redo();
     virtual void handleMidiEvents(const MidiEventGroup& events);
     virtual void processSubBlock(juce::AudioBuffer<float>& buffer, int numSamples, int startSample) = 0;
     virtual void resetNotes();
@@ -179,6 +182,12 @@ protected:
     // High-resolution milliseconds × 10 at construction; MIDI time values count from it.
     const double startTime;
 
+    // Whether the parameter change being reported needs no rule of the product: a randomise
+    // assigns values drawn in order, an undo or redo brings back values as an action and its
+    // corrections left them. Only changes on the thread doing that count: a host changing a
+    // parameter on another thread meanwhile is answered as ever. Any thread.
+    bool isSettledChange() const noexcept;
+
     // The link to the preset manager; each does nothing without one.
     void initialisePresetManager();
     // processBlock without its own denormal scope, for callers that already flush them.
@@ -189,7 +198,11 @@ protected:
     void saveFavouritesOnClose();
 
 private:
+    class ScopedSettledChanges;
+
     int openEditors = 0;
+    // The thread assigning settled values (see isSettledChange), null while none is.
+    std::atomic<juce::Thread::ThreadID> settledChangesThread { nullptr };
 
     // Message thread or a host's state thread, inside replaceState: every host parameter
     // reads back the normalised form of its value.
