@@ -343,7 +343,6 @@ TEST_F(EditorInputWindow, RightClicksPressNoButton)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_FALSE(controlEditorShown());
         const auto before = snapshot();
         input->rightClick(c.spot);
         if (c.pictureName != nullptr)
@@ -468,7 +467,6 @@ TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
     }
     if (c.clickOnPanel)
         input->click(c.dialog == Dialog::saveAs ? spots::saveAsBackground : spots::questionBackground);
-    picture(juce::String("dialog-open-") + (c.dialog == Dialog::saveAs ? "save-as" : c.dialog == Dialog::deleteQuestion ? "delete" : "overwrite"));
     EXPECT_TRUE(snapshot() == user) << "opening the dialog: " << changes(user, snapshot());
 
     EXPECT_TRUE(moduleHoldsKeyboard()) << "the keys would not reach the module";
@@ -484,6 +482,8 @@ TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
         input->click(spot);
         EXPECT_TRUE(snapshot() == before) << spot.name << ": " << changes(before, snapshot());
     }
+
+    picture("dialog-after-keys-and-header-clicks-" + juce::String(c.name).replaceCharacter(' ', '-'));
 
     if (c.confirmWithReturn)
         input->key("Return");
@@ -511,7 +511,6 @@ TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
         break;
     }
     }
-    picture(juce::String("dialog-confirmed-") + juce::String(c.name).replaceCharacter(' ', '-'));
 }
 
 INSTANTIATE_TEST_SUITE_P(

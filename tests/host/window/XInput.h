@@ -97,9 +97,7 @@ public:
     void click(const editorspots::Spot& spot, int button = 1)
     {
         const auto at = origin() + juce::Point<int>(spot.x, spot.y);
-        xdotool({ "mousemove", juce::String(at.x), juce::String(at.y) });
-        pause(50);
-        xdotool({ "click", juce::String(button) });
+        xdotool({ "mousemove", juce::String(at.x), juce::String(at.y), "sleep", "0.05", "click", juce::String(button) });
         pause(pauseMs);
     }
 
@@ -109,9 +107,8 @@ public:
     void clickTwice(const editorspots::Spot& spot, int gapMs)
     {
         const auto at = origin() + juce::Point<int>(spot.x, spot.y);
-        xdotool({ "mousemove", juce::String(at.x), juce::String(at.y) });
-        pause(50);
-        xdotool({ "click", "--repeat", "2", "--delay", juce::String(gapMs), "1" });
+        xdotool({ "mousemove", juce::String(at.x), juce::String(at.y), "sleep", "0.05", "click", "--repeat", "2",
+                  "--delay", juce::String(gapMs), "1" });
         pause(pauseMs);
     }
 
