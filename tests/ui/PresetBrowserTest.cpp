@@ -765,3 +765,37 @@ TEST_F(BrowserFixture, PackPanelShowsTheDirectory)
     click(view.linkButton);
     EXPECT_EQ(opened.size(), 1u);
 }
+
+// A preset's name is shown in capitals in the header and the list, every letter that has
+// one; the file keeps the name as typed.
+TEST(PresetNames, EveryLetterThatHasACapitalIsShownInIt)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const struct
+    {
+        juce::String typed, shown;
+    } names[] = {
+        // café_ü, ωμέγα, бас ÿ, and a ß, which has no capital of one letter
+        { utf8("caf\xc3\xa9_\xc3\xbc"), utf8("CAF\xc3\x89_\xc3\x9c") },
+        { utf8("\xcf\x89\xce\xbc\xce\xad\xce\xb3\xce\xb1"), utf8("\xce\xa9\xce\x9c\xce\x88\xce\x93\xce\x91") },
+        { utf8("\xd0\xb1\xd0\xb0\xd1\x81 \xc3\xbf"), utf8("\xd0\x91\xd0\x90\xd0\xa1 \xc5\xb8") },
+        { utf8("stra\xc3\x9f" "e 2"), utf8("STRA\xc3\x9f" "E 2") },
+    };
+    for (const auto& n : names)
+    {
+        SCOPED_TRACE(n.typed);
+        EditorWithPresets e;
+        e.saveAs(n.typed);
+        e.tick();
+        EXPECT_TRUE(e.roots.presetsFolder().getChildFile(n.typed + ".qpzset").existsAsFile());
+        EXPECT_EQ(e.header.presetNameButton.getButtonText(), n.shown);
+        const int row = e.browser.presetList->getSelectedRow();
+        auto* item = dynamic_cast<BrowserListBoxItem*>(e.browser.presetList->getComponentForRowNumber(row));
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->item, nullptr);
+        EXPECT_EQ(item->item->name, n.shown);
+        // The name in any case finds the preset.
+        EXPECT_TRUE(e.manager.selectPresetByName(n.shown, false));
+        EXPECT_EQ(e.manager.getCurrentPreset(), e.browser.presetModel->items[static_cast<std::size_t>(row)]);
+    }
+}
