@@ -88,8 +88,9 @@ juce::String describe(juce::Component& c)
 }
 } // namespace
 
-// Keys go to text fields and to the preset list (whose arrows step through the presets) and
-// to nothing else: a button holding the focus unseen would be pressed again by Return.
+// Keys go to text fields, to the preset list (whose arrows step through the presets) and to
+// the browser's open question (Return answers it), and to nothing else: a button holding
+// the focus unseen would be pressed again by Return.
 TEST_F(ProductEditorFixture, OnlyTextFieldsAndThePresetListTakeTheKeyboard)
 {
     // Every part shown once, so that the browser's rows and the control editor's rows exist.
@@ -116,7 +117,7 @@ TEST_F(ProductEditorFixture, OnlyTextFieldsAndThePresetListTakeTheKeyboard)
         {
             if (dynamic_cast<juce::TextEditor*>(&c) != nullptr)
                 ++fields;
-            else if (&c != browser().presetList.get())
+            else if (&c != browser().presetList.get() && &c != browser().confirmDialog.get())
                 otherKeyboardTakers.add(describe(c));
         }
     });
