@@ -432,7 +432,6 @@ struct DialogCase
 {
     const char* name;
     Dialog dialog;
-    bool clickOnPanel;
     bool confirmWithReturn;  // otherwise a click on the confirm button
 };
 
@@ -465,16 +464,21 @@ TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
         input->type("MINE");
         break;
     }
-    if (c.clickOnPanel)
-        input->click(c.dialog == Dialog::saveAs ? spots::saveAsBackground : spots::questionBackground);
     EXPECT_TRUE(snapshot() == user) << "opening the dialog: " << changes(user, snapshot());
 
-    EXPECT_TRUE(moduleHoldsKeyboard()) << "the keys would not reach the module";
-    for (const char* key : { "Up", "Down", "Home", "End", "Page_Up", "Page_Down" })
+    const auto panel = c.dialog == Dialog::saveAs ? spots::saveAsBackground : spots::questionBackground;
+    for (const bool panelClicked : { false, true })
     {
-        const auto before = snapshot();
-        input->key(key);
-        EXPECT_TRUE(snapshot() == before) << key << ": " << changes(before, snapshot());
+        SCOPED_TRACE(panelClicked ? "after a click on the dialog's panel" : "as the dialog opened");
+        if (panelClicked)
+            input->click(panel);
+        EXPECT_TRUE(moduleHoldsKeyboard()) << "the keys would not reach the module";
+        for (const char* key : { "Up", "Down", "Home", "End", "Page_Up", "Page_Down" })
+        {
+            const auto before = snapshot();
+            input->key(key);
+            EXPECT_TRUE(snapshot() == before) << key << ": " << changes(before, snapshot());
+        }
     }
     for (const auto& spot : { spots::previousPreset, spots::nextPreset, spots::randomise, spots::undo, spots::redo })
     {
@@ -482,7 +486,6 @@ TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
         input->click(spot);
         EXPECT_TRUE(snapshot() == before) << spot.name << ": " << changes(before, snapshot());
     }
-
     picture("dialog-after-keys-and-header-clicks-" + juce::String(c.name).replaceCharacter(' ', '-'));
 
     if (c.confirmWithReturn)
@@ -513,19 +516,14 @@ TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Browser, BrowserDialogWindow,
-    ::testing::Values(DialogCase { "delete question", Dialog::deleteQuestion, false, false },
-                      DialogCase { "delete question after a click on its panel", Dialog::deleteQuestion, true, true },
-                      DialogCase { "overwrite question", Dialog::overwriteQuestion, false, true },
-                      DialogCase { "overwrite question after a click on its panel", Dialog::overwriteQuestion, true, false },
-                      DialogCase { "save-as", Dialog::saveAs, false, false },
-                      DialogCase { "save-as after a click on its panel", Dialog::saveAs, true, true }),
-    [](const auto& testInfo) {
-        auto name = juce::String(testInfo.param.name).replace("-", " ");
-        name = name.replace(" after a click on its panel", "AfterPanelClick");
-        return name.removeCharacters(" ").toStdString();
-    });
+// The questions' buttons also get clicks in the double-click test below.
+INSTANTIATE_TEST_SUITE_P(Browser, BrowserDialogWindow,
+                         ::testing::Values(DialogCase { "delete question", Dialog::deleteQuestion, true },
+                                           DialogCase { "overwrite question", Dialog::overwriteQuestion, false },
+                                           DialogCase { "save-as", Dialog::saveAs, true }),
+                         [](const auto& testInfo) {
+                             return juce::String(testInfo.param.name).removeCharacters(" -").toStdString();
+                         });
 
 // The click that confirms a question, and a second click right after it (a double click, or
 // two clicks 400 ms apart), reach nothing under the question: a preset row lies under its
