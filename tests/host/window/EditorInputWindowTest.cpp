@@ -400,7 +400,7 @@ TEST_F(EditorInputWindow, SearchTextFiltersThePresetList)
 }
 
 // One undo takes back everything one randomise did, the band selector included (which a
-// randomise leaves as it is).
+// randomise leaves as it is), and one redo brings it all back.
 TEST_F(EditorInputWindow, RandomiseThenOneUndoRestoresEveryParameter)
 {
     for (int round = 1; round <= 2; ++round)
@@ -409,8 +409,12 @@ TEST_F(EditorInputWindow, RandomiseThenOneUndoRestoresEveryParameter)
         const auto before = snapshot();
         input->click(spots::randomise);
         ASSERT_TRUE(eventually([&] { return snapshot().values != before.values; })) << "randomise changed nothing";
+        XInput::pause(100);
+        const auto randomised = snapshot();
         input->click(spots::undo);
         EXPECT_TRUE(eventually([&] { return snapshot().values == before.values; })) << changes(before, snapshot());
+        input->click(spots::redo);
+        EXPECT_TRUE(eventually([&] { return snapshot().values == randomised.values; })) << changes(randomised, snapshot());
     }
 }
 
