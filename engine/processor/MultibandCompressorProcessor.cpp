@@ -74,11 +74,6 @@ void MultibandCompressorProcessor::parameterChanged(const juce::String& paramete
 
 void MultibandCompressorProcessor::applyRules(const juce::String& id, float v)
 {
-    // Randomising edits no band (the band selector stays), and an undo or redo brings back
-    // what the rules had settled.
-    if (isSettledChange())
-        return;
-
     // Comparisons read the host parameters' live values: the value tree's copy lags behind
     // until its own timer runs, and automation on other threads would slip past it.
     for (int band = 0; band < 3; ++band)

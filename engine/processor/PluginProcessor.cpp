@@ -331,7 +331,7 @@ void PluginProcessor::parameterChanged(const juce::String& parameterId, float ne
 
 bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
 {
-    if (! hostChangesEnabled.load())
+    if (! hostChangesEnabled.load() || isSettledChange())
     {
         if (index < 0 || static_cast<std::size_t>(index) >= pendingParameterChanges.size())
             throwInvalidSubscript();
@@ -421,9 +421,10 @@ bool PluginProcessor::isSettledChange() const noexcept
 void PluginProcessor::randomiseParameters()
 {
     undoManager.beginNewTransaction();
-    // The kernel draws related values in order (a below threshold never above its above
-    // one), but assigns them one by one: a rule answering a half-assigned pair would queue a
-    // correction that overwrites the drawn value later, outside this undo step.
+    // Nothing is queued for the values: the kernel draws related values in order (a below
+    // threshold never above its above one) but they are assigned one by one, and a rule
+    // answering a half-assigned pair would queue a correction that overwrites a drawn value
+    // later, outside this undo step; nor does randomising edit a band that a rule would show.
     const ScopedSettledChanges settled(*this);
 
     for (const auto& [parameter, value] : kernel->randomiseParameters())

@@ -109,8 +109,9 @@ public:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // Records a value for the host (sent by the next timer tick on the host's thread, or
-    // applied by the next block). Nothing is recorded while host changes are disabled,
-    // when guardIndex >= 0 is itself pending, or for a value that is not finite. A later value for the same index replaces an earlier one.
+    // applied by the next block). Nothing is recorded while host changes are disabled, for
+    // a settled change (see isSettledChange), when guardIndex >= 0 is itself pending, or for
+    // a value that is not finite. A later value for the same index replaces an earlier one.
     // Throws std::out_of_range for an index beyond the parameter list.
     bool queueHostChange(int index, float value, int guardIndex);
 
@@ -182,12 +183,6 @@ protected:
     // High-resolution milliseconds × 10 at construction; MIDI time values count from it.
     const double startTime;
 
-    // Whether the parameter change being reported needs no rule of the product: a randomise
-    // assigns values drawn in order, an undo or redo brings back values as an action and its
-    // corrections left them. Only changes on the thread doing that count: a host changing a
-    // parameter on another thread meanwhile is answered as ever. Any thread.
-    bool isSettledChange() const noexcept;
-
     // The link to the preset manager; each does nothing without one.
     void initialisePresetManager();
     // processBlock without its own denormal scope, for callers that already flush them.
@@ -199,6 +194,12 @@ protected:
 
 private:
     class ScopedSettledChanges;
+
+    // Whether the parameter change being reported needs no correction: a randomise assigns
+    // values drawn in order, an undo or redo brings back values as an action and its
+    // corrections left them. Only changes on the thread doing that count: a host changing a
+    // parameter on another thread meanwhile is answered as ever. Any thread.
+    bool isSettledChange() const noexcept;
 
     int openEditors = 0;
     // The thread assigning settled values (see isSettledChange), null while none is.

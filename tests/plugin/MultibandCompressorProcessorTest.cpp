@@ -664,10 +664,17 @@ TEST_P(ProductUndoSteps, OneUndoTakesBackTheActionAndItsCorrections)
     }
     EXPECT_LE(plain(Index::lowBandFrequency), plain(Index::highBandFrequency));
 
+    const auto expectSoloFlagsFollowTheSolos = [this] {
+        for (std::size_t band = 0; band < 3; ++band)
+            EXPECT_EQ(processor.soloFlags[band].load(), plain(processor.soloParameterIndices[band]) != 0.0f)
+                << "band " << band;
+    };
+
     ASSERT_TRUE(processor.undo());
     EXPECT_FALSE(processor.undoManager.canUndo()) << "one step";
     EXPECT_EQ(drainQueue(), (std::map<int, float> {})) << "an undo leaves nothing to send";
     EXPECT_EQ(allValues(), before);
+    expectSoloFlagsFollowTheSolos();
     processor.copyState();
     EXPECT_FALSE(processor.undoManager.canUndo()) << "nothing after the undo became a step of its own";
     EXPECT_TRUE(processor.copyState().isEquivalentTo(tree));
@@ -676,6 +683,7 @@ TEST_P(ProductUndoSteps, OneUndoTakesBackTheActionAndItsCorrections)
     EXPECT_EQ(drainQueue(), (std::map<int, float> {})) << "nor does a redo";
     for (const auto& [index, value] : expected)
         EXPECT_NEAR(plain(index), value, 0.001f) << "index " << index << " after the redo";
+    expectSoloFlagsFollowTheSolos();
 }
 
 INSTANTIATE_TEST_SUITE_P(
