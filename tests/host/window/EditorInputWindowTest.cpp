@@ -207,7 +207,6 @@ protected:
     std::unique_ptr<XInput> input;
     juce::uint64 moduleWindow = 0;
 };
-
 } // namespace
 
 // The save-as dialog's name field takes what the user types, every time it opens, and
@@ -450,8 +449,8 @@ TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
 {
     const auto& c = GetParam();
     input->click(spots::presetName);
-    saveAsUserPreset("AAUSER");
-    saveAsUserPreset("ABUSER");
+    ASSERT_NO_FATAL_FAILURE(saveAsUserPreset("AAUSER"));
+    ASSERT_NO_FATAL_FAILURE(saveAsUserPreset("ABUSER"));
     input->click(spots::randomise);
     input->click(spots::randomise);
     input->click(spots::undo);
@@ -552,7 +551,7 @@ TEST_F(EditorInputWindow, SecondClickOnAQuestionsButtonReachesNothing)
     {
         SCOPED_TRACE(c.name);
         const auto name = "D" + juce::String(++round);
-        saveAsUserPreset(name);
+        ASSERT_NO_FATAL_FAILURE(saveAsUserPreset(name));
         input->click(spots::randomise);  // a sound of the user's own, not saved yet
         input->click(c.opener);
         const auto before = snapshot();
