@@ -797,6 +797,11 @@ TEST(PresetNames, EveryLetterThatHasACapitalIsShownInIt)
         // The name in any case finds the preset.
         EXPECT_TRUE(e.manager.selectPresetByName(n.shown, false));
         EXPECT_EQ(e.manager.getCurrentPreset(), e.browser.presetModel->items[static_cast<std::size_t>(row)]);
+        if (&n == &names[0])
+        {
+            click(e.header.presetNameButton);
+            savePicture(onBackground(render(*e.productEditor)), "browser-name-in-capitals");
+        }
     }
 }
 
