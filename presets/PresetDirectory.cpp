@@ -21,7 +21,8 @@ PresetDirectory::PresetDirectory(int kind, juce::String directoryName) : PresetO
 
 PresetDirectory::PresetDirectory(const juce::File& packFolder)
     : PresetDirectory(DirectoryKind::pack,
-                      packFolder.getFullPathName().fromLastOccurrenceOf("\\", false, false).toUpperCase())
+                      PresetObject::upperCaseName(
+                          packFolder.getFullPathName().fromLastOccurrenceOf("\\", false, false)))
 {
     // The Windows separator is what the name is cut at; on this system the folder's own
     // name is the part after the last "/".

@@ -59,10 +59,10 @@ std::vector<std::pair<juce::File, juce::String>> presetFilesIn(const juce::File&
         if (extension.isEmpty() || ! fileName.endsWith(suffix))
             continue;
         const auto name = fileName.dropLastCharacters(suffix.length());
-        if (! PresetManager::isValidPresetName(name) || names.contains(name.toUpperCase())
+        if (! PresetManager::isValidPresetName(name) || names.contains(PresetObject::upperCaseName(name))
             || ! OutsideFile::isRegularFile(file))
             continue;
-        names.add(name.toUpperCase());
+        names.add(PresetObject::upperCaseName(name));
         found.emplace_back(file, name);
     }
     return found;
@@ -161,7 +161,7 @@ void PresetManager::importArchive()
 
         if (entryName.endsWithChar('/'))
         {
-            const auto name = afterFirstSlash(entryName.dropLastCharacters(1).toUpperCase());
+            const auto name = afterFirstSlash(PresetObject::upperCaseName(entryName.dropLastCharacters(1)));
             folder = new PresetDirectory(DirectoryKind::pack, name);
             folder->delegate = this;
             directories.push_back(folder);
@@ -175,7 +175,7 @@ void PresetManager::importArchive()
         if (extension.empty() || entryName.contains(extensionText))
         {
             auto name = entryName.dropLastCharacters(static_cast<int>(extension.size()) + 1);
-            name = afterFirstSlash(afterFirstSlash(name)).toUpperCase();
+            name = PresetObject::upperCaseName(afterFirstSlash(afterFirstSlash(name)));
             addArchivePreset(i, folder, name);
         }
         else if (entryName.contains("packInfo.plist"))
@@ -225,7 +225,8 @@ void PresetManager::scanPackFolders()
 void PresetManager::addPackFilePreset(const juce::File& file, PresetDirectory* directory)
 {
     // Categories come later, from the scan.
-    auto* preset = new Preset(file, file.getFileNameWithoutExtension().toUpperCase(), directory, { directory->name }, {});
+    auto* preset = new Preset(file, PresetObject::upperCaseName(file.getFileNameWithoutExtension()), directory,
+                              { directory->name }, {});
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     presets.push_back(preset);
 }
@@ -274,13 +275,13 @@ void PresetManager::refreshUserPresets()
         for (const auto& [file, fileName] : presetFilesIn(folder, juce::String(extension)))
             if (auto categories = readCategoriesOf(file))
             {
-                names.add(fileName.toUpperCase());
-                found.push_back({ file, fileName.toUpperCase(), std::move(*categories) });
+                names.add(PresetObject::upperCaseName(fileName));
+                found.push_back({ file, PresetObject::upperCaseName(fileName), std::move(*categories) });
             }
         for (const auto& [file, fileName] : presetFilesIn(getLegacyFolder(), juce::String(extension)))
-            if (! names.contains(fileName.toUpperCase()))
+            if (! names.contains(PresetObject::upperCaseName(fileName)))
                 if (auto categories = readCategoriesOf(file))
-                    found.push_back({ file, fileName.toUpperCase(), std::move(*categories) });
+                    found.push_back({ file, PresetObject::upperCaseName(fileName), std::move(*categories) });
     }
 
     {
@@ -392,7 +393,7 @@ void PresetManager::setCurrentAndRequested(Preset* current, Preset* requested)
 
 bool PresetManager::selectPresetByName(juce::String name, bool load)
 {
-    const auto wanted = name.toUpperCase();
+    const auto wanted = PresetObject::upperCaseName(name);
     Preset* found = nullptr;
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
@@ -532,7 +533,7 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
 juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce::File& folder) const
 {
     // The file a user preset of this name was read from, whatever its case.
-    const auto wanted = name.toUpperCase();
+    const auto wanted = PresetObject::upperCaseName(name);
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     for (const auto* preset : presets)
         if (preset->kind == PresetKind::user && preset->name == wanted
@@ -545,7 +546,7 @@ bool PresetManager::overwritesUserPreset(const juce::String& name) const
 {
     if (! isValidPresetName(name))
         return false;
-    const auto wanted = name.toUpperCase();
+    const auto wanted = PresetObject::upperCaseName(name);
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
         for (const auto* preset : presets)
@@ -561,9 +562,10 @@ void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const
     const auto legacy = getLegacyFolder();
     if (legacy == juce::File())
         return;
-    const auto wanted = name.toUpperCase();
+    const auto wanted = PresetObject::upperCaseName(name);
     for (const auto& file : legacy.findChildFiles(visibleFiles, false, "*." + juce::String(extension)))
-        if (file.getFileNameWithoutExtension().toUpperCase() == wanted && file.getParentDirectory() == legacy)
+        if (PresetObject::upperCaseName(file.getFileNameWithoutExtension()) == wanted
+            && file.getParentDirectory() == legacy)
             file.deleteFile();
 }
 
@@ -608,7 +610,7 @@ std::set<juce::String> PresetManager::userPresetFileNames() const
     std::set<juce::String> names;
     for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
         for (const auto& [file, name] : presetFilesIn(folder, juce::String(extension)))
-            names.insert(name.toUpperCase());
+            names.insert(PresetObject::upperCaseName(name));
     return names;
 }
 

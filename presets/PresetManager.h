@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <future>
 #include <mutex>
 #include <set>
@@ -112,6 +113,9 @@ public:
     std::atomic<bool> presetChanged { true };
     std::atomic<bool> presetListChanged { false };
     std::atomic<bool> packsChanged { true };
+    // Counts the replacements of the processor's values (preset loads, host restores),
+    // raised by the processor as it takes new values over.
+    std::atomic<std::uint32_t> stateReplacements { 0 };
 
     // The preset name the host state restored (message thread).
     juce::String presetName;

@@ -12,7 +12,12 @@ public:
     PresetObject(const PresetObject&) = delete;
     PresetObject& operator=(const PresetObject&) = delete;
 
-    juce::String name;       // upper case for every node the product builds
+    // The form in which names of presets and packs are shown and compared: every letter that
+    // has a capital in its capital ("café_ü" reads "CAFÉ_Ü"), one letter for one, whatever
+    // locale the host runs in. Any thread.
+    static juce::String upperCaseName(const juce::String& text);
+
+    juce::String name;       // upper case (upperCaseName) for every node the product builds
     int isDirectory = 0;     // 1 for a PresetDirectory, 0 for a Preset
     juce::String filePath;   // preset file or pack folder; empty when the node has none
 };

@@ -43,8 +43,9 @@ public:
     // (every preset) leaves it as it is.
     void replaceState(const juce::ValueTree& newState) override;
 
-    // The base steps, then the product rules. Randomisation needs nothing more: the rules
-    // run on the values it assigns.
+    // The base steps, then the product rules. For the values of a randomise, an undo or a
+    // redo they queue nothing (see PluginProcessor::queueHostChange): randomising edits no
+    // band, and an undo or redo brings back what the rules had settled.
     void parameterChanged(const juce::String& parameterId, float newValue) override;
 
     // Per band (low, mid, high): whether its solo switch was last seen on. Any thread.

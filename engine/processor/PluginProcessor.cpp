@@ -331,7 +331,7 @@ void PluginProcessor::parameterChanged(const juce::String& parameterId, float ne
 
 bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
 {
-    if (! hostChangesEnabled.load())
+    if (! hostChangesEnabled.load() || isSettledChange())
     {
         if (index < 0 || static_cast<std::size_t>(index) >= pendingParameterChanges.size())
             throwInvalidSubscript();
@@ -396,9 +396,36 @@ void PluginProcessor::applyQueuedChangesInBlock()
         });
 }
 
+// Marks the changes this thread makes while it lives as settled (see isSettledChange).
+class PluginProcessor::ScopedSettledChanges
+{
+public:
+    explicit ScopedSettledChanges(PluginProcessor& p) : owner(p)
+    {
+        owner.settledChangesThread.store(juce::Thread::getCurrentThreadId());
+    }
+    ~ScopedSettledChanges() { owner.settledChangesThread.store(nullptr); }
+    ScopedSettledChanges(const ScopedSettledChanges&) = delete;
+    ScopedSettledChanges& operator=(const ScopedSettledChanges&) = delete;
+
+private:
+    PluginProcessor& owner;
+};
+
+bool PluginProcessor::isSettledChange() const noexcept
+{
+    const auto thread = settledChangesThread.load();
+    return thread != nullptr && thread == juce::Thread::getCurrentThreadId();
+}
+
 void PluginProcessor::randomiseParameters()
 {
     undoManager.beginNewTransaction();
+    // Nothing is queued for the values: the kernel draws related values in order (a below
+    // threshold never above its above one) but they are assigned one by one, and a rule
+    // answering a half-assigned pair would queue a correction that overwrites a drawn value
+    // later, outside this undo step; nor does randomising edit a band that a rule would show.
+    const ScopedSettledChanges settled(*this);
 
     for (const auto& [parameter, value] : kernel->randomiseParameters())
     {
@@ -416,6 +443,20 @@ void PluginProcessor::randomiseParameters()
     // The tree takes parameter values over on its own timer; take them over now so that
     // they land in this transaction and not in whatever the user does next.
     valueTreeState.copyState();
+}
+
+bool PluginProcessor::undo()
+{
+    // The step holds the corrections its action set off; answering the values on their way
+    // back would queue new ones after the step, where no undo reaches them.
+    const ScopedSettledChanges settled(*this);
+    return undoManager.undo();
+}
+
+bool PluginProcessor::redo()
+{
+    const ScopedSettledChanges settled(*this);
+    return undoManager.redo();
 }
 
 float PluginProcessor::getParameterValue(int index) const

@@ -98,6 +98,9 @@ public:
     virtual bool usesMidiControls() const { return false; }
     // One undo step: the kernel's random values assigned to the host parameters.
     virtual void randomiseParameters();
+    // One step back or forward in the undo history (message thread); false when there is none.
+    bool undo();
+    bool redo();
     virtual void handleMidiEvents(const MidiEventGroup& events);
     virtual void processSubBlock(juce::AudioBuffer<float>& buffer, int numSamples, int startSample) = 0;
     virtual void resetNotes();
@@ -106,8 +109,9 @@ public:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // Records a value for the host (sent by the next timer tick on the host's thread, or
-    // applied by the next block). Nothing is recorded while host changes are disabled,
-    // when guardIndex >= 0 is itself pending, or for a value that is not finite. A later value for the same index replaces an earlier one.
+    // applied by the next block). Nothing is recorded while host changes are disabled, for
+    // a settled change (see isSettledChange), when guardIndex >= 0 is itself pending, or for
+    // a value that is not finite. A later value for the same index replaces an earlier one.
     // Throws std::out_of_range for an index beyond the parameter list.
     bool queueHostChange(int index, float value, int guardIndex);
 
@@ -189,7 +193,17 @@ protected:
     void saveFavouritesOnClose();
 
 private:
+    class ScopedSettledChanges;
+
+    // Whether the parameter change being reported needs no correction: a randomise assigns
+    // values drawn in order, an undo or redo brings back values as an action and its
+    // corrections left them. Only changes on the thread doing that count: a host changing a
+    // parameter on another thread meanwhile is answered as ever. Any thread.
+    bool isSettledChange() const noexcept;
+
     int openEditors = 0;
+    // The thread assigning settled values (see isSettledChange), null while none is.
+    std::atomic<juce::Thread::ThreadID> settledChangesThread { nullptr };
 
     // Message thread or a host's state thread, inside replaceState: every host parameter
     // reads back the normalised form of its value.

@@ -38,6 +38,11 @@ void PluginProcessor::replaceState(const juce::ValueTree& newState)
         || ! newState.getType().toString().equalsIgnoreCase(valueTreeState.state.getType().toString()))
         return;
 
+    // Whatever asked about the values held so far (the editor's open dialogs) now sees
+    // that they are going.
+    if (presetManager != nullptr)
+        ++presetManager->stateReplacements;
+
     // Values from outside become finite and in range, or fall back to the default.
     auto state = ParameterStateSanitiser::sanitise(newState, valueTreeState);
 

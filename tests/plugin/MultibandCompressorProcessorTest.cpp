@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -585,3 +586,138 @@ TEST_F(ProductProcessor, RatesNoDeviceProducesAreClampedAndStillProcess)
         EXPECT_TRUE(std::isfinite(buffer.getSample(0, 0)));
     }
 }
+
+//==============================================================================
+// One action of the user and the corrections its rules make are one undo step: one undo
+// takes all of it back and leaves nothing for the host; the band selector moves only with
+// an edit of a band's threshold, never with a randomise, whose values stay as drawn.
+class ProductUndoSteps;
+
+struct UndoStepRow
+{
+    const char* name;
+    std::vector<std::pair<int, float>> start;
+    // Acts and answers the values the action and its rules leave.
+    std::function<std::map<int, float>(ProductUndoSteps&)> act;
+};
+
+void PrintTo(const UndoStepRow& row, std::ostream* out) { *out << row.name; }
+
+class ProductUndoSteps : public ProductProcessor, public ::testing::WithParamInterface<UndoStepRow>
+{
+public:
+    using ProductProcessor::plain;
+
+    // An edit in the editor: a transaction of its own.
+    void edit(int index, float value)
+    {
+        processor.undoManager.beginNewTransaction();
+        setPlain(index, value);
+    }
+
+    std::map<int, float> randomise(std::uint32_t seed)
+    {
+        std::map<int, float> drawn;
+        processor.kernel->seedRandom(seed);
+        // As the host parameters hold the drawn values.
+        for (const auto& [slot, value] : processor.kernel->randomiseParameters())
+            drawn[slot->id] = parameter(slot->id).convertFrom0to1(parameter(slot->id).convertTo0to1(value));
+        processor.kernel->seedRandom(seed);
+        processor.randomiseParameters();
+        return drawn;
+    }
+
+    std::map<int, float> allValues()
+    {
+        std::map<int, float> values;
+        for (int i = 0; i < Index::slotCount; ++i)
+            values[i] = plain(i);
+        return values;
+    }
+};
+
+TEST_P(ProductUndoSteps, OneUndoTakesBackTheActionAndItsCorrections)
+{
+    const auto& row = GetParam();
+    for (const auto& [index, value] : row.start)
+    {
+        setPlain(index, value);
+        drainQueue();
+    }
+    const auto tree = processor.copyState();
+    processor.undoManager.clearUndoHistory();
+    const auto before = allValues();
+
+    const auto expected = row.act(*this);
+    // The editor's ticks and the value tree's own flush, as they follow every action.
+    drainQueue();
+    drainQueue();
+    processor.copyState();
+    for (const auto& [index, value] : expected)
+        EXPECT_NEAR(plain(index), value, 0.001f) << "index " << index;
+    EXPECT_EQ(plain(Index::bandSelector),
+              expected.count(Index::bandSelector) ? expected.at(Index::bandSelector) : before.at(Index::bandSelector));
+    for (int band = 0; band < 3; ++band)
+    {
+        const auto [below, above] = processor.thresholdPairs[static_cast<std::size_t>(band)];
+        EXPECT_LE(plain(below), plain(above)) << "band " << band;
+    }
+    EXPECT_LE(plain(Index::lowBandFrequency), plain(Index::highBandFrequency));
+
+    const auto expectSoloFlagsFollowTheSolos = [this] {
+        for (std::size_t band = 0; band < 3; ++band)
+            EXPECT_EQ(processor.soloFlags[band].load(), plain(processor.soloParameterIndices[band]) != 0.0f)
+                << "band " << band;
+    };
+
+    ASSERT_TRUE(processor.undo());
+    EXPECT_FALSE(processor.undoManager.canUndo()) << "one step";
+    EXPECT_EQ(drainQueue(), (std::map<int, float> {})) << "an undo leaves nothing to send";
+    EXPECT_EQ(allValues(), before);
+    expectSoloFlagsFollowTheSolos();
+    processor.copyState();
+    EXPECT_FALSE(processor.undoManager.canUndo()) << "nothing after the undo became a step of its own";
+    EXPECT_TRUE(processor.copyState().isEquivalentTo(tree));
+
+    ASSERT_TRUE(processor.redo());
+    EXPECT_EQ(drainQueue(), (std::map<int, float> {})) << "nor does a redo";
+    for (const auto& [index, value] : expected)
+        EXPECT_NEAR(plain(index), value, 0.001f) << "index " << index << " after the redo";
+    expectSoloFlagsFollowTheSolos();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ProductUndoSteps,
+    ::testing::Values(
+        UndoStepRow { "HighCrossoverBelowLow",
+                      { { Index::lowBandFrequency, 250.0f }, { Index::highBandFrequency, 2500.0f } },
+                      [](ProductUndoSteps& step) {
+                          step.edit(Index::highBandFrequency, 200.0f);
+                          return std::map<int, float> { { Index::lowBandFrequency, step.plain(Index::highBandFrequency) } };
+                      } },
+        UndoStepRow { "MidBelowThresholdAboveAbove",
+                      { { Index::midBandBase + Index::aboveThresholdOffset, -12.0f } },
+                      [](ProductUndoSteps& step) {
+                          step.edit(Index::midBandBase + Index::belowThresholdOffset, -7.0f);
+                          return std::map<int, float> { { Index::bandSelector, 1.0f },
+                                                        { Index::midBandBase + Index::aboveThresholdOffset,
+                                                          step.plain(Index::midBandBase + Index::belowThresholdOffset) } };
+                      } },
+        UndoStepRow { "SecondSoloTurnsFirstOff",
+                      { { Index::lowBandBase + Index::soloOffset, 1.0f } },
+                      [](ProductUndoSteps& step) {
+                          step.edit(Index::highBandBase + Index::soloOffset, 1.0f);
+                          return std::map<int, float> { { Index::lowBandBase + Index::soloOffset, 0.0f },
+                                                        { Index::highBandBase + Index::soloOffset, 1.0f } };
+                      } },
+        // The mid band shown, and thresholds above what randomising draws: it sets each
+        // band's above threshold before its below one.
+        UndoStepRow { "Randomise",
+                      { { Index::lowBandBase + Index::aboveThresholdOffset, 0.0f },
+                        { Index::lowBandBase + Index::belowThresholdOffset, -6.0f },
+                        { Index::highBandBase + Index::aboveThresholdOffset, 0.0f },
+                        { Index::highBandBase + Index::belowThresholdOffset, -6.0f },
+                        { Index::bandSelector, 1.0f } },
+                      [](ProductUndoSteps& step) { return step.randomise(11); } },
+        UndoStepRow { "RandomiseAgain", {}, [](ProductUndoSteps& step) { return step.randomise(12345); } }),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });

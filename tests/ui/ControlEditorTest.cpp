@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace uitest;
 
@@ -238,6 +239,65 @@ TEST(ControlEditor, EachTypedValueIsOneUndoStep)
     EXPECT_NEAR(plainValue(state, "InputGain"), 0.0f, 1.0e-4f);
     ASSERT_TRUE(history.undo());
     EXPECT_NEAR(plainValue(state, "InputGain"), -6.0f, 1.0e-4f);
+}
+
+// The open field follows its parameter (a host's change, a preset load) until the user types
+// in it; from then on it keeps what was typed until it is applied, also text that reads as
+// the value it showed.
+TEST(ControlEditor, FieldKeepsWhatTheUserTyped)
+{
+    using Edit = std::function<void(ControlEditorParameter&)>;
+    const auto retype = [](const char* text) {
+        return [text](ControlEditorParameter& row) {
+            row.valueField->selectAll();
+            typeKeys(*row.valueField, text);
+        };
+    };
+    const struct
+    {
+        const char* name;
+        Edit edit;  // the user's keys; null: none
+        const char* shown;  // what the field shows after the host's change to -3
+        float applied;      // what OK then sets
+    } cases[] = {
+        { "nothing typed", nullptr, "-3", -3.0f },
+        { "another value typed", retype("-10"), "-10", -10.0f },
+        { "the shown value typed again", retype("-6"), "-6", -6.0f },
+        { "a digit deleted and typed again",
+          [](ControlEditorParameter& row) {
+              row.valueField->moveCaretToEnd();
+              row.valueField->keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
+              typeKeys(*row.valueField, "6");
+          },
+          "-6", -6.0f },
+        // The refusal shows the kept value again: the user's text is gone, the field follows.
+        { "a refused value",
+          [retype](ControlEditorParameter& row) {
+              retype("abc")(row);
+              row.applyTypedValue();
+          },
+          "-3", -3.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto p = productProcessor();
+        auto& state = p->valueTreeState;
+        setPlainValue(state, "InputGain", -6.0f);
+        OverlayFixture f;
+        f.overlay.showRequests({ request(state, productParameter(*p, 1)) });
+        pumpMessages();  // as a window does before the user's first key
+        auto& row = *f.overlay.rows[0];
+        ASSERT_EQ(f.shownText(), "-6");
+        if (c.edit)
+            c.edit(row);
+        setPlainValue(state, "InputGain", -3.0f);
+        f.overlay.refresh();
+        EXPECT_EQ(f.shownText(), juce::String(c.shown));
+        row.applyTypedValue();
+        EXPECT_NEAR(plainValue(state, "InputGain"), c.applied, 1.0e-4f);
+        EXPECT_FALSE(f.overlay.isVisible());
+    }
 }
 
 TEST(ControlEditor, ButtonsApplyAndCloseAPressOutsideDoesNot)

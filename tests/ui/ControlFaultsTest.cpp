@@ -361,10 +361,14 @@ void controlEditorFollowsTheParameter()
         f.set("OutputGain", -6.0f);
         f.tick();
         f.openControlEditor(Index::outputGain);
+        pumpMessages();  // as a window does before the user's first key
         auto& row = f.controlEditorRow();
         ASSERT_NEAR(row.valueField->getText().getFloatValue(), -6.0f, 1e-4f);
         if (c.typed != nullptr)
-            row.valueField->setText(c.typed, true);
+        {
+            row.valueField->selectAll();
+            typeKeys(*row.valueField, c.typed);
+        }
         c.change(f);
         const float now = f.value("OutputGain");
         f.tick();

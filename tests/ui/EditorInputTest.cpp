@@ -88,8 +88,9 @@ juce::String describe(juce::Component& c)
 }
 } // namespace
 
-// Keys go to text fields and to the preset list (whose arrows step through the presets) and
-// to nothing else: a button holding the focus unseen would be pressed again by Return.
+// Keys go to text fields, to the preset list (whose arrows step through the presets) and to
+// the browser's open question (Return answers it), and to nothing else: a button holding
+// the focus unseen would be pressed again by Return.
 TEST_F(ProductEditorFixture, OnlyTextFieldsAndThePresetListTakeTheKeyboard)
 {
     // Every part shown once, so that the browser's rows and the control editor's rows exist.
@@ -116,7 +117,7 @@ TEST_F(ProductEditorFixture, OnlyTextFieldsAndThePresetListTakeTheKeyboard)
         {
             if (dynamic_cast<juce::TextEditor*>(&c) != nullptr)
                 ++fields;
-            else if (&c != browser().presetList.get())
+            else if (&c != browser().presetList.get() && &c != browser().confirmDialog.get())
                 otherKeyboardTakers.add(describe(c));
         }
     });
@@ -257,15 +258,62 @@ TEST_F(ProductEditorFixture, SpotsTheWindowTestDrivesLieOnTheirControls)
     expectAt(spots::controlEditorField, *editor->controlEditorOverlay->rows.front()->valueField);
     auto* beside = editor->getComponentAt(spots::outsideControlEditor.x, spots::outsideControlEditor.y);
     EXPECT_EQ(beside, editor->controlEditorOverlay.get());
+    // The window test reads the panel's colour here: no child paints over it.
+    const auto& overlay = *editor->controlEditorOverlay;
+    EXPECT_TRUE(overlay.panelBounds.contains(
+        overlay.getLocalPoint(editor.get(), juce::Point<int>(spots::controlEditorPanel.x, spots::controlEditorPanel.y))));
+    {
+        const auto picture = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+        EXPECT_EQ(picture.getPixelAt(spots::controlEditorPanel.x, spots::controlEditorPanel.y), juce::Colour(0xff003d52));
+    }
     EXPECT_FALSE(editor->controlEditorOverlay->panelBounds.contains(
         editor->controlEditorOverlay->getLocalPoint(editor.get(), juce::Point<int>(spots::outsideControlEditor.x,
                                                                                    spots::outsideControlEditor.y))));
     hideOverlays();
 
+    expectAt(spots::undo, header().undoButton);
+    expectAt(spots::redo, header().redoButton);
+
     header().togglePresetBrowser();
     expectAt(spots::searchField, *browser().searchField);
+    expectAt(spots::saveButton, *browser().saveButton);
     expectAt(spots::saveAsButton, *browser().saveAsButton);
+    expectAt(spots::deleteButton, *browser().deleteButton);
     expectAt(spots::doneButton, *browser().doneButton);
+    // The row spots lie on the shown rows from the top, each in the middle of its row
+    // (the list scrolls by whole rows).
+    auto& list = *browser().presetList;
+    const auto rowAt = [&](const spots::Spot& spot) {
+        const auto inList = list.getLocalPoint(editor.get(), juce::Point<int>(spot.x, spot.y));
+        return list.getRowContainingPosition(inList.x, inList.y);
+    };
+    const int topRow = rowAt(spots::presetRow(0));
+    EXPECT_EQ(editor->getLocalArea(&list, list.getRowPosition(topRow, true)).getCentreY(), spots::presetRow(0).y);
+    EXPECT_EQ(editor->getLocalArea(&list, list.getLocalBounds()).getY(), spots::presetRow(0).y - 20);
+    for (int row = 0; row < spots::presetRowCount; ++row)
+    {
+        SCOPED_TRACE(row);
+        expectAt(spots::presetRow(row), list);
+        EXPECT_EQ(rowAt(spots::presetRow(row)), topRow + row);
+    }
+
+    // A dialog's background spot lies on the dialog itself, on none of its children.
+    const auto expectOnBackground = [this](const spots::Spot& spot, juce::Component& dialog) {
+        EXPECT_EQ(editor->getComponentAt(spot.x, spot.y), &dialog) << spot.name;
+    };
+    auto& question = *browser().confirmDialog;
+    question.setVisible(true);
+    expectAt(spots::questionConfirm, question.confirmButton);
+    expectAt(spots::questionCancel, question.cancelButton);
+    expectOnBackground(spots::questionBackground, question);
+    // Under the confirm button lies a preset row, which a click passing through would choose.
+    question.setVisible(false);
+    expectAt(spots::questionConfirm, list);
+
     browser().saveAsDialog->setVisible(true);
-    expectAt(spots::saveAsNameField, browser().saveAsDialog->nameField);
+    auto& saveAs = *browser().saveAsDialog;
+    expectAt(spots::saveAsNameField, saveAs.nameField);
+    expectAt(spots::saveAsSave, saveAs.saveButton);
+    expectAt(spots::saveAsCancel, saveAs.cancelButton);
+    expectOnBackground(spots::saveAsBackground, saveAs);
 }

@@ -120,6 +120,38 @@ TEST_F(EditorPresetsFixture, TypedValueIsClampedAndOneUndoStep)
     EXPECT_NEAR(gain->convertFrom0to1(gain->getValue()), before, 1e-4f);
 }
 
+// The dice leaves the band shown as it was, and the undo button takes back everything one
+// randomise did: nothing follows either of them later.
+TEST_F(EditorPresetsFixture, RandomiseKeepsTheBandShownAndOneUndoTakesItBack)
+{
+    const auto settle = [this] {
+        for (int i = 0; i < 3; ++i)
+        {
+            processor->timerCallback();
+            tick();
+        }
+        return processor->copyState();
+    };
+    for (const float band : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE(band);
+        setPlainValue(processor->valueTreeState, "BandSelector", band);
+        const auto before = settle();
+        processor->undoManager.clearUndoHistory();
+
+        processor->kernel->seedRandom(static_cast<std::uint32_t>(band) + 3);
+        click(editor->header->diceButton);
+        EXPECT_FALSE(settle().isEquivalentTo(before));
+        EXPECT_EQ(processor->getParameterValue(Index::bandSelector), band);
+
+        ASSERT_TRUE(editor->header->undoButton.isEnabled());
+        click(editor->header->undoButton);
+        EXPECT_TRUE(settle().isEquivalentTo(before));
+        EXPECT_FALSE(processor->undoManager.canUndo());
+        EXPECT_TRUE(processor->undoManager.canRedo());
+    }
+}
+
 TEST_F(EditorPresetsFixture, OverlaysAtTheSmallestAndLargestSizes)
 {
     for (auto [w, h] : { std::pair { 784, 350 }, std::pair { 1680, 750 } })
@@ -129,7 +161,15 @@ TEST_F(EditorPresetsFixture, OverlaysAtTheSmallestAndLargestSizes)
         click(editor->header->presetNameButton);
         ASSERT_TRUE(browser().isVisible());
         EXPECT_EQ(browser().getBounds(), editor->controlEditorOverlay->getBounds());
-        savePicture(render(*editor), "editor-browser-" + juce::String(w) + "x" + juce::String(h));
+        const auto size = juce::String(w) + "x" + juce::String(h);
+        savePicture(render(*editor), "editor-browser-" + size);
+        browser().saveAsDialog->setVisible(true);
+        savePicture(render(*editor), "editor-browser-save-as-" + size);
+        browser().saveAsDialog->setVisible(false);
+        browser().confirmDialog->setMode(ConfirmDialog::deleteMode);
+        browser().confirmDialog->setVisible(true);
+        savePicture(render(*editor), "editor-browser-confirm-delete-" + size);
+        browser().confirmDialog->setVisible(false);
         click(editor->header->presetNameButton);
 
         press(*editor->containers.at(Index::lowBandFrequency), rightButton());

@@ -765,3 +765,448 @@ TEST_F(BrowserFixture, PackPanelShowsTheDirectory)
     click(view.linkButton);
     EXPECT_EQ(opened.size(), 1u);
 }
+
+// A preset's name is shown in capitals in the header and the list, every letter that has
+// one; the file keeps the name as typed.
+TEST(PresetNames, EveryLetterThatHasACapitalIsShownInIt)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const struct
+    {
+        juce::String typed, shown;
+    } names[] = {
+        // café_ü, ωμέγα, бас ÿ, and a ß, which has no capital of one letter
+        { utf8("caf\xc3\xa9_\xc3\xbc"), utf8("CAF\xc3\x89_\xc3\x9c") },
+        { utf8("\xcf\x89\xce\xbc\xce\xad\xce\xb3\xce\xb1"), utf8("\xce\xa9\xce\x9c\xce\x88\xce\x93\xce\x91") },
+        { utf8("\xd0\xb1\xd0\xb0\xd1\x81 \xc3\xbf"), utf8("\xd0\x91\xd0\x90\xd0\xa1 \xc5\xb8") },
+        { utf8("stra\xc3\x9f" "e 2"), utf8("STRA\xc3\x9f" "E 2") },
+    };
+    for (const auto& n : names)
+    {
+        SCOPED_TRACE(n.typed);
+        EditorWithPresets e;
+        e.saveAs(n.typed);
+        e.tick();
+        EXPECT_TRUE(e.roots.presetsFolder().getChildFile(n.typed + ".qpzset").existsAsFile());
+        EXPECT_EQ(e.header.presetNameButton.getButtonText(), n.shown);
+        const int row = e.browser.presetList->getSelectedRow();
+        auto* item = dynamic_cast<BrowserListBoxItem*>(e.browser.presetList->getComponentForRowNumber(row));
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->item, nullptr);
+        EXPECT_EQ(item->item->name, n.shown);
+        // The name in any case finds the preset.
+        EXPECT_TRUE(e.manager.selectPresetByName(n.shown, false));
+        EXPECT_EQ(e.manager.getCurrentPreset(), e.browser.presetModel->items[static_cast<std::size_t>(row)]);
+        if (&n == &names[0])
+        {
+            click(e.header.presetNameButton);
+            savePicture(onBackground(render(*e.productEditor)), "browser-name-in-capitals");
+        }
+    }
+}
+
+//==============================================================================
+// Input while a dialog of the browser is open, delivered as JUCE delivers it in a window:
+// a press to the component found under the pointer, keys to the component that holds the
+// keyboard and then to its parents until one uses them.
+namespace
+{
+// The component JUCE gives the keyboard when `asking` asks for it (a click on it, a dialog
+// opening): itself when it takes the keyboard, otherwise the default part its focus
+// traverser names, otherwise its parent decides.
+juce::Component* keyboardTakerFor(juce::Component& asking)
+{
+    for (auto* c = &asking; c != nullptr; c = c->getParentComponent())
+    {
+        if (c->getWantsKeyboardFocus() && c->isEnabled())
+            return c;
+        if (auto traverser = c->createKeyboardFocusTraverser())
+            if (auto* preferred = traverser->getDefaultComponent(c))
+                return preferred;
+    }
+    return nullptr;
+}
+
+// A key for the component holding the keyboard; a Tab that nothing uses hands the keyboard
+// on to the next part that takes it.
+void deliverKey(juce::Component*& holder, int keyCode)
+{
+    const juce::KeyPress key { keyCode };
+    for (auto* c = holder; c != nullptr; c = c->getParentComponent())
+        if (c->keyPressed(key))
+        {
+            pumpMessages();
+            return;
+        }
+    if (key.isKeyCode(juce::KeyPress::tabKey) && holder != nullptr)
+        if (auto traverser = holder->createKeyboardFocusTraverser())
+            if (auto* next = traverser->getNextComponent(holder))
+                holder = keyboardTakerFor(*next);
+    pumpMessages();
+}
+
+// A press and release of one button at `at` in root: the component found there gets them
+// (and the keyboard, when a click takes it there). JUCE's buttons see a press only with the
+// real pointer over them, so a left click on a button presses it directly.
+juce::Component* clickAt(juce::Component& root, juce::Point<int> at, juce::ModifierKeys mods,
+                         juce::Component** keyboardHolder = nullptr)
+{
+    auto* target = root.getComponentAt(at);
+    if (target == nullptr)
+        return nullptr;
+    if (keyboardHolder != nullptr && target->getMouseClickGrabsKeyboardFocus())
+        if (auto* taker = keyboardTakerFor(*target))
+            *keyboardHolder = taker;
+    if (auto* button = dynamic_cast<juce::Button*>(target); button != nullptr && mods.isLeftButtonDown())
+    {
+        button->triggerClick();
+        pumpMessages();
+        return target;
+    }
+    const juce::Component::SafePointer<juce::Component> alive { target };
+    const auto local = target->getLocalPoint(&root, at).toFloat();
+    target->mouseDown(mouseEvent(*target, local, mods));
+    if (alive != nullptr)
+        target->mouseUp(mouseEvent(*target, local, mods));
+    pumpMessages();
+    return target;
+}
+
+juce::ModifierKeys middleButton() { return juce::ModifierKeys(juce::ModifierKeys::middleButtonModifier); }
+
+// The parameter values a preset file holds, by id.
+std::map<juce::String, juce::String> storedValues(const juce::XmlElement& plist)
+{
+    std::map<juce::String, juce::String> values;
+    if (auto* dict = plist.getChildByName("dict"))
+        for (auto* e = dict->getFirstChildElement(); e != nullptr; e = e->getNextElement())
+            if (e->hasTagName("key") && e->getNextElement() != nullptr && !e->getNextElement()->hasTagName("array"))
+                values[e->getAllSubText()] = e->getNextElement()->getAllSubText();
+    return values;
+}
+
+std::map<juce::String, juce::String> storedValues(const juce::File& file)
+{
+    const auto xml = juce::parseXML(file);
+    return xml != nullptr ? storedValues(*xml) : std::map<juce::String, juce::String> {};
+}
+
+// Two user presets saved through save-as, AAUSER then ABUSER; ABUSER is in use with an edit
+// not saved yet (the LOW band switched off, the input lowered), something to undo and to
+// redo, and the browser open.
+struct BrowserWithUserPresets : EditorWithPresets
+{
+    BrowserWithUserPresets()
+    {
+        productEditor->setVisible(true);  // as a host window shows it
+        saveAs("AAUSER");
+        saveAs("ABUSER");
+        auto& state = processor->valueTreeState;
+        for (const auto& [id, value] : { std::pair { "LowBandCompressorState", 0.0f }, std::pair { "InputGain", -7.0f },
+                                         std::pair { "Knee", 9.0f } })
+        {
+            processor->undoManager.beginNewTransaction();
+            setPlainValue(state, id, value);
+            processor->valueTreeState.copyState();
+        }
+        processor->undo();
+        tick();
+        click(header.presetNameButton);
+    }
+
+    enum class Opener
+    {
+        deleteQuestion,
+        overwriteQuestion,
+        saveAs
+    };
+
+    Dialog& open(Opener opener)
+    {
+        sound = parameterValues();
+        userSound.reset(manager.getParser()->writePreset(processor->copyState(), processor->kernel->parameterList, {}));
+        aauser = file("AAUSER").loadFileAsString();
+        abuser = file("ABUSER").loadFileAsString();
+        switch (opener)
+        {
+            case Opener::deleteQuestion: click(*browser.deleteButton); break;
+            case Opener::overwriteQuestion: click(*browser.saveButton); break;
+            case Opener::saveAs:
+                click(*browser.saveAsButton);
+                type(browser.saveAsDialog->nameField, "mine");
+                break;
+        }
+        Dialog& dialog = opener == Opener::saveAs ? static_cast<Dialog&>(*browser.saveAsDialog) : *browser.confirmDialog;
+        EXPECT_TRUE(dialog.isVisible());
+        keyboard = keyboardTakerFor(dialog);
+        return dialog;
+    }
+
+    juce::File file(const juce::String& name) { return roots.presetsFolder().getChildFile(name + ".qpzset"); }
+
+    std::vector<float> parameterValues() const
+    {
+        std::vector<float> values;
+        for (auto* p : processor->getParameters())
+            values.push_back(p->getValue());
+        return values;
+    }
+
+    // The answer acted on ABUSER, the preset in use when the dialog opened, and kept the
+    // user's sound; or, unanswered, touched no file.
+    void expectAnswered(Opener opener, bool answered)
+    {
+        EXPECT_EQ(file("AAUSER").loadFileAsString(), aauser) << "the other preset is untouched";
+        EXPECT_EQ(parameterValues(), sound) << "the user's sound is still there";
+        if (!answered)
+        {
+            EXPECT_EQ(file("ABUSER").loadFileAsString(), abuser);
+            EXPECT_FALSE(file("mine").exists());
+            return;
+        }
+        switch (opener)
+        {
+            case Opener::deleteQuestion: EXPECT_FALSE(file("ABUSER").exists()); break;
+            case Opener::overwriteQuestion: EXPECT_EQ(storedValues(file("ABUSER")), storedValues(*userSound)); break;
+            case Opener::saveAs:
+                EXPECT_EQ(storedValues(file("mine")), storedValues(*userSound));
+                EXPECT_EQ(file("ABUSER").loadFileAsString(), abuser);
+                break;
+        }
+    }
+
+    juce::Point<int> centreOf(juce::Component& c) { return productEditor->getLocalArea(&c, c.getLocalBounds()).getCentre(); }
+
+    std::vector<float> sound;
+    std::unique_ptr<juce::XmlElement> userSound;
+    juce::String aauser, abuser;
+    juce::Component* keyboard = nullptr;
+};
+
+using Opener = BrowserWithUserPresets::Opener;
+
+const char* nameOf(Opener opener)
+{
+    return opener == Opener::deleteQuestion ? "delete question" : opener == Opener::overwriteQuestion ? "overwrite question" : "save-as dialog";
+}
+} // namespace
+
+// While a dialog is open, no key and no click reaches anything behind or around it: the
+// keyboard stays in the dialog after a click on its background or its text, keys that move
+// through the list do nothing, the header's buttons take no click; Return answers, and the
+// answer acts on the preset the dialog opened on with the user's sound.
+TEST(BrowserDialogInput, KeysAndClicksReachOnlyTheOpenDialog)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(BrowserWithUserPresets&, Dialog&)> stray;
+    } strays[] = {
+        { "Up after a click on the background",
+          [](BrowserWithUserPresets& b, Dialog& d) {
+              clickAt(*b.productEditor, b.centreOf(d).translated(0, -d.getHeight() / 3), leftButton(), &b.keyboard);
+              deliverKey(b.keyboard, juce::KeyPress::upKey);
+          } },
+        { "Down after a click on the text",
+          [](BrowserWithUserPresets& b, Dialog& d) {
+              auto& text = dynamic_cast<ConfirmDialog*>(&d) != nullptr ? static_cast<juce::Component&>(b.browser.confirmDialog->message)
+                                                                        : b.browser.saveAsDialog->title;
+              clickAt(*b.productEditor, b.centreOf(text), leftButton(), &b.keyboard);
+              deliverKey(b.keyboard, juce::KeyPress::downKey);
+          } },
+        { "Home, End, Page Up, Page Down",
+          [](BrowserWithUserPresets& b, Dialog&) {
+              for (const int key : { juce::KeyPress::homeKey, juce::KeyPress::endKey, juce::KeyPress::pageUpKey,
+                                     juce::KeyPress::pageDownKey })
+                  deliverKey(b.keyboard, key);
+          } },
+        { "Tab, then Up",
+          [](BrowserWithUserPresets& b, Dialog&) {
+              deliverKey(b.keyboard, juce::KeyPress::tabKey);
+              deliverKey(b.keyboard, juce::KeyPress::upKey);
+          } },
+        { "header clicks",
+          [](BrowserWithUserPresets& b, Dialog&) {
+              for (juce::Component* c : std::initializer_list<juce::Component*> {
+                       &b.header.previousButton, &b.header.nextButton, &b.header.diceButton, &b.header.undoButton,
+                       &b.header.redoButton, &b.header.presetNameButton, &b.header.appNameButton })
+              {
+                  auto* hit = clickAt(*b.productEditor, b.centreOf(*c), leftButton(), &b.keyboard);
+                  EXPECT_FALSE(b.header.isParentOf(hit)) << c->getName();
+              }
+          } },
+    };
+    for (const auto opener : { Opener::deleteQuestion, Opener::overwriteQuestion, Opener::saveAs })
+        for (const auto& stray : strays)
+        {
+            SCOPED_TRACE(testing::Message() << nameOf(opener) << ", " << stray.name);
+            BrowserWithUserPresets b;
+            auto& dialog = b.open(opener);
+            ASSERT_NE(b.keyboard, nullptr);
+            stray.stray(b, dialog);
+            b.tick();
+            ASSERT_TRUE(dialog.isVisible());
+            EXPECT_TRUE(dialog.isParentOf(b.keyboard) || b.keyboard == &dialog) << "the dialog holds the keyboard";
+            EXPECT_EQ(b.parameterValues(), b.sound) << "nothing was loaded behind the dialog";
+
+            deliverKey(b.keyboard, juce::KeyPress::returnKey);
+            EXPECT_FALSE(dialog.isVisible()) << "Return answers";
+            b.expectAnswered(opener, true);
+        }
+}
+
+// The click that closes a dialog, and a second click on its spot (a double click, or two
+// clicks 400 ms apart), reach nothing under it.
+TEST(BrowserDialogInput, TheClickThatClosesADialogEndsThere)
+{
+    const struct
+    {
+        Opener opener;
+        bool confirm;
+        juce::uint32 secondAfterMs;
+    } cases[] = {
+        { Opener::deleteQuestion, true, 0 },      { Opener::deleteQuestion, true, 400 },
+        { Opener::overwriteQuestion, true, 0 },   { Opener::overwriteQuestion, true, 400 },
+        { Opener::saveAs, true, 0 },              { Opener::saveAs, true, 400 },
+        { Opener::deleteQuestion, false, 0 },     { Opener::saveAs, false, 400 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << nameOf(c.opener) << (c.confirm ? " confirmed" : " cancelled") << ", again "
+                                        << c.secondAfterMs << " ms later");
+        juce::uint32 clock = 5000;
+        BrowserWithUserPresets b;
+        b.browser.repeatClickGuard->now = [&clock] { return clock; };
+        auto& dialog = b.open(c.opener);
+        juce::Button* button = nullptr;
+        if (auto* question = dynamic_cast<ConfirmDialog*>(&dialog))
+            button = c.confirm ? &question->confirmButton : &question->cancelButton;
+        else
+            button = c.confirm ? &b.browser.saveAsDialog->saveButton : &b.browser.saveAsDialog->cancelButton;
+        const auto spot = b.centreOf(*button);
+
+        ASSERT_EQ(clickAt(*b.productEditor, spot, leftButton()), button);
+        ASSERT_FALSE(dialog.isVisible());
+        b.tick();
+        const auto afterFirst = b.parameterValues();
+        const auto* current = b.manager.getCurrentPreset();
+        const auto selected = b.selectedName();
+
+        clock += c.secondAfterMs;
+        auto* second = clickAt(*b.productEditor, spot, leftButton());
+        b.tick();
+        EXPECT_FALSE(b.browser.presetList->isParentOf(second) || b.browser.directoryList->isParentOf(second))
+            << "the second press found a list row";
+        EXPECT_EQ(b.parameterValues(), afterFirst);
+        EXPECT_EQ(b.manager.getCurrentPreset(), current);
+        EXPECT_EQ(b.selectedName(), selected);
+        b.expectAnswered(c.opener, c.confirm);
+
+        // Later, the spot takes clicks again.
+        clock += RepeatClickGuard::holdMs;
+        EXPECT_NE(b.productEditor->getComponentAt(spot), b.browser.repeatClickGuard.get());
+    }
+}
+
+// A dialog acts only on the preset in use when it opened: a host restore or a preset load
+// meanwhile closes it at the editor's next tick, and an answer given before that tick
+// deletes and writes nothing.
+TEST(BrowserDialogInput, APresetChangeUnderADialogClosesIt)
+{
+    const struct
+    {
+        const char* name;
+        bool restore;  // a host restore; otherwise a preset load
+        bool answerBeforeTheTick;
+    } changes[] = {
+        { "host restore", true, false },
+        { "host restore, answered before the tick", true, true },
+        { "preset load", false, false },
+        { "preset load, answered before the tick", false, true },
+    };
+    for (const auto opener : { Opener::deleteQuestion, Opener::overwriteQuestion, Opener::saveAs })
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE(testing::Message() << nameOf(opener) << ", " << change.name);
+            BrowserWithUserPresets b;
+            juce::MemoryBlock hostState;
+            b.processor->getStateInformation(hostState);
+            auto& dialog = b.open(opener);
+            if (change.restore)
+                b.processor->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
+            else
+                b.manager.loadPreset(b.find("AAUSER"));
+            b.sound = b.parameterValues();
+            if (!change.answerBeforeTheTick)
+            {
+                b.tick();
+                EXPECT_FALSE(dialog.isVisible());
+            }
+            if (dialog.isVisible())
+                deliverKey(b.keyboard, juce::KeyPress::returnKey);
+            b.tick();
+            EXPECT_FALSE(dialog.isVisible());
+            b.expectAnswered(opener, false);
+        }
+}
+
+// Rows of every list act on the left button only: a right or middle click on a preset, a
+// directory or a pack selects and loads nothing.
+TEST(BrowserDialogInput, RowsActOnTheLeftButtonOnly)
+{
+    BrowserWithUserPresets b;
+    // Right of the row's icon.
+    const auto rowCentre = [&b](juce::ListBox& list, int row) {
+        auto* component = list.getComponentForRowNumber(row);
+        if (component == nullptr)
+        {
+            ADD_FAILURE() << "row " << row << " is not on screen";
+            return juce::Point<int> { -1, -1 };
+        }
+        return b.centreOf(*component).translated(component->getWidth() / 4, 0);
+    };
+    const struct
+    {
+        const char* name;
+        juce::ListBox& list;
+        std::function<int()> row;
+    } rows[] = {
+        { "preset AAUSER", *b.browser.presetList, [&b] { return b.rowOf("AAUSER"); } },
+        { "directory USER", *b.browser.directoryList,
+          [&b] { return b.browser.directoryModel->indexOf(b.manager.userDirectory); } },
+        { "pack FACTORY", *b.browser.directoryList,
+          [&b] {
+              for (int i = 0; i < b.browser.directoryModel->getNumRows(); ++i)
+                  if (b.browser.directoryModel->items[static_cast<std::size_t>(i)]->name == "FACTORY")
+                      return i;
+              return -1;
+          } },
+    };
+    for (const auto& r : rows)
+        for (const auto& [button, mods] : { std::pair { "right", rightButton() }, std::pair { "middle", middleButton() } })
+        {
+            SCOPED_TRACE(testing::Message() << r.name << ", " << button << " button");
+            const int row = r.row();
+            ASSERT_GE(row, 0);
+            const auto values = b.parameterValues();
+            const auto* current = b.manager.getCurrentPreset();
+            const auto* directory = b.manager.selectedDirectory;
+            const auto selectedPreset = b.selectedName();
+            const auto selectedDirectoryRow = b.browser.directoryList->getSelectedRow();
+
+            clickAt(*b.productEditor, rowCentre(r.list, row), mods);
+            b.tick();
+            EXPECT_EQ(b.parameterValues(), values);
+            EXPECT_EQ(b.manager.getCurrentPreset(), current);
+            EXPECT_EQ(b.manager.selectedDirectory, directory);
+            EXPECT_EQ(b.selectedName(), selectedPreset);
+            EXPECT_EQ(b.browser.directoryList->getSelectedRow(), selectedDirectoryRow);
+        }
+
+    // The left button selects and loads.
+    clickAt(*b.productEditor, rowCentre(*b.browser.presetList, b.rowOf("AAUSER")), leftButton());
+    EXPECT_EQ(b.manager.getCurrentPreset(), b.find("AAUSER"));
+    clickAt(*b.productEditor,
+            rowCentre(*b.browser.directoryList, b.browser.directoryModel->indexOf(b.manager.userDirectory)), leftButton());
+    EXPECT_EQ(b.manager.selectedDirectory, b.manager.userDirectory);
+}

@@ -99,6 +99,14 @@ inline void press(juce::Component& target, juce::ModifierKeys mods)
         deliver(&juce::Component::mouseUp, mouseEvent(target, centre, mods));
 }
 
+// Text typed as the keyboard delivers it to the component that holds it: one key press a
+// character.
+inline void typeKeys(juce::Component& target, const juce::String& text)
+{
+    for (const auto c : text)
+        target.keyPressed(juce::KeyPress(static_cast<int>(c), juce::ModifierKeys(), c));
+}
+
 // Records what containers ask of the editor.
 class RecordingDelegate : public UIContainerDelegate
 {

@@ -36,8 +36,41 @@ void Dialog::paint(juce::Graphics& g)
     g.fillRoundedRectangle(around, corner);
 }
 
+bool Dialog::keyPressed(const juce::KeyPress& key)
+{
+    if (key.isKeyCode(juce::KeyPress::returnKey))
+        confirm();
+    return true;
+}
+
+void Dialog::visibilityChanged()
+{
+    if (!isVisible())
+        return;
+    toFront(false);
+    keyTarget().toFront(true);
+}
+
+std::unique_ptr<juce::ComponentTraverser> Dialog::createKeyboardFocusTraverser()
+{
+    // A click on the dialog's background or text puts the keyboard back into the dialog;
+    // JUCE's own choice, the browser's, would be the preset list behind it.
+    return std::make_unique<PreferredFocusTraverser>(&keyTarget());
+}
+
+void Dialog::setClickAction(juce::Button& button, std::function<void()> action)
+{
+    button.onClick = [this, &button, act = std::move(action)] {
+        if (clickListener != nullptr)
+            clickListener->dialogButtonClicked(*this, getLocalArea(&button, button.getLocalBounds()));
+        act();
+    };
+}
+
 ConfirmDialog::ConfirmDialog(ConfirmDialogDelegate* d) : delegate(d)
 {
+    setWantsKeyboardFocus(true);
+
     message.setLookAndFeel(&buttonLook);
     message.setText("Are you sure you want to delete this preset?", juce::dontSendNotification);
     message.setJustificationType(juce::Justification::centred);
@@ -50,15 +83,18 @@ ConfirmDialog::ConfirmDialog(ConfirmDialogDelegate* d) : delegate(d)
     addAndMakeVisible(confirmButton);
     addAndMakeVisible(cancelButton);
 
-    cancelButton.onClick = [this] { setVisible(false); };
-    confirmButton.onClick = [this] {
-        if (delegate == nullptr)
-            return;
-        // Hidden first: the report may show other components (the browser's list).
-        const int confirmedMode = mode;
-        setVisible(false);
-        delegate->confirmed(confirmedMode);
-    };
+    setClickAction(cancelButton, [this] { setVisible(false); });
+    setClickAction(confirmButton, [this] { confirm(); });
+}
+
+void ConfirmDialog::confirm()
+{
+    if (delegate == nullptr)
+        return;
+    // Hidden first: the report may show other components (the browser's list).
+    const int confirmedMode = mode;
+    setVisible(false);
+    delegate->confirmed(confirmedMode);
 }
 
 ConfirmDialog::~ConfirmDialog()
@@ -109,14 +145,6 @@ void ConfirmDialog::resized()
                        0.5f * panel.getWidth() - k, e - g);
 }
 
-void ConfirmDialog::visibilityChanged()
-{
-    if (!isVisible())
-        return;
-    toFront(false);
-    confirmButton.toFront(true);
-}
-
 SaveAsDialog::SaveAsDialog(SaveAsDialogDelegate* d) : delegate(d)
 {
     categoriesSelector.singleRow = true;
@@ -141,8 +169,8 @@ SaveAsDialog::SaveAsDialog(SaveAsDialogDelegate* d) : delegate(d)
     nameField.setSelectAllWhenFocused(true);
     nameField.setJustification(juce::Justification::centredLeft);
 
-    cancelButton.onClick = [this] { setVisible(false); };
-    saveButton.onClick = [this] { confirmSave(); };
+    setClickAction(cancelButton, [this] { setVisible(false); });
+    setClickAction(saveButton, [this] { confirmSave(); });
     nameField.onReturnKey = [this] { confirmSave(); };
     // The name becomes a file name: SAVE only for a name the preset manager would write.
     nameField.onTextChange = [this] { saveButton.setEnabled(isSavableName(nameField.getText())); };
@@ -189,12 +217,4 @@ void SaveAsDialog::resized()
     setBoundsTruncated(categoriesSelector, x, 2.0f * f + y + 1.5f * g, w, f - 3.0f * g);
     setBoundsTruncated(saveButton, x, 3.0f * f + y + k, 0.5f * w - k, f - g);
     setBoundsTruncated(cancelButton, 0.5f * w + x + k, 3.0f * f + y + k, 0.5f * w - k, f - g);
-}
-
-void SaveAsDialog::visibilityChanged()
-{
-    if (!isVisible())
-        return;
-    toFront(false);
-    nameField.toFront(true);
 }

@@ -7,17 +7,46 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 // Base of the preset browser's dialogs: darkens the browser behind it and draws the
 // dialog's panel around `panel`, which the subclass sets in resized.
-class Dialog : public juce::Component
+//
+// While it is shown the dialog holds the keyboard: its keyTarget takes it as the dialog
+// opens, and again after a click anywhere on the dialog, and the dialog uses every key
+// that reaches it, so that none goes on to the browser behind it nor moves the keyboard
+// there (Tab). Return confirms; no other key does anything.
+class Dialog : public KeyboardTarget<juce::Component>
 {
 public:
+    // Hears every click on a button of a dialog, with the button's area in the dialog
+    // (message thread): a press on the same spot right after it is the rest of that click.
+    class ClickListener
+    {
+    public:
+        virtual ~ClickListener() = default;
+        virtual void dialogButtonClicked(Dialog& dialog, juce::Rectangle<int> buttonArea) = 0;
+    };
+
     void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void visibilityChanged() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    // What Return does: the same as the dialog's confirming button.
+    virtual void confirm() = 0;
+    // The part of the dialog that holds the keyboard.
+    virtual juce::Component& keyTarget() = 0;
 
     PresetButtonLookAndFeel buttonLook;
     juce::Rectangle<float> panel;
+    ClickListener* clickListener = nullptr;
+
+protected:
+    // button's click: reported to the listener, then action.
+    void setClickAction(juce::Button& button, std::function<void()> action);
 };
 
 class ConfirmDialogDelegate
@@ -39,8 +68,12 @@ public:
 
     void setMode(int newMode);
 
+    // Reports the mode and closes; nothing without a delegate.
+    void confirm() override;
+    // The question itself holds the keyboard: its buttons never take it.
+    juce::Component& keyTarget() override { return *this; }
+
     void resized() override;
-    void visibilityChanged() override;
 
     ConfirmDialogDelegate* delegate;
     juce::Label message;
@@ -66,11 +99,13 @@ public:
 
     // Reports the name and categories and closes, for a name the preset manager accepts.
     void confirmSave();
+    void confirm() override { confirmSave(); }
+    // The name field: the proposed name is selected as the dialog opens, typing replaces it.
+    juce::Component& keyTarget() override { return nameField; }
     // Whether SAVE can be pressed for name: the same test the preset manager applies.
     static bool isSavableName(const juce::String& name);
 
     void resized() override;
-    void visibilityChanged() override;
 
     CategoriesSelector categoriesSelector;
     SaveAsDialogDelegate* delegate;

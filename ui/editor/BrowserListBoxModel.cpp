@@ -37,6 +37,7 @@ juce::Component* BrowserListBoxModel::refreshComponentForRow(int row, bool, juce
         rowComponent->setItem(items[static_cast<std::size_t>(row)]);
     else
         rowComponent->setItem(nullptr);
+    rowComponent->row = row;
     return rowComponent;
 }
 
@@ -60,10 +61,14 @@ int BrowserListBoxModel::indexOf(const PresetObject* object) const
     return it == items.end() ? -1 : static_cast<int>(it - items.begin());
 }
 
-BrowserListBoxItem::BrowserListBoxItem()
+BrowserListBoxItem::BrowserListBoxItem() { addAndMakeVisible(button); }
+
+void BrowserListBoxItem::mouseDown(const juce::MouseEvent& e)
 {
-    setInterceptsMouseClicks(false, true);
-    addAndMakeVisible(button);
+    if (item == nullptr || !BrowserItemButton::isLeftButtonPress(e))
+        return;
+    if (auto* list = findParentComponentOfClass<juce::ListBox>())
+        list->selectRowsBasedOnModifierKeys(row, e.mods, false);
 }
 
 void BrowserListBoxItem::setItem(PresetObject* object)

@@ -39,8 +39,9 @@ private:
     juce::Image userArtwork;  // decoded on the first paint of the user directory's row
 };
 
-// One row: the icon button and the item's name. Clicks on the body pass through to the
-// list underneath, which selects the row.
+// One row: the icon button and the item's name. A left press on the body selects the row in
+// its list, as a click on the list's own row would; other buttons do nothing (the list's row
+// would select, and so load, on any button).
 class BrowserListBoxItem : public juce::Component
 {
 public:
@@ -49,9 +50,11 @@ public:
     void setItem(PresetObject* object);
     void paint(juce::Graphics&) override;
     void resized() override;
+    void mouseDown(const juce::MouseEvent&) override;
 
     BrowserListBoxItemDelegate* delegate = nullptr;
     PresetObject* item = nullptr;
+    int row = -1;  // the list row the item is shown in
     BrowserItemButton button;
 };
 

@@ -69,6 +69,7 @@ ControlEditorParameter::ControlEditorParameter(ControlEditorParameterDelegate& o
     valueField->setColour(juce::TextEditor::outlineColourId, white);
     valueField->setColour(juce::TextEditor::focusedOutlineColourId, accent);
     valueField->setSelectAllWhenFocused(true);
+    valueField->setInputFilter(&typingWatch, false);
     valueField->onReturnKey = [this] { applyTypedValue(); };
 
     styleButton(*okButton, "OK", accent, look);
@@ -85,7 +86,8 @@ ControlEditorParameter::ControlEditorParameter(ControlEditorParameterDelegate& o
 
 ControlEditorParameter::~ControlEditorParameter()
 {
-    // The look is destroyed before the children; they must not refer to it by then.
+    // The look and the watch are destroyed before the children; no child may refer to them.
+    valueField->setInputFilter(nullptr, false);
     valueField->setLookAndFeel(nullptr);
     okButton->setLookAndFeel(nullptr);
     defaultButton->setLookAndFeel(nullptr);
@@ -151,10 +153,10 @@ juce::String ControlEditorParameter::displayText(float plainValue) const
 void ControlEditorParameter::showValue(float plainValue)
 {
     shownPlainValue = plainValue;
-    shownText = displayText(plainValue);
+    typingWatch.typed = false;
     const int length = valueField->getTotalNumChars();
     const bool allSelected = length > 0 && valueField->getHighlightedRegion().getLength() == length;
-    valueField->setText(shownText, true);
+    valueField->setText(displayText(plainValue), true);
     // Typing then replaces the new value as it would have replaced the old one.
     if (allSelected)
         valueField->selectAll();
@@ -162,8 +164,9 @@ void ControlEditorParameter::showValue(float plainValue)
 
 void ControlEditorParameter::refresh()
 {
-    // A text other than the one shown last is the user's: it stays until applied.
-    if (hostParameter == nullptr || valueField->getText() != shownText)
+    // Once the user has typed, the text is the user's until applied, even when it reads
+    // as the value shown before.
+    if (hostParameter == nullptr || typingWatch.typed)
         return;
     if (const float plain = currentPlainValue(); plain != shownPlainValue)
         showValue(plain);

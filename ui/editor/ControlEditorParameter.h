@@ -45,7 +45,7 @@ public:
     // Assigns the control's or the parameter's default; then rowDone.
     void setToDefault();
     // The editor's tick: until the user types, the field follows the parameter (host
-    // changes, preset loads).
+    // changes, preset loads). Any typing counts, also text retyped as it was shown.
     void refresh();
 
     void resized() override;
@@ -79,6 +79,20 @@ private:
     std::optional<float> typedPlainValue() const;
     void assign(float plainValue);
 
+    // Notes every edit the user makes in the field (typing, deleting, pasting): all of
+    // them reach the text through the field's input filter, the row's own texts never do.
+    class TypingWatch : public juce::TextEditor::InputFilter
+    {
+    public:
+        juce::String filterNewText(juce::TextEditor&, const juce::String& newInput) override
+        {
+            typed = true;
+            return newInput;
+        }
+
+        bool typed = false;
+    };
+
     float shownPlainValue = 0.0f;
-    juce::String shownText;  // what the row last put in the field
+    TypingWatch typingWatch;
 };

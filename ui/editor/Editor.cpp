@@ -525,17 +525,9 @@ void Editor::favouritesChanged()
 
 void Editor::randomiseParameters() { pluginProcessor.randomiseParameters(); }
 
-void Editor::undo()
-{
-    if (pluginProcessor.undoManager.canUndo())
-        pluginProcessor.undoManager.undo();
-}
+void Editor::undo() { pluginProcessor.undo(); }
 
-void Editor::redo()
-{
-    if (pluginProcessor.undoManager.canRedo())
-        pluginProcessor.undoManager.redo();
-}
+void Editor::redo() { pluginProcessor.redo(); }
 
 void Editor::presetBrowserClosed()
 {

@@ -153,6 +153,11 @@ void PluginHeader::resized()
     webSiteButton.setBounds(innerW - innerH - padX, padY, innerH, innerH);
 }
 
+bool PluginHeader::hitTest(int x, int y)
+{
+    return !presetBrowser->hasOpenDialog() && juce::Component::hitTest(x, y);
+}
+
 void PluginHeader::setPresetName(const juce::String& name)
 {
     const bool modified = presetManager != nullptr && presetManager->modified.load();
@@ -176,6 +181,7 @@ void PluginHeader::refresh()
     }
     if (latestVersion.isNotEmpty() && !updateButton.isVisible() && isNewerThanBuiltIn(latestVersion))
         updateButton.setVisible(true);
+    presetBrowser->closeDialogOnAnotherPreset();
 }
 
 void PluginHeader::refreshPresetList(std::vector<Preset*> presets)
@@ -296,6 +302,13 @@ std::vector<juce::String> PluginHeader::categoriesOf(const Preset* preset)
 bool PluginHeader::overwritesUserPreset(const juce::String& name)
 {
     return presetManager != nullptr && presetManager->overwritesUserPreset(name);
+}
+
+PresetInUse PluginHeader::presetInUse()
+{
+    if (presetManager == nullptr)
+        return {};
+    return { presetManager->getCurrentPreset(), presetManager->stateReplacements.load() };
 }
 
 void PluginHeader::openWebSite() { WebPageLauncher::open(Artwork::makerWebSiteAddress()); }

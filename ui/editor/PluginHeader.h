@@ -27,10 +27,13 @@ public:
     ~PluginHeader() override;
 
     void resized() override;
+    // Nothing in the strip takes a click while a dialog of the browser waits for its answer.
+    bool hitTest(int x, int y) override;
 
     // "*" before the name while the current preset is modified.
     void setPresetName(const juce::String& name);
-    // The editor's tick: preset name, Help once a valid address is known, update notice.
+    // The editor's tick: preset name, Help once a valid address is known, update notice,
+    // and the browser's dialog closed when the preset in use changed under it.
     void refresh();
 
     // Hands the list to the browser and keeps it for the previous/next arrows.
@@ -52,6 +55,7 @@ public:
     void favouritesChanged(PresetObject* preset) override;
     std::vector<juce::String> categoriesOf(const Preset* preset) override;
     bool overwritesUserPreset(const juce::String& name) override;
+    PresetInUse presetInUse() override;
 
     void toggleAboutOverlay();
     void togglePresetBrowser();

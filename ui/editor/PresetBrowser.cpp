@@ -29,7 +29,8 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
       saveAsButton(std::make_unique<LeftClickButton<juce::TextButton>>("SAVE AS...")),
       deleteButton(std::make_unique<LeftClickButton<juce::TextButton>>("DELETE")),
       doneButton(std::make_unique<LeftClickButton<juce::TextButton>>("DONE")),
-      confirmDialog(std::make_unique<ConfirmDialog>(this)), saveAsDialog(std::make_unique<SaveAsDialog>(this))
+      repeatClickGuard(std::make_unique<RepeatClickGuard>()), confirmDialog(std::make_unique<ConfirmDialog>(this)),
+      saveAsDialog(std::make_unique<SaveAsDialog>(this))
 {
     directoryModel->delegate = this;
     presetModel->delegate = this;
@@ -84,20 +85,26 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
 
     saveButton->onClick = [this] {
         pendingSaveAs.reset();
-        askBeforeOverwriting();
+        confirmDialog->setMode(ConfirmDialog::overwriteMode);
+        open(*confirmDialog);
     };
     deleteButton->onClick = [this] {
         pendingSaveAs.reset();
         confirmDialog->setMode(ConfirmDialog::deleteMode);
-        confirmDialog->setVisible(true);
+        open(*confirmDialog);
     };
-    saveAsButton->onClick = [this] { saveAsDialog->setVisible(true); };
+    saveAsButton->onClick = [this] { open(*saveAsDialog); };
     doneButton->onClick = [this] { setVisible(false); };
 
     saveButton->setEnabled(false);
     deleteButton->setEnabled(false);
-    addChildComponent(*confirmDialog);
-    addChildComponent(*saveAsDialog);
+    // Above the lists and buttons, below the dialogs.
+    addAndMakeVisible(*repeatClickGuard);
+    for (Dialog* dialog : { static_cast<Dialog*>(confirmDialog.get()), static_cast<Dialog*>(saveAsDialog.get()) })
+    {
+        dialog->clickListener = this;
+        addChildComponent(*dialog);
+    }
 }
 
 PresetBrowser::~PresetBrowser()
@@ -223,18 +230,60 @@ void PresetBrowser::resized()
         ++i;
     }
 
+    repeatClickGuard->setBounds(getLocalBounds());
     confirmDialog->setBounds(getLocalBounds());
     saveAsDialog->setBounds(getLocalBounds());
 }
 
 void PresetBrowser::visibilityChanged()
 {
-    if (!isVisible())
+    if (isVisible())
+    {
+        // The list takes the keys: its arrows step through the presets.
+        giveKeyboardToList();
         return;
-    // The list takes the keys (arrows step through presets); the dialogs stay above it.
-    presetList->toFront(true);
-    confirmDialog->toFront(true);
-    saveAsDialog->toFront(true);
+    }
+    // A closed browser leaves no question waiting to be answered when it opens again.
+    pendingSaveAs.reset();
+    confirmDialog->setVisible(false);
+    saveAsDialog->setVisible(false);
+}
+
+void PresetBrowser::giveKeyboardToList()
+{
+    // Without moving the list up: the guard and the dialogs stay above it.
+    if (presetList->isShowing())
+        presetList->grabKeyboardFocus();
+}
+
+bool PresetBrowser::hasOpenDialog() const
+{
+    return isVisible() && (confirmDialog->isVisible() || saveAsDialog->isVisible());
+}
+
+void PresetBrowser::open(Dialog& dialog)
+{
+    askedAbout = delegate != nullptr ? delegate->presetInUse() : PresetInUse {};
+    dialog.setVisible(true);
+}
+
+bool PresetBrowser::stillAboutTheSamePreset()
+{
+    return delegate == nullptr || delegate->presetInUse() == askedAbout;
+}
+
+void PresetBrowser::closeDialogOnAnotherPreset()
+{
+    if (!hasOpenDialog() || stillAboutTheSamePreset())
+        return;
+    pendingSaveAs.reset();
+    confirmDialog->setVisible(false);
+    saveAsDialog->setVisible(false);
+}
+
+void PresetBrowser::dialogButtonClicked(Dialog& dialog, juce::Rectangle<int> buttonArea)
+{
+    repeatClickGuard->clicked(getLocalArea(&dialog, buttonArea));
 }
 
 std::unique_ptr<juce::ComponentTraverser> PresetBrowser::createKeyboardFocusTraverser()
@@ -263,7 +312,11 @@ void PresetBrowser::favouriteToggled(PresetObject* preset)
 
 void PresetBrowser::confirmed(int mode)
 {
-    if (mode == ConfirmDialog::deleteMode && delegate != nullptr)
+    // The preset in use changed since the question came up (the tick had not closed it yet):
+    // the answer was about another one.
+    if (!stillAboutTheSamePreset())
+        pendingSaveAs.reset();
+    else if (mode == ConfirmDialog::deleteMode && delegate != nullptr)
     {
         // Only a preset that is really gone loses its row and the buttons that act on it.
         if (delegate->deletePreset())
@@ -280,18 +333,19 @@ void PresetBrowser::confirmed(int mode)
         else
             delegate->savePreset();
     }
-    presetList->toFront(true);
+    giveKeyboardToList();
 }
 
 void PresetBrowser::askBeforeOverwriting()
 {
+    // Still about the preset the save-as dialog opened on.
     confirmDialog->setMode(ConfirmDialog::overwriteMode);
     confirmDialog->setVisible(true);
 }
 
 void PresetBrowser::save(juce::String name, std::vector<juce::String> list)
 {
-    if (delegate == nullptr)
+    if (delegate == nullptr || !stillAboutTheSamePreset())
         return;
     // A name that is already a user preset's replaces that preset: asked first, as SAVE is.
     if (delegate->overwritesUserPreset(name))

@@ -6,6 +6,7 @@
 #include "ui/editor/Overlay.h"
 #include "ui/editor/PresetBrowserDelegate.h"
 #include "ui/editor/PresetPackInfoView.h"
+#include "ui/editor/RepeatClickGuard.h"
 #include "ui/lookandfeel/PresetButtonLookAndFeel.h"
 
 #include <memory>
@@ -19,11 +20,16 @@ class PresetDirectory;
 // category filter, SAVE / SAVE AS... / DELETE / DONE, and their dialogs. It holds no
 // preset data of its own: it shows the pointers it is handed and reports every choice to
 // its delegate, which hands fresh lists back.
+//
+// A dialog, once open, is all that takes input until it is answered (its keys, the clicks
+// on it; the header asks hasOpenDialog), and its answer acts only on the preset in use when
+// it opened: a load or a host restore meanwhile closes it unanswered.
 class PresetBrowser : public Overlay,
                       public BrowserListBoxModelDelegate,
                       public ConfirmDialogDelegate,
                       public SaveAsDialogDelegate,
-                      public CategoriesSelectorDelegate
+                      public CategoriesSelectorDelegate,
+                      public Dialog::ClickListener
 {
 public:
     explicit PresetBrowser(std::vector<juce::String> categories = {}, bool showPackInfo = false);
@@ -36,6 +42,11 @@ public:
     void selectPreset(Preset* preset);
     void repaintLists();
 
+    // Whether the browser shows one of its dialogs.
+    bool hasOpenDialog() const;
+    // The editor's tick: closes a dialog whose preset is no longer the one in use.
+    void closeDialogOnAnotherPreset();
+
     void paint(juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
@@ -47,6 +58,7 @@ public:
     void confirmed(int mode) override;
     void save(juce::String name, std::vector<juce::String> categories) override;
     void categoriesChanged(std::vector<juce::String> categories) override;
+    void dialogButtonClicked(Dialog& dialog, juce::Rectangle<int> buttonArea) override;
 
     std::unique_ptr<CategoriesSelector> categoriesSelector;
     PresetBrowserDelegate* delegate = nullptr;
@@ -61,12 +73,20 @@ public:
     std::unique_ptr<juce::TextEditor> searchField;
     std::unique_ptr<juce::TextButton> saveButton, saveAsButton, deleteButton, doneButton;
     PresetButtonLookAndFeel buttonLook;
+    std::unique_ptr<RepeatClickGuard> repeatClickGuard;
     std::unique_ptr<ConfirmDialog> confirmDialog;
     std::unique_ptr<SaveAsDialog> saveAsDialog;
 
 private:
     void updateLists();
     void askBeforeOverwriting();
+    // Shows dialog about the preset in use now.
+    void open(Dialog& dialog);
+    // Whether the preset in use is still the one the open dialog was opened on.
+    bool stillAboutTheSamePreset();
+    void giveKeyboardToList();
+
+    PresetInUse askedAbout;
 
     // A save under a name that is already a user preset's, waiting for the confirmation.
     struct SaveAsRequest

@@ -2,10 +2,21 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 class Preset;
 class PresetObject;
+
+// What a question of the browser is about: the preset the processor's values belong to, and
+// how many times those values were replaced (preset loads, host restores) up to then.
+struct PresetInUse
+{
+    const Preset* preset = nullptr;
+    std::uint32_t replacements = 0;
+
+    bool operator==(const PresetInUse&) const = default;
+};
 
 // What the preset browser asks of its owner (the header); message thread.
 class PresetBrowserDelegate
@@ -28,4 +39,6 @@ public:
     virtual std::vector<juce::String> categoriesOf(const Preset* preset) = 0;
     // Whether saving under name would replace a user preset (asked before a save-as).
     virtual bool overwritesUserPreset(const juce::String& name) = 0;
+    // The preset in use now: a dialog acts only while it is still the one it was opened on.
+    virtual PresetInUse presetInUse() = 0;
 };

@@ -1,7 +1,8 @@
 // The module's editor in a host window driven with real X input, as a user drives it:
 // names and values typed into its fields, stray keys after clicks on switches and header
-// buttons, right clicks. What happened is read from the host's side: the parameters, the
-// preset name in the module's state and the preset files in the user's folder.
+// buttons, right and middle clicks, keys and clicks while the preset browser's dialogs are
+// open. What happened is read from the host's side: the parameters, the preset name in the
+// module's state and the preset files (names and values) in the user's folder.
 
 #include "EditorSpots.h"
 #include "HostFixture.h"
@@ -9,6 +10,7 @@
 #include "XInput.h"
 
 #include <cmath>
+#include <map>
 
 using namespace vantor;
 using namespace vantor::hosttest;
@@ -23,11 +25,8 @@ class EditorInputWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "no X display with a window manager could be started (needs Xvfb, openbox and xprop); "
-                            "the test runs through tests/host/window/run-on-xvfb.sh";
-        if (!XInput::available())
-            GTEST_SKIP() << "xdotool is not installed: no real input can reach the window";
+        if (const auto missing = missingWindowTestTools(); missing.isNotEmpty())
+            GTEST_SKIP() << missing;
 
         // Each test starts with no user presets (a repeated run finds none of its own).
         for (const auto& file : presetFileList())
@@ -44,6 +43,11 @@ protected:
         // The window manager maps and focuses the window, the module lays out and paints.
         XInput::pause(1000);
         input = std::make_unique<XInput>(*editor);
+        const auto hostWindow = static_cast<juce::uint64>(
+            reinterpret_cast<juce::pointer_sized_uint>(window->getPeer()->getNativeHandle()));
+        moduleWindow = innermostWindowBelow(hostWindow);
+        ASSERT_NE(moduleWindow, 0u) << "no window of the module inside the host's";
+        ASSERT_NE(moduleWindow, hostWindow);
     }
 
     void TearDown() override
@@ -69,11 +73,65 @@ protected:
         return root != nullptr ? root->getStringAttribute("PresetName") : juce::String("(no state)");
     }
 
+    // Keys go where the X input focus is: they reach the editor only while the module's
+    // own window holds it.
+    bool moduleHoldsKeyboard() const { return focusedWindow() == moduleWindow; }
+
+    // Plain values by parameter id, as the module's state holds them.
+    std::map<juce::String, double> sessionValues() const
+    {
+        std::unique_ptr<juce::XmlElement> holder;
+        std::map<juce::String, double> values;
+        if (auto* root = processorStateRoot(componentState(*instance), holder))
+            for (const auto* entry : root->getChildWithTagNameIterator("PARAM"))
+                values[entry->getStringAttribute("id")] = entry->getDoubleAttribute("value");
+        return values;
+    }
+
+    // What a save wrote of a session's values: the numbers of the user preset's file that
+    // differ from them (entries stored as text names are left out); empty when all match.
+    static juce::StringArray presetDifferences(const juce::String& presetName, const std::map<juce::String, double>& session)
+    {
+        const auto file = userPresetFile(presetName);
+        const auto xml = juce::XmlDocument::parse(file);
+        if (xml == nullptr || xml->getChildByName("dict") == nullptr)
+            return { "no readable " + presetName + ".qpzset" };
+        juce::StringArray differences;
+        int compared = 0;
+        juce::String key;
+        for (const auto* entry : xml->getChildByName("dict")->getChildIterator())
+        {
+            if (entry->hasTagName("key"))
+            {
+                key = entry->getAllSubText();
+                continue;
+            }
+            const auto inSession = session.find(key);
+            if (!(entry->hasTagName("real") || entry->hasTagName("integer")) || inSession == session.end())
+                continue;
+            ++compared;
+            const double saved = entry->getAllSubText().getDoubleValue();
+            if (std::abs(saved - inSession->second) > 1e-4 * std::max(1.0, std::abs(saved)))
+                differences.add(key + ": file " + juce::String(saved) + ", session " + juce::String(inSession->second));
+        }
+        if (compared < 20)
+            differences.add("only " + juce::String(compared) + " values compared");
+        return differences;
+    }
+
     // The preset files below the (temporary) home folder.
     static juce::Array<juce::File> presetFileList()
     {
         return juce::File::getSpecialLocation(juce::File::userHomeDirectory)
             .findChildFiles(juce::File::findFiles, true, "*.qpzset");
+    }
+
+    static juce::File userPresetFile(const juce::String& name)
+    {
+        for (const auto& file : presetFileList())
+            if (file.getFileName() == name + ".qpzset")
+                return file;
+        return {};
     }
 
     static juce::StringArray presetFiles()
@@ -100,6 +158,37 @@ protected:
 
     Snapshot snapshot() const { return { parameterValues(*instance), presetName(), presetFiles() }; }
 
+    // What changed from one snapshot to another, parameter by parameter.
+    std::string changes(const Snapshot& before, const Snapshot& after) const
+    {
+        std::string text;
+        if (before.presetName != after.presetName)
+            text += "preset " + before.presetName.toStdString() + " -> " + after.presetName.toStdString() + "; ";
+        if (before.presetFiles != after.presetFiles)
+            text += "files " + before.presetFiles.joinIntoString(", ").toStdString() + " -> "
+                  + after.presetFiles.joinIntoString(", ").toStdString() + "; ";
+        const auto& parameters = instance->getParameters();
+        int changed = 0;
+        for (std::size_t i = 0; i < before.values.size() && i < after.values.size(); ++i)
+            if (before.values[i] != after.values[i] && ++changed <= 8)
+                text += parameters[static_cast<int>(i)]->getName(64).toStdString() + " " + std::to_string(before.values[i])
+                      + " -> " + std::to_string(after.values[i]) + "; ";
+        if (changed > 0)
+            text += std::to_string(changed) + " parameters changed";
+        return text;
+    }
+
+    // SAVE AS... in the open browser, then name and Return: a new user preset, current.
+    void saveAsUserPreset(const juce::String& name)
+    {
+        input->click(spots::saveAsButton);
+        input->key("ctrl+a");
+        input->type(name);
+        input->key("Return");
+        ASSERT_TRUE(eventually([&] { return userPresetFile(name).existsAsFile() && presetName() == name; }))
+            << name << " not saved and current: " << presetName() << "; " << presetFiles().joinIntoString(", ");
+    }
+
     // Waits up to a few seconds for a condition that the module meets on its own time.
     static bool eventually(const std::function<bool()>& condition)
     {
@@ -116,15 +205,8 @@ protected:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<HostWindow> window;
     std::unique_ptr<XInput> input;
+    juce::uint64 moduleWindow = 0;
 };
-
-std::string describe(const std::vector<float>& values)
-{
-    std::string text;
-    for (const auto v : values)
-        text += juce::String(v, 4).toStdString() + " ";
-    return text;
-}
 } // namespace
 
 // The save-as dialog's name field takes what the user types, every time it opens, and
@@ -199,7 +281,8 @@ TEST_F(EditorInputWindow, TypedControlEditorValuesLandOnEveryOpening)
 }
 
 // Return and space after clicks on switches and header buttons change nothing: no button
-// keeps the keyboard after a click.
+// keeps the keyboard after a click. The keys go to the module's window, which holds the
+// keyboard after the clicks, so that they cannot miss the editor.
 TEST_F(EditorInputWindow, StrayKeysAfterClicksChangeNothing)
 {
     const struct
@@ -210,6 +293,7 @@ TEST_F(EditorInputWindow, StrayKeysAfterClicksChangeNothing)
         { "LOW band state twice", { spots::lowBandState, spots::lowBandState } },
         { "previous then next preset", { spots::previousPreset, spots::nextPreset } },
         { "randomise", { spots::randomise } },
+        { "undo then redo", { spots::undo, spots::redo } },
     };
     for (const auto& c : cases)
     {
@@ -217,22 +301,19 @@ TEST_F(EditorInputWindow, StrayKeysAfterClicksChangeNothing)
         for (const auto& spot : c.clicks)
             input->click(spot);
         const auto before = snapshot();
+        ASSERT_TRUE(moduleHoldsKeyboard()) << "the keys would not reach the module";
         for (const char* key : { "Return", "space" })
         {
             input->key(key);
             const auto after = snapshot();
-            EXPECT_TRUE(after == before) << key << ": preset " << before.presetName << " -> " << after.presetName
-                                         << "\n"
-                                         << describe(before.values) << "\n"
-                                         << describe(after.values) << "\nfiles "
-                                         << after.presetFiles.joinIntoString(", ");
+            EXPECT_TRUE(after == before) << key << ": " << changes(before, after);
         }
     }
     picture("after-stray-keys");
 }
 
 // A right click on a header button does nothing; on a switch it opens the control editor
-// and changes nothing else.
+// (its panel shows, and it takes a typed value) and changes nothing else.
 TEST_F(EditorInputWindow, RightClicksPressNoButton)
 {
     const struct
@@ -240,14 +321,24 @@ TEST_F(EditorInputWindow, RightClicksPressNoButton)
         const char* name;
         spots::Spot spot;
         bool opensControlEditor;
+        const char* typed;  // typed into the control editor and applied; null: closed by a click beside it
+        const char* parameterId;
         const char* pictureName;
     } cases[] = {
-        { "previous preset", spots::previousPreset, false, nullptr },
-        { "next preset", spots::nextPreset, false, nullptr },
-        { "randomise", spots::randomise, false, nullptr },
-        { "LOW band state", spots::lowBandState, true, "right-click-on-a-switch" },
-        { "SOFT CLIP", spots::limiterSwitch, true, nullptr },
+        { "previous preset", spots::previousPreset, false, nullptr, nullptr, nullptr },
+        { "next preset", spots::nextPreset, false, nullptr, nullptr, nullptr },
+        { "randomise", spots::randomise, false, nullptr, nullptr, nullptr },
+        { "undo", spots::undo, false, nullptr, nullptr, nullptr },
+        { "LOW band state", spots::lowBandState, true, "0", "LowBandCompressorState", "right-click-on-a-switch" },
+        { "SOFT CLIP", spots::limiterSwitch, true, nullptr, nullptr, nullptr },
     };
+    const auto controlEditorShown = [this] {
+        const auto at = input->origin() + juce::Point<int>(spots::controlEditorPanel.x, spots::controlEditorPanel.y);
+        const auto pixel = captureScreen({ at.x, at.y, 1, 1 });
+        return pixel.isValid() && std::abs(pixel.getPixelAt(0, 0).getRed() - 0x00) <= 4
+            && std::abs(pixel.getPixelAt(0, 0).getGreen() - 0x3d) <= 4 && std::abs(pixel.getPixelAt(0, 0).getBlue() - 0x52) <= 4;
+    };
+    input->click(spots::limiterSwitch);  // something to undo
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -255,11 +346,227 @@ TEST_F(EditorInputWindow, RightClicksPressNoButton)
         input->rightClick(c.spot);
         if (c.pictureName != nullptr)
             picture(c.pictureName);
-        if (c.opensControlEditor)
+        EXPECT_TRUE(snapshot() == before) << changes(before, snapshot());
+        EXPECT_EQ(controlEditorShown(), c.opensControlEditor);
+        if (!c.opensControlEditor)
+            continue;
+        if (c.typed == nullptr)
+        {
             input->click(spots::outsideControlEditor);  // closes the overlay, applying nothing
-        const auto after = snapshot();
-        EXPECT_TRUE(after == before) << "preset " << before.presetName << " -> " << after.presetName << "\n"
-                                     << describe(before.values) << "\n"
-                                     << describe(after.values);
+            EXPECT_TRUE(snapshot() == before) << changes(before, snapshot());
+            EXPECT_FALSE(controlEditorShown());
+            continue;
+        }
+        auto* target = host::findParameter(*instance, c.parameterId);
+        ASSERT_NE(target, nullptr) << c.parameterId;
+        const float expected = target->getValueForText(c.typed);
+        ASSERT_NE(target->getValue(), expected) << "the typed value must be a change";
+        input->key("ctrl+a");
+        input->type(c.typed);
+        input->key("Return");
+        EXPECT_TRUE(eventually([&] { return target->getValue() == expected; }))
+            << c.parameterId << " reads " << target->getCurrentValueAsText() << ", typed " << c.typed;
+        EXPECT_FALSE(controlEditorShown());
+    }
+}
+
+// Rows load on the left button only: right and middle clicks on a row change nothing.
+TEST_F(EditorInputWindow, PresetRowsLoadOnTheLeftButtonOnly)
+{
+    input->click(spots::presetName);
+    const auto before = snapshot();
+    for (const auto& [button, name] : { std::pair { 3, "right" }, std::pair { 2, "middle" } })
+    {
+        SCOPED_TRACE(name);
+        input->click(spots::presetRow(3), button);
+        EXPECT_TRUE(snapshot() == before) << changes(before, snapshot());
+    }
+    // The same row with the left button loads its preset.
+    input->click(spots::presetRow(3));
+    EXPECT_TRUE(eventually([&] { return presetName() != before.presetName; })) << "the row spot loads nothing";
+}
+
+// Text typed into the search field filters the list: the top row is then the one match.
+TEST_F(EditorInputWindow, SearchTextFiltersThePresetList)
+{
+    input->click(spots::presetName);
+    input->click(spots::searchField);
+    ASSERT_TRUE(moduleHoldsKeyboard());
+    input->type("brickw");
+    picture("browser-search-typed");
+    input->click(spots::presetRow(0));
+    EXPECT_TRUE(eventually([&] { return presetName() == "BRICKWALL"; })) << "the top row loaded " << presetName();
+}
+
+// One undo takes back everything one randomise did, the band selector included (which a
+// randomise leaves as it is), and one redo brings it all back.
+TEST_F(EditorInputWindow, RandomiseThenOneUndoRestoresEveryParameter)
+{
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto before = snapshot();
+        input->click(spots::randomise);
+        ASSERT_TRUE(eventually([&] { return snapshot().values != before.values; })) << "randomise changed nothing";
+        XInput::pause(100);
+        const auto randomised = snapshot();
+        input->click(spots::undo);
+        EXPECT_TRUE(eventually([&] { return snapshot().values == before.values; })) << changes(before, snapshot());
+        input->click(spots::redo);
+        EXPECT_TRUE(eventually([&] { return snapshot().values == randomised.values; })) << changes(randomised, snapshot());
+    }
+}
+
+// While a dialog of the preset browser is open, no key and no click on the header reaches
+// anything behind it, also after a click on the dialog's own panel; confirmed, the dialog
+// acts on the preset it was asked about and saves the sound the user had. Two user presets,
+// AAUSER then ABUSER (current), then an unsaved sound: two randomisations with the second
+// undone, so that undo and redo both have work.
+namespace
+{
+enum class Dialog
+{
+    deleteQuestion,
+    overwriteQuestion,
+    saveAs
+};
+
+struct DialogCase
+{
+    const char* name;
+    Dialog dialog;
+    bool confirmWithReturn;  // otherwise a click on the confirm button
+};
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
+
+class BrowserDialogWindow : public EditorInputWindow, public ::testing::WithParamInterface<DialogCase>
+{
+};
+} // namespace
+
+TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
+{
+    const auto& c = GetParam();
+    input->click(spots::presetName);
+    ASSERT_NO_FATAL_FAILURE(saveAsUserPreset("AAUSER"));
+    ASSERT_NO_FATAL_FAILURE(saveAsUserPreset("ABUSER"));
+    input->click(spots::randomise);
+    input->click(spots::randomise);
+    input->click(spots::undo);
+    const auto user = snapshot();
+    const auto userValues = sessionValues();
+
+    switch (c.dialog)
+    {
+    case Dialog::deleteQuestion: input->click(spots::deleteButton); break;
+    case Dialog::overwriteQuestion: input->click(spots::saveButton); break;
+    case Dialog::saveAs:
+        input->click(spots::saveAsButton);
+        input->key("ctrl+a");
+        input->type("MINE");
+        break;
+    }
+    EXPECT_TRUE(snapshot() == user) << "opening the dialog: " << changes(user, snapshot());
+
+    const auto panel = c.dialog == Dialog::saveAs ? spots::saveAsBackground : spots::questionBackground;
+    for (const bool panelClicked : { false, true })
+    {
+        SCOPED_TRACE(panelClicked ? "after a click on the dialog's panel" : "as the dialog opened");
+        if (panelClicked)
+            input->click(panel);
+        EXPECT_TRUE(moduleHoldsKeyboard()) << "the keys would not reach the module";
+        for (const char* key : { "Up", "Down", "Home", "End", "Page_Up", "Page_Down" })
+        {
+            const auto before = snapshot();
+            input->key(key);
+            EXPECT_TRUE(snapshot() == before) << key << ": " << changes(before, snapshot());
+        }
+    }
+    for (const auto& spot : { spots::previousPreset, spots::nextPreset, spots::randomise, spots::undo, spots::redo })
+    {
+        const auto before = snapshot();
+        input->click(spot);
+        EXPECT_TRUE(snapshot() == before) << spot.name << ": " << changes(before, snapshot());
+    }
+    picture("dialog-after-keys-and-header-clicks-" + juce::String(c.name).replaceCharacter(' ', '-'));
+
+    if (c.confirmWithReturn)
+        input->key("Return");
+    else
+        input->click(c.dialog == Dialog::saveAs ? spots::saveAsSave : spots::questionConfirm);
+
+    switch (c.dialog)
+    {
+    case Dialog::deleteQuestion:
+    {
+        auto expected = user.presetFiles;
+        expected.removeString("ABUSER.qpzset");
+        EXPECT_TRUE(eventually([&] { return presetFiles() == expected; }))
+            << "files: " << presetFiles().joinIntoString(", ") << "; expected " << expected.joinIntoString(", ");
+        break;
+    }
+    case Dialog::overwriteQuestion:
+    case Dialog::saveAs:
+    {
+        const juce::String saved = c.dialog == Dialog::saveAs ? "MINE" : "ABUSER";
+        EXPECT_TRUE(eventually([&] { return presetDifferences(saved, userValues).isEmpty(); }))
+            << saved << " holds other values than the user's: " << presetDifferences(saved, userValues).joinIntoString("; ");
+        EXPECT_TRUE(snapshot().values == user.values) << "the user's sound is gone: " << changes(user, snapshot());
+        EXPECT_TRUE(userPresetFile("AAUSER").existsAsFile());
+        break;
+    }
+    }
+}
+
+// The questions' buttons also get clicks in the double-click test below.
+INSTANTIATE_TEST_SUITE_P(Browser, BrowserDialogWindow,
+                         ::testing::Values(DialogCase { "delete question", Dialog::deleteQuestion, true },
+                                           DialogCase { "overwrite question", Dialog::overwriteQuestion, false },
+                                           DialogCase { "save-as", Dialog::saveAs, true }),
+                         [](const auto& testInfo) {
+                             return juce::String(testInfo.param.name).removeCharacters(" -").toStdString();
+                         });
+
+// The click that confirms a question, and a second click right after it (a double click, or
+// two clicks 400 ms apart), reach nothing under the question: a preset row lies under its
+// confirm button.
+TEST_F(EditorInputWindow, SecondClickOnAQuestionsButtonReachesNothing)
+{
+    const struct
+    {
+        const char* name;
+        spots::Spot opener;
+        bool deletes;
+        int gapMs;  // between the clicks
+    } cases[] = {
+        { "double click on DELETE", spots::deleteButton, true, 80 },
+        { "two clicks 400 ms apart on DELETE", spots::deleteButton, true, 400 },
+        { "double click on SAVE", spots::saveButton, false, 80 },
+        { "two clicks 400 ms apart on SAVE", spots::saveButton, false, 400 },
+    };
+    input->click(spots::presetName);
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto name = "D" + juce::String(++round);
+        ASSERT_NO_FATAL_FAILURE(saveAsUserPreset(name));
+        input->click(spots::randomise);  // a sound of the user's own, not saved yet
+        input->click(c.opener);
+        const auto before = snapshot();
+        const auto userValues = sessionValues();
+        input->clickTwice(spots::questionConfirm, c.gapMs);
+        if (c.deletes)
+        {
+            EXPECT_TRUE(eventually([&] { return !userPresetFile(name).exists(); })) << name << " not deleted";
+        }
+        else
+        {
+            EXPECT_TRUE(eventually([&] { return presetDifferences(name, userValues).isEmpty(); }))
+                << presetDifferences(name, userValues).joinIntoString("; ");
+        }
+        XInput::pause(300);
+        EXPECT_TRUE(snapshot().values == before.values) << "the second click loaded a preset: " << changes(before, snapshot());
     }
 }

@@ -20,6 +20,8 @@ constexpr Spot previousPreset { "previous preset", 431, 29 };
 constexpr Spot presetName { "preset name", 558, 24 };
 constexpr Spot nextPreset { "next preset", 688, 29 };
 constexpr Spot randomise { "randomise", 740, 24 };
+constexpr Spot undo { "undo", 800, 24 };
+constexpr Spot redo { "redo", 838, 24 };
 
 // Controls of the page.
 constexpr Spot lowBandState { "LOW band state switch", 388, 385 };
@@ -30,10 +32,26 @@ constexpr Spot attackFactorKnob { "ATT FACTOR knob", 318, 150 };
 // The control editor with one row.
 constexpr Spot controlEditorField { "control editor value field", 506, 273 };
 constexpr Spot outsideControlEditor { "beside the control editor's panel", 80, 150 };
+constexpr Spot controlEditorPanel { "control editor's panel, beside its title", 460, 219 };
 
-// The preset browser and its save-as dialog.
+// The preset browser. Its preset list shows rows of 40 pixels from y = 99.
 constexpr Spot searchField { "search field", 559, 73 };
+constexpr Spot saveButton { "SAVE", 142, 475 };
 constexpr Spot saveAsButton { "SAVE AS...", 422, 475 };
+constexpr Spot deleteButton { "DELETE", 702, 475 };
 constexpr Spot doneButton { "DONE", 982, 475 };
+constexpr int presetRowCount = 8;
+constexpr Spot presetRow(int row) { return { "preset row", 760, 119 + 40 * row }; }
+
+// The question that DELETE and SAVE ask; its confirm button lies over the preset list's
+// sixth row, the background spot on its panel beside the message and the buttons.
+constexpr Spot questionConfirm { "question's DELETE / SAVE", 480, 299 };
+constexpr Spot questionCancel { "question's CANCEL", 672, 299 };
+constexpr Spot questionBackground { "question's panel", 314, 300 };
+
+// The save-as dialog.
 constexpr Spot saveAsNameField { "save-as name field", 560, 251 };
+constexpr Spot saveAsSave { "save-as SAVE", 418, 341 };
+constexpr Spot saveAsCancel { "save-as CANCEL", 700, 341 };
+constexpr Spot saveAsBackground { "save-as panel", 252, 300 };
 } // namespace vantor::editorspots

@@ -18,6 +18,17 @@ inline bool toolOnPath(const juce::String& name)
     return false;
 }
 
+// Why real windows and real input cannot be tested here; empty when they can.
+inline juce::String missingWindowTestTools()
+{
+    juce::StringArray missing;
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        missing.add("no X display with a window manager (tests/host/window/run-on-xvfb.sh starts one)");
+    if (!toolOnPath("xdotool"))
+        missing.add("xdotool is not installed, so no real input can reach the window");
+    return missing.joinIntoString("; ");
+}
+
 // Runs a command to its end while the message loop goes on, so that both JUCE copies in
 // this process (the host's and the module's) keep handling their windows meanwhile.
 inline bool runTool(const juce::StringArray& command, juce::String* output = nullptr)
@@ -33,6 +44,46 @@ inline bool runTool(const juce::StringArray& command, juce::String* output = nul
     return process.getExitCode() == 0;
 }
 
+// X window ids, as xdotool and xwininfo print them (decimal or 0x hex); 0 for none.
+inline juce::uint64 parseWindowId(const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.startsWithIgnoreCase("0x"))
+        return static_cast<juce::uint64>(trimmed.substring(2).getHexValue64());
+    return static_cast<juce::uint64>(trimmed.getLargeIntValue());
+}
+
+// The window that holds the X input focus: where keys from the keyboard go.
+inline juce::uint64 focusedWindow()
+{
+    juce::String output;
+    return runTool({ "xdotool", "getwindowfocus", "-f" }, &output) ? parseWindowId(output) : 0;
+}
+
+// The innermost window below a top-level one, following first children: for a host window
+// that embeds a module's editor, the module's own window.
+inline juce::uint64 innermostWindowBelow(juce::uint64 topLevel)
+{
+    juce::String output;
+    if (!runTool({ "xwininfo", "-tree", "-id", juce::String(static_cast<juce::int64>(topLevel)) }, &output))
+        return 0;
+    juce::uint64 innermost = 0;
+    int deepest = -1;
+    for (const auto& line : juce::StringArray::fromLines(output))
+    {
+        const auto text = line.trimStart();
+        if (!text.startsWith("0x"))
+            continue;
+        const int indent = line.length() - text.length();
+        if (indent > deepest)
+        {
+            deepest = indent;
+            innermost = parseWindowId(text.upToFirstOccurrenceOf(" ", false, false));
+        }
+    }
+    return innermost;
+}
+
 // Mouse and keys at points of the module's editor, whose top-left corner is origin() on
 // the screen. Every event is followed by a pause in which the message loop runs: a user
 // is never faster, and the window gets to handle one event before the next.
@@ -41,20 +92,25 @@ class XInput
 public:
     explicit XInput(const juce::Component& editorInHost) : editor(editorInHost) {}
 
-    static bool available() { return toolOnPath("xdotool"); }
-
     juce::Point<int> origin() const { return editor.getScreenPosition(); }
 
     void click(const editorspots::Spot& spot, int button = 1)
     {
         const auto at = origin() + juce::Point<int>(spot.x, spot.y);
-        xdotool({ "mousemove", juce::String(at.x), juce::String(at.y) });
-        pause(50);
-        xdotool({ "click", juce::String(button) });
+        xdotool({ "mousemove", juce::String(at.x), juce::String(at.y), "sleep", "0.05", "click", juce::String(button) });
         pause(pauseMs);
     }
 
     void rightClick(const editorspots::Spot& spot) { click(spot, 3); }
+
+    // Two left clicks at one spot, gapMs apart (a double click when short).
+    void clickTwice(const editorspots::Spot& spot, int gapMs)
+    {
+        const auto at = origin() + juce::Point<int>(spot.x, spot.y);
+        xdotool({ "mousemove", juce::String(at.x), juce::String(at.y), "sleep", "0.05", "click", "--repeat", "2",
+                  "--delay", juce::String(gapMs), "1" });
+        pause(pauseMs);
+    }
 
     void type(const juce::String& text)
     {

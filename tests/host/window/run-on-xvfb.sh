@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Runs the given command on a private Xvfb display with openbox managing its windows
-# (JUCE's windows need a window manager's atoms). Without Xvfb or openbox, or when the
-# server does not come up, the command runs with no DISPLAY and its tests skip.
+# (JUCE's windows need a window manager's atoms) and xdotool at hand for real input.
+#
+# When a tool is missing or the display does not come up, the command does not run at all:
+#  - with VANTOR_WINDOW_TESTS_REQUIRED=1 (the test command sets it) that is a failure, exit 1;
+#  - otherwise (ctest by hand on a machine without X) the whole program is skipped, exit 77,
+#    which ctest reports as skipped. 77 means only that: a command that itself exits 77 is
+#    reported as failed, so a skip never hides anything that ran.
 set -u
 
+readonly skipped=77
 work="$(mktemp -d)"
 xvfb_pid="" wm_pid=""
 cleanup() {
@@ -14,9 +20,10 @@ cleanup() {
 trap cleanup EXIT
 
 start_display() {
-  command -v Xvfb >/dev/null || { echo "run-on-xvfb: Xvfb not installed"; return 1; }
-  command -v openbox >/dev/null || { echo "run-on-xvfb: openbox not installed"; return 1; }
-  command -v xprop >/dev/null || { echo "run-on-xvfb: xprop not installed"; return 1; }
+  local tool
+  for tool in Xvfb openbox xprop xdotool; do
+    command -v "$tool" >/dev/null || { echo "run-on-xvfb: $tool not installed"; return 1; }
+  done
 
   # Far from :0: JUCE falls back to :0 when DISPLAY is unset, so headless tests running
   # meanwhile must not find this server there.
@@ -46,6 +53,15 @@ start_display() {
 }
 
 if ! start_display; then
-  unset DISPLAY
+  if [ "${VANTOR_WINDOW_TESTS_REQUIRED:-0}" = 1 ]; then
+    echo "run-on-xvfb: the window tests must run here (VANTOR_WINDOW_TESTS_REQUIRED=1): failed"
+    exit 1
+  fi
+  echo "run-on-xvfb: skipped, nothing ran (needs Xvfb, openbox, xprop and xdotool)"
+  exit "$skipped"
 fi
+
 "$@"
+status=$?
+[ "$status" = "$skipped" ] && { echo "run-on-xvfb: the command itself exited $skipped: failed"; exit 1; }
+exit "$status"
