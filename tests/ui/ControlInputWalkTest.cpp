@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <typeinfo>
@@ -25,25 +26,6 @@ using namespace uitest;
 
 namespace
 {
-void forEachComponent(juce::Component& root, const std::function<void(juce::Component&)>& visit)
-{
-    visit(root);
-    for (auto* child : root.getChildren())
-        forEachComponent(*child, visit);
-}
-
-// The component's class (and text), after its parent's class.
-juce::String describe(juce::Component& c)
-{
-    const auto classOf = [](juce::Component* p) { return juce::String(typeid(*p).name()); };
-    juce::String text = classOf(&c);
-    if (auto* parent = c.getParentComponent())
-        text = classOf(parent) + " > " + text;
-    if (auto* button = dynamic_cast<juce::Button*>(&c))
-        text << " \"" << button->getButtonText() << "\"";
-    return text;
-}
-
 bool shownWithin(juce::Component& c, juce::Component& root)
 {
     for (auto* p = &c; p != &root; p = p->getParentComponent())
@@ -98,9 +80,10 @@ struct Findings
     juce::StringArray keyboard, mouse;
 };
 
-// Keys: buttons never take them, not even through a click; nothing else but text fields
-// and the preset list (whose arrows step through the presets).
-void walkKeyboard(juce::Component& root, Findings& findings, const juce::Component* presetList = nullptr)
+// Keys: buttons never take them, not even through a click; nothing else but text fields and
+// what the editor lets hold them (the preset list, whose arrows step through the presets,
+// and the browser's question, which Return answers).
+void walkKeyboard(juce::Component& root, Findings& findings, std::vector<const juce::Component*> keyHolders = {})
 {
     forEachComponent(root, [&](juce::Component& c) {
         if (dynamic_cast<juce::Button*>(&c) != nullptr)
@@ -108,7 +91,8 @@ void walkKeyboard(juce::Component& root, Findings& findings, const juce::Compone
             if (c.getWantsKeyboardFocus() || c.getMouseClickGrabsKeyboardFocus())
                 findings.keyboard.add(describe(c));
         }
-        else if (c.getWantsKeyboardFocus() && dynamic_cast<juce::TextEditor*>(&c) == nullptr && &c != presetList)
+        else if (c.getWantsKeyboardFocus() && dynamic_cast<juce::TextEditor*>(&c) == nullptr
+                 && std::find(keyHolders.begin(), keyHolders.end(), &c) == keyHolders.end())
         {
             findings.keyboard.add(describe(c));
         }
@@ -213,7 +197,8 @@ TEST(ControlInputWalk, FamilyEditor)
     editor->setVisible(true);
 
     Findings found;
-    walkKeyboard(*editor, found, editor->header->presetBrowser->presetList.get());
+    const auto& browser = *editor->header->presetBrowser;
+    walkKeyboard(*editor, found, { browser.presetList.get(), browser.confirmDialog.get() });
     auto& overlay = *editor->controlEditorOverlay;
     walkMouse(
         processor, containersOf(*editor), *editor, overAParameter, [&] { return overlay.isVisible(); },

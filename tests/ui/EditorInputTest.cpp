@@ -68,24 +68,6 @@ struct ProductEditorFixture : ::testing::Test
     std::unique_ptr<MultibandCompressorEditor> editor;
 };
 
-void forEachComponent(juce::Component& root, const std::function<void(juce::Component&)>& visit)
-{
-    visit(root);
-    for (auto* child : root.getChildren())
-        forEachComponent(*child, visit);
-}
-
-// The component's class and text, after its parent's class.
-juce::String describe(juce::Component& c)
-{
-    const auto classOf = [](juce::Component* p) { return juce::String(typeid(*p).name()); };
-    juce::String text = classOf(&c);
-    if (auto* parent = c.getParentComponent())
-        text = classOf(parent) + " > " + text;
-    if (auto* button = dynamic_cast<juce::Button*>(&c))
-        text << " \"" << button->getButtonText() << "\"";
-    return text;
-}
 } // namespace
 
 // Keys go to text fields, to the preset list (whose arrows step through the presets) and to

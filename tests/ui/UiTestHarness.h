@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace juce
@@ -250,5 +251,25 @@ inline void setPlainValue(juce::AudioProcessorValueTreeState& state, const juce:
 {
     auto* p = state.getParameter(id);
     p->setValueNotifyingHost(p->convertTo0to1(plain));
+}
+
+// root and everything under it, parents before children.
+inline void forEachComponent(juce::Component& root, const std::function<void(juce::Component&)>& visit)
+{
+    visit(root);
+    for (auto* child : root.getChildren())
+        forEachComponent(*child, visit);
+}
+
+// The component's class and text, after its parent's class.
+inline juce::String describe(juce::Component& c)
+{
+    const auto classOf = [](juce::Component* p) { return juce::String(typeid(*p).name()); };
+    juce::String text = classOf(&c);
+    if (auto* parent = c.getParentComponent())
+        text = classOf(parent) + " > " + text;
+    if (auto* button = dynamic_cast<juce::Button*>(&c))
+        text << " \"" << button->getButtonText() << "\"";
+    return text;
 }
 } // namespace uitest
