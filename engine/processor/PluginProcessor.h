@@ -208,6 +208,11 @@ private:
     // Message thread or a host's state thread, inside replaceState: every host parameter
     // reads back the normalised form of its value.
     void settleHostParameters();
+    // Inside replaceState, after settleHostParameters: the value tree holds what each
+    // parameter holds. A stored value between a parameter's steps would otherwise stay in
+    // the tree, and an undo that brings it back would move the parameter, whose next flush
+    // into the tree becomes an undo step of its own and ends the redo history.
+    void holdParameterValuesInTree();
     // Audio thread, at the start of a block, while the timer cannot send: the queued
     // values become parameter values, which JUCE's wrapper reports with the block.
     void applyQueuedChangesInBlock();

@@ -61,6 +61,7 @@ void PluginProcessor::replaceState(const juce::ValueTree& newState)
     kernel->resetPending.store(true);
     valueTreeState.replaceState(state);
     settleHostParameters();
+    holdParameterValuesInTree();
     // Everything settles inside this call: what was queued answered values that are gone,
     // and the host reads the new ones back when the call returns. Nothing is left to be
     // sent afterwards, when the host may already be busy with its next call.
@@ -81,6 +82,21 @@ void PluginProcessor::settleHostParameters()
         const auto target = parameter->convertTo0to1(hostValues[i]->load());
         if (parameter->getValue() != target)
             parameter->setValueNotifyingHost(target);
+    }
+}
+
+void PluginProcessor::holdParameterValuesInTree()
+{
+    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+    for (auto child : valueTreeState.state)
+    {
+        const auto* held = valueTreeState.getRawParameterValue(child.getProperty(idProperty).toString());
+        if (held == nullptr)
+            continue;
+        // Without the undo manager: the history starts at the values taken over.
+        const float value = held->load();
+        if (! child.hasProperty(valueProperty) || static_cast<float>(child.getProperty(valueProperty)) != value)
+            child.setProperty(valueProperty, value, nullptr);
     }
 }
 

@@ -686,6 +686,42 @@ TEST_P(ProductUndoSteps, OneUndoTakesBackTheActionAndItsCorrections)
     expectSoloFlagsFollowTheSolos();
 }
 
+// A preset's values are not all ones the parameters can hold exactly; once loaded, the
+// value tree holds what the parameters do, so that an undo brings back values that stay as
+// they are, and the redo history survives the tree's next flush.
+TEST_F(ProductProcessor, RandomiseAfterAPresetLoadCanBeUndoneAndRedone)
+{
+    for (const auto* name : { "HIP-HOP BEAT", "KEYED GATE MID" })
+    {
+        Preset* preset = nullptr;
+        for (auto* candidate : processor.presetManager->presets)
+            if (candidate->name == name)
+                preset = candidate;
+        ASSERT_NE(preset, nullptr) << name;
+        ASSERT_TRUE(processor.presetManager->loadPreset(preset)) << name;
+        const auto loaded = processor.copyState();
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+            ASSERT_NE(ranged, nullptr);
+            const auto stored = loaded.getChildWithProperty("id", ranged->paramID).getProperty("value");
+            if (!stored.isVoid())
+            {
+                EXPECT_EQ(static_cast<float>(stored), ranged->convertFrom0to1(ranged->getValue()))
+                    << name << ": " << ranged->paramID;
+            }
+        }
+
+        processor.kernel->seedRandom(7);
+        processor.randomiseParameters();
+        processor.copyState();
+        ASSERT_TRUE(processor.undo()) << name;
+        processor.copyState();
+        EXPECT_TRUE(processor.undoManager.canRedo()) << name << ": the redo history survives the tree's flush";
+        EXPECT_TRUE(processor.copyState().isEquivalentTo(loaded)) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Actions, ProductUndoSteps,
     ::testing::Values(
