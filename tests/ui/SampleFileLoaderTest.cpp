@@ -1,9 +1,4 @@
-#include "tests/ui/RangesProcessor.h"
-#include "tests/ui/UiTestHarness.h"
-
-#include "ui/framework/ContainerBuilder.h"
-#include "ui/framework/containers/SampleViewContainer.h"
-#include "ui/views/SampleFileLoader.h"
+#include "tests/ui/SampleContainerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -247,8 +242,6 @@ bool eventually(const std::atomic<bool>& flag)
         juce::Thread::sleep(5);
     return flag;
 }
-
-RangesProcessor::Spec percent(const char* id, float initial) { return { id, 0.0f, 100.0f, initial, kUnitPlain }; }
 } // namespace
 
 // What the loader refuses from the header alone: no channels; sample widths the readers do
@@ -301,55 +294,24 @@ TEST(SampleFileChecks, RefusedFromTheHeaderAlone)
     EXPECT_TRUE(SampleFileLoader::refusalFor(nullptr).isNotEmpty());
 }
 
-class SampleFileDrops : public ::testing::Test
+class SampleFileDrops : public SampleContainerFixture
 {
 protected:
-    RangesProcessor processor { { { "Reverse", 0.0f, 1.0f, 0.0f, kUnitSwitch }, { "Gain", -60.0f, 24.0f, 0.0f, kUnitDecibels },
-                                  percent("Start", 0.0f), percent("End", 100.0f), percent("Third", 50.0f),
-                                  { "PlayMode", 0.0f, 2.0f, 0.0f, kUnitPlain }, { "Loop", 0.0f, 1.0f, 1.0f, kUnitSwitch },
-                                  percent("Taper", 0.0f) } };
-    ParameterUI display { 99, "SampleDisplay", 0 };
-    ContainerBuilder builder;
-    std::unique_ptr<SampleViewContainer> container;
-    MetricsHost host;
     const juce::File folder = juce::File::createTempFile("sample-drops");
 
     void SetUp() override
     {
-        std::vector<ParameterBase*> extras;
-        for (auto& r : processor.records)
-            extras.push_back(r.get());
-        container.reset(dynamic_cast<SampleViewContainer*>(builder.build(&display, "SAMPLE", 32, extras, {}, {})));
-        ASSERT_NE(container, nullptr);
-        host.place(*container, { 0, 0, 400, 200 });
-        container->attach(processor.state);
+        SampleContainerFixture::SetUp();
         ASSERT_TRUE(folder.createDirectory());
     }
 
     void TearDown() override { folder.deleteRecursively(); }
-
-    SampleView& view() { return *container->sampleView; }
-    SampleFileLoader& loader() { return *container->sampleLoader; }
-    SampleWaveform& waveform(std::size_t i = 0) { return *container->sampleView->window->waveforms[i]; }
 
     juce::StringArray write(const juce::String& name, const Bytes& bytes)
     {
         const auto file = folder.getChildFile(name);
         file.replaceWithData(bytes.data(), bytes.size());
         return { file.getFullPathName() };
-    }
-
-    // Ticks until the file being read in the background is shown or refused (a guard of some
-    // seconds against a read that never ends, not a measure of speed).
-    void finishReading()
-    {
-        for (int i = 0; i < 3000 && loader().isReading(); ++i)
-        {
-            container->refresh();
-            if (loader().isReading())
-                juce::Thread::sleep(1);
-        }
-        ASSERT_FALSE(loader().isReading());
     }
 };
 
@@ -436,10 +398,7 @@ TEST_F(SampleFileDrops, HostileFilesAreRefusedAndTheViewKeepsItsSample)
 // touching anything of the view.
 TEST(SampleFileReadsThreaded, OffTheMessageThreadAndAbandonedWhenTheViewCloses)
 {
-    RangesProcessor processor { { { "Reverse", 0.0f, 1.0f, 0.0f, kUnitSwitch }, { "Gain", -60.0f, 24.0f, 0.0f, kUnitDecibels },
-                                  percent("Start", 0.0f), percent("End", 100.0f), percent("Third", 50.0f),
-                                  { "PlayMode", 0.0f, 2.0f, 0.0f, kUnitPlain }, { "Loop", 0.0f, 1.0f, 1.0f, kUnitSwitch },
-                                  percent("Taper", 0.0f) } };
+    RangesProcessor processor { sampleSpecs() };
     std::vector<Parameter*> parameters;
     for (auto& r : processor.records)
         parameters.push_back(r.get());

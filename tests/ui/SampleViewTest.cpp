@@ -1,8 +1,4 @@
-#include "tests/ui/RangesProcessor.h"
-#include "tests/ui/UiTestHarness.h"
-
-#include "ui/framework/ContainerBuilder.h"
-#include "ui/framework/containers/SampleViewContainer.h"
+#include "tests/ui/SampleContainerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +8,6 @@ using namespace uitest;
 
 namespace
 {
-RangesProcessor::Spec percent(const char* id, float initial) { return { id, 0.0f, 100.0f, initial, kUnitPlain }; }
-
-// The eight parameters in role order.
-std::vector<RangesProcessor::Spec> sampleSpecs()
-{
-    return { { "Reverse", 0.0f, 1.0f, 0.0f, kUnitSwitch }, { "Gain", -60.0f, 24.0f, 0.0f, kUnitDecibels },
-             percent("Start", 10.0f),                      percent("End", 90.0f),
-             percent("Third", 40.0f),                      { "PlayMode", 0.0f, 2.0f, 0.0f, kUnitPlain },
-             { "Loop", 0.0f, 1.0f, 1.0f, kUnitSwitch },    percent("Taper", 50.0f) };
-}
-
 // A synthetic sample: a decaying sine in the left channel, its square in the right one.
 juce::AudioBuffer<float> syntheticSample(int frames, int channels = 2)
 {
@@ -78,43 +63,10 @@ public:
 };
 } // namespace
 
-class SampleContainer : public ::testing::Test
+class SampleContainer : public SampleContainerFixture
 {
 protected:
-    RangesProcessor processor { sampleSpecs() };
-    ParameterUI display { 99, "SampleDisplay", 0 };
-    ContainerBuilder builder;
-    std::unique_ptr<SampleViewContainer> container;
-    MetricsHost host;
-
-    void SetUp() override
-    {
-        std::vector<ParameterBase*> extras;
-        for (auto& r : processor.records)
-            extras.push_back(r.get());
-        container.reset(dynamic_cast<SampleViewContainer*>(builder.build(&display, "SAMPLE", 32, extras, {}, {})));
-        ASSERT_NE(container, nullptr);
-        host.place(*container, { 0, 0, 400, 200 });
-        container->attach(processor.state);
-    }
-
-    // Waits for the file being read in the background and takes it over (a guard of some
-    // seconds against a read that never ends, not a measure of speed).
-    void finishReading()
-    {
-        auto& loader = *container->sampleLoader;
-        for (int i = 0; i < 3000 && loader.isReading(); ++i)
-        {
-            loader.showFinishedRead();
-            if (loader.isReading())
-                juce::Thread::sleep(5);
-        }
-        ASSERT_FALSE(loader.isReading());
-    }
-
-    SampleView& view() { return *container->sampleView; }
     SampleControlView& control() { return *view().window->controlView; }
-    SampleWaveform& waveform(std::size_t i = 0) { return *view().window->waveforms[i]; }
 };
 
 // attach applies every value at once: cursors as shares, the gain as a factor, the region
