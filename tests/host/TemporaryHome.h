@@ -19,11 +19,15 @@ public:
             root = juce::File(juce::String::fromUTF8(inherited));
             return;
         }
+        // A name no other test program running at the same time can pick, and a temporary
+        // folder of its own inside it.
         root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("vantor-host-test", "", false);
+                   .getChildFile("vantor-host-test-" + juce::Uuid().toString());
         root.createDirectory();
+        root.getChildFile("tmp").createDirectory();
         owner = true;
         setenv(variable, root.getFullPathName().toRawUTF8(), 1);
+        setenv("TMPDIR", root.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
         setenv("HOME", root.getFullPathName().toRawUTF8(), 1);
         setenv("XDG_CONFIG_HOME", root.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
         // An empty update base turns the update check off.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -23,11 +24,13 @@ TEST(PresetManagerThreaded, ScanRunsAlongsideSavesDeletesFavouritesAndHostChange
     auto& manager = processor.presets();
 
     std::atomic<bool> running { true };
+    std::atomic<int> hostChanges { 0 };
     std::thread host([&] {
         juce::MemoryBlock state;
         for (int i = 0; running.load(); ++i)
         {
             processor.set("Gain", static_cast<float>(i % 60) - 50.0f);
+            ++hostChanges;
             if (i % 16 == 0)
                 processor.getStateInformation(state);
             std::this_thread::yield();
@@ -38,6 +41,7 @@ TEST(PresetManagerThreaded, ScanRunsAlongsideSavesDeletesFavouritesAndHostChange
     {
         const auto name = "Round " + juce::String(round);
         ASSERT_TRUE(manager.savePresetAs(name, { "utils" }));
+        const int changesBeforeTheSaveReturned = hostChanges.load();
         ASSERT_TRUE(manager.selectPresetByName(name, false));
 
         if (auto* victim = processor.find("USER " + juce::String(round)))
@@ -60,6 +64,10 @@ TEST(PresetManagerThreaded, ScanRunsAlongsideSavesDeletesFavouritesAndHostChange
 
         manager.directoryUpdated(nullptr);
         processor.timerCallback();
+        // A loaded machine may not have run the host thread since the save: wait for a change
+        // that surely came after it (the one under way may have finished before the save).
+        for (int waited = 0; hostChanges.load() < changesBeforeTheSaveReturned + 2 && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_TRUE(manager.modified.load());
     }
 

@@ -12,8 +12,14 @@ int main(int argc, char** argv)
     // Processors made by the tests open settings and preset folders under the home
     // folder and start the update check: keep both off the real user's files and
     // off the network unless a test points them somewhere itself.
-    const auto home = juce::File::createTempFile("vantor-test-home");
+    // ctest runs many of these programs at once: a home of its own, named so that no other
+    // process can pick it, and a temporary folder inside it, so that the tests' temporary
+    // folders cannot collide with another program's either.
+    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                          .getChildFile("vantor-test-home-" + juce::Uuid().toString());
     home.createDirectory();
+    home.getChildFile("tmp").createDirectory();
+    setenv("TMPDIR", home.getChildFile("tmp").getFullPathName().toRawUTF8(), 1);
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
     setenv("XDG_DOCUMENTS_DIR", home.getChildFile("Documents").getFullPathName().toRawUTF8(), 1);
