@@ -14,5 +14,10 @@ public:
 
     // The value of a whole text that is a finite decimal number (blanks around it allowed),
     // nothing for anything else: "nan", "inf", overflow, hex, trailing garbage.
+    // Numbers too small for a double read as zero ("0e615", "1e-400"); too large as nothing.
     static std::optional<double> parseFinite(const juce::String& text);
+
+    // The shortest text of a double that reads back as the same value, whatever the reader
+    // (JUCE's own reader turns "0e615" into NaN).
+    static juce::String canonical(double value);
 };

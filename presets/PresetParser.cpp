@@ -144,11 +144,11 @@ PresetState PresetParser::readPreset(juce::ValueTree defaultState, const juce::X
                         if (tag == "real" || tag == "integer")
                         {
                             // Only finite numbers reach the state; anything else counts as a missing key.
-                            const auto text = elementText(element);
-                            if (! PresetNumberText::parseFinite(text).has_value())
+                            const auto number = PresetNumberText::parseFinite(elementText(element));
+                            if (! number.has_value())
                                 return true;
                             if (auto child = childWithId(result.tree, key); child.isValid())
-                                child.setProperty(valueProperty, text.trim(), nullptr);
+                                child.setProperty(valueProperty, PresetNumberText::canonical(*number), nullptr);
                         }
                         else if (tag == "string" && hasText(element))
                         {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 namespace
 {
@@ -120,7 +121,7 @@ TEST(PresetNumberText, AcceptsOnlyFiniteDecimalNumbers)
 {
     for (const char* good : { "4.00559", "-24", "1e-05", "1.23457e+06", " 100 ", "+3", "0" })
         EXPECT_TRUE(PresetNumberText::parseFinite(good).has_value()) << good;
-    for (const char* bad : { "nan", "NaN", "inf", "-inf", "infinity", "1e999", "0x10", "12abc", "", "  ", "1,5", "--1" })
+    for (const char* bad : { "nan", "NaN", "inf", "-inf", "infinity", "1e999", "0x10", "12abc", "", "  ", "1,5", "--1", "+-1", "+" })
         EXPECT_FALSE(PresetNumberText::parseFinite(bad).has_value()) << bad;
 }
 
@@ -166,6 +167,31 @@ TEST_F(PresetReaderTest, RefusesNumbersThatAreNotFinite)
         const auto state = read(plist(juce::String("<key>DryWet</key><real>") + value + "</real>"), defaults);
         EXPECT_EQ(valueOf(state.tree, "DryWet"), juce::var(100.0)) << value;
     }
+}
+
+TEST_F(PresetReaderTest, ReadsEveryFiniteNumberAsItsValue)
+{
+    // JUCE's own number reader gives NaN or infinity for some of these texts; what reaches the
+    // state must read back as the number the text means, whoever reads it.
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = { { "0e615", 0.0 },   { "0e-615", 0.0 },   { "0.000e99999", 0.0 }, { "-0e615", 0.0 },
+                  { "1e-400", 0.0 },  { "-1e-400", 0.0 },  { "0.0001e-320", 0.0 }, { "4.00559", 4.00559 },
+                  { "1e+2", 100.0 },  { "+3", 3.0 },       { "1e308", 1e308 },     { "0.1e309", 1e308 } };
+    for (const char* tag : { "real", "integer" })
+        for (const auto& c : cases)
+        {
+            const auto state = read(plist(juce::String("<key>DryWet</key><") + tag + ">" + c.text + "</" + tag + ">"),
+                                    defaults);
+            const auto stored = static_cast<double>(valueOf(state.tree, "DryWet"));
+            EXPECT_TRUE(std::isfinite(stored)) << tag << " " << c.text;
+            EXPECT_DOUBLE_EQ(stored, c.value) << tag << " " << c.text;
+        }
+
+    for (const char* tooLarge : { "1e309", "10e308", "1000000e303" })
+        EXPECT_FALSE(PresetNumberText::parseFinite(tooLarge).has_value()) << tooLarge;
 }
 
 TEST_F(PresetReaderTest, ReadsAnyTagNamesAndTheLaterOfTwoKeys)
