@@ -12,6 +12,8 @@
 #include <optional>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace
 {
 const juce::String presetsSubFolder { "Presets" };
@@ -66,6 +68,20 @@ std::vector<std::pair<juce::File, juce::String>> presetFilesIn(const juce::File&
         found.emplace_back(file, name);
     }
     return found;
+}
+
+// What tells a file's contents apart from their last reading without reading them: its
+// identity, size and times to the nanosecond (a rewrite within the same second included).
+std::optional<std::array<std::int64_t, 6>> fileStamp(const juce::File& file)
+{
+    struct stat info {};
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+    return std::array<std::int64_t, 6> { static_cast<std::int64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
+                                         static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                                         static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                                         static_cast<std::int64_t>(info.st_ctim.tv_sec),
+                                         static_cast<std::int64_t>(info.st_ctim.tv_nsec) };
 }
 
 juce::Image loadPackImage(const juce::File& file)
@@ -257,6 +273,8 @@ juce::File PresetManager::getLegacyFolder() const
     return isFolder(path) ? juce::File(path) : juce::File();
 }
 
+void PresetManager::rereadUserPresets() { refreshUserPresets(); }
+
 void PresetManager::refreshUserPresets()
 {
     // Read the folder first; the list changes only afterwards, in one step.
@@ -267,22 +285,39 @@ void PresetManager::refreshUserPresets()
         std::vector<juce::String> categories;
     };
     std::vector<Found> found;
+    std::map<juce::String, ReadFile> readNow;
+    // A file that cannot be read as a preset is not listed: loading it could only fail.
+    // One that has not changed since the last reading keeps what that reading found.
+    const auto categoriesOf = [this, &readNow](const juce::File& file) -> std::optional<std::vector<juce::String>> {
+        const auto path = file.getFullPathName();
+        const auto stamp = fileStamp(file);
+        if (const auto known = readUserFiles.find(path); stamp.has_value() && known != readUserFiles.end()
+                                                          && known->second.stamp == *stamp)
+        {
+            readNow[path] = known->second;
+            return known->second.categories;
+        }
+        auto categories = readCategoriesOf(file);
+        if (categories.has_value() && stamp.has_value())
+            readNow[path] = { *stamp, *categories };
+        return categories;
+    };
     const auto folder = getPresetsFolder();
     if (folder != juce::File())
     {
         juce::StringArray names;
-        // A file that cannot be read as a preset is not listed: loading it could only fail.
         for (const auto& [file, fileName] : presetFilesIn(folder, juce::String(extension)))
-            if (auto categories = readCategoriesOf(file))
+            if (auto categories = categoriesOf(file))
             {
                 names.add(PresetObject::upperCaseName(fileName));
                 found.push_back({ file, PresetObject::upperCaseName(fileName), std::move(*categories) });
             }
         for (const auto& [file, fileName] : presetFilesIn(getLegacyFolder(), juce::String(extension)))
             if (! names.contains(PresetObject::upperCaseName(fileName)))
-                if (auto categories = readCategoriesOf(file))
+                if (auto categories = categoriesOf(file))
                     found.push_back({ file, PresetObject::upperCaseName(fileName), std::move(*categories) });
     }
+    readUserFiles.swap(readNow);
 
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
@@ -482,15 +517,19 @@ bool PresetManager::isValidPresetName(const juce::String& name)
 
 bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> categories)
 {
-    if (delegate == nullptr || ! isValidPresetName(name))
-        return false;
+    if (delegate == nullptr)
+        return refuse("there is nothing to save");
+    if (! isValidPresetName(name))
+        return refuse("the name cannot be a file name");
     const auto folder = getPresetsFolder();
     if (folder == juce::File())
-        return false;
+        return refuse("the presets folder cannot be created");
 
     const auto target = userPresetFileFor(name, folder);
-    if (target.getParentDirectory() != folder || target.isDirectory())
-        return false;
+    if (target.getParentDirectory() != folder)
+        return refuse("the name cannot be a file name");
+    if (target.isDirectory())
+        return refuse("a folder of that name is in the way");
 
     // Cleared before the state is copied, so that an edit arriving while the file is written
     // marks the saved preset modified again.
@@ -502,7 +541,7 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
     {
         if (wasModified)
             modified = true;
-        return false;
+        return refuse("the presets folder cannot be written");
     }
 
     deleteLegacyPresetFiles(name);
@@ -534,12 +573,25 @@ juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce
 {
     // The file a user preset of this name was read from, whatever its case.
     const auto wanted = PresetObject::upperCaseName(name);
-    const std::lock_guard<std::recursive_mutex> guard(listLock);
-    for (const auto* preset : presets)
-        if (preset->kind == PresetKind::user && preset->name == wanted
-            && juce::File(preset->filePath).getParentDirectory() == folder)
-            return juce::File(preset->filePath);
-    return folder.getChildFile(name + "." + juce::String(extension));
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        for (const auto* preset : presets)
+            if (preset->kind == PresetKind::user && preset->name == wanted
+                && juce::File(preset->filePath).getParentDirectory() == folder)
+                return juce::File(preset->filePath);
+    }
+    // A file another program or instance wrote since the list was read: one name is one
+    // file, so it is the one a save replaces.
+    const auto suffix = "." + juce::String(extension);
+    for (const auto& file : folder.findChildFiles(visibleFiles, false, "*"))
+    {
+        const auto fileName = file.getFileName();
+        if (fileName.endsWith(suffix)
+            && PresetObject::upperCaseName(fileName.dropLastCharacters(suffix.length())) == wanted
+            && OutsideFile::isRegularFile(file))
+            return file;
+    }
+    return folder.getChildFile(name + suffix);
 }
 
 bool PresetManager::overwritesUserPreset(const juce::String& name) const
@@ -573,7 +625,7 @@ bool PresetManager::deletePreset(Preset* preset)
 {
     if (preset == nullptr || preset->kind != PresetKind::user || preset->filePath.isEmpty()
         || std::find(presets.begin(), presets.end(), preset) == presets.end())
-        return false;
+        return refuse("only user presets can be deleted");
 
     const juce::File file(preset->filePath);
     const auto folder = getPresetsFolder();
@@ -582,10 +634,10 @@ bool PresetManager::deletePreset(Preset* preset)
     const bool inPresetsFolder = folder != juce::File() && parent == folder;
     const bool inLegacyFolder = legacy != juce::File() && parent == legacy;
     if ((! inPresetsFolder && ! inLegacyFolder) || ! file.existsAsFile())
-        return false;
+        return refuse("its file is already gone");
 
     if (! file.deleteFile() || file.exists())
-        return false;
+        return refuse("the presets folder cannot be written");
     // The older copy would otherwise take the deleted preset's place in the list.
     if (inPresetsFolder)
         deleteLegacyPresetFiles(preset->name);
@@ -594,6 +646,12 @@ bool PresetManager::deletePreset(Preset* preset)
     setCurrentAndRequested(nullptr, nullptr);
     saveFavourites();
     return true;
+}
+
+bool PresetManager::refuse(juce::String reason)
+{
+    refusal = std::move(reason);
+    return false;
 }
 
 std::set<juce::String> PresetManager::favouriteLines() const

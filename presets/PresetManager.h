@@ -7,7 +7,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
 #include <atomic>
+#include <map>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -75,10 +77,18 @@ public:
     // preset is current and requested and not modified: the processor holds its values.
     bool savePresetAs(juce::String name, std::vector<juce::String> categories);
     // Whether saving under name would replace a user preset: one of that name is listed, or
-    // its file exists.
+    // a file of that name in any case is in the presets folder now.
     bool overwritesUserPreset(const juce::String& name) const;
     // Deletes a user preset's file; false unless the preset is a user preset and its file is gone.
     bool deletePreset(Preset* preset);
+    // Why the last savePresetAs or deletePreset that returned false refused, in a few words
+    // for the user ("the presets folder cannot be written").
+    const juce::String& refusalReason() const noexcept { return refusal; }
+
+    // Reads the user presets folder again, as another program or instance may have changed
+    // it: the current and requested presets stay (found again by their files), favourites
+    // are recalled, and files unchanged since the last reading are not parsed again.
+    void rereadUserPresets();
 
     // Writes the favourite marks through the delegate, merged with what other instances
     // stored meanwhile: only the marks this instance changed since its last sync win.
@@ -158,6 +168,7 @@ private:
     void deleteLegacyPresetFiles(const juce::String& name) const;
     std::set<juce::String> favouriteLines() const;
     std::set<juce::String> userPresetFileNames() const;
+    bool refuse(juce::String reason);
     void setCurrentAndRequested(Preset* current, Preset* requested);
     void sortPresets();
 
@@ -184,4 +195,15 @@ private:
     juce::String lastFavouritesText;
 
     std::vector<std::future<void>> tasks;
+
+    juce::String refusal;
+
+    // What the last reading of the user folders found in each file (message thread), so that
+    // reading again parses only what changed.
+    struct ReadFile
+    {
+        std::array<std::int64_t, 6> stamp {};
+        std::vector<juce::String> categories;
+    };
+    std::map<juce::String, ReadFile> readUserFiles;
 };

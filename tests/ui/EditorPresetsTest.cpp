@@ -170,6 +170,34 @@ TEST_F(EditorPresetsFixture, OverlaysAtTheSmallestAndLargestSizes)
         browser().confirmDialog->setVisible(true);
         savePicture(render(*editor), "editor-browser-confirm-delete-" + size);
         browser().confirmDialog->setVisible(false);
+
+        // The refusal lines at their longest: inside the panel, clear of the question and the
+        // buttons, and wide enough for the whole line at the font it is drawn with.
+        const auto refusalFits = [](Dialog& dialog, std::initializer_list<juce::Component*> others) {
+            const auto& line = dialog.refusal;
+            EXPECT_TRUE(line.isVisible());
+            EXPECT_TRUE(dialog.panel.toNearestInt().expanded(1).contains(line.getBounds()));
+            for (auto* other : others)
+                EXPECT_FALSE(line.getBounds().intersects(other->getBounds())) << other->getName();
+            const auto font = line.getLookAndFeel().getLabelFont(const_cast<juce::Label&>(line));
+            EXPECT_LE(font.getStringWidthFloat(line.getText()), static_cast<float>(line.getWidth()));
+            EXPECT_GE(font.getHeight(), 7.0f);
+        };
+        auto& saveAs = *browser().saveAsDialog;
+        saveAs.setVisible(true);
+        saveAs.nameField.setText("My Bass", true);
+        saveAs.showRefusal("Not saved: the presets folder cannot be created");
+        refusalFits(saveAs, { &saveAs.title, &saveAs.nameField, &saveAs.categoriesSelector, &saveAs.saveButton,
+                              &saveAs.cancelButton });
+        savePicture(render(*editor), "editor-browser-save-as-refused-" + size);
+        saveAs.setVisible(false);
+        auto& question = *browser().confirmDialog;
+        question.setMode(ConfirmDialog::deleteMode);
+        question.setVisible(true);
+        question.showRefusal("Not deleted: the presets folder cannot be written");
+        refusalFits(question, { &question.message, &question.confirmButton, &question.cancelButton });
+        savePicture(render(*editor), "editor-browser-confirm-delete-refused-" + size);
+        question.setVisible(false);
         click(editor->header->presetNameButton);
 
         press(*editor->containers.at(Index::lowBandFrequency), rightButton());

@@ -17,15 +17,28 @@ struct RecordingHeaderDelegate : PluginHeaderDelegate
 {
     void directorySelected(PresetDirectory*) override { calls.push_back("directory"); }
     void presetSelected(Preset*) override { calls.push_back("preset"); }
-    void savePreset(Preset*) override { calls.push_back("save"); }
-    void savePresetAs(juce::String, std::vector<juce::String>) override { calls.push_back("saveAs"); }
-    void deletePreset(Preset*) override { calls.push_back("delete"); }
+    PresetActionResult savePreset(Preset*) override
+    {
+        calls.push_back("save");
+        return PresetActionResult::succeeded();
+    }
+    PresetActionResult savePresetAs(juce::String, std::vector<juce::String>) override
+    {
+        calls.push_back("saveAs");
+        return PresetActionResult::succeeded();
+    }
+    PresetActionResult deletePreset(Preset*) override
+    {
+        calls.push_back("delete");
+        return PresetActionResult::succeeded();
+    }
     void categoriesChanged(std::vector<juce::String>) override { calls.push_back("categories"); }
     void searchTextChanged(juce::String) override { calls.push_back("search"); }
     void favouritesChanged() override { calls.push_back("favourites"); }
     void randomiseParameters() override { calls.push_back("randomise"); }
     void undo() override { calls.push_back("undo"); }
     void redo() override { calls.push_back("redo"); }
+    void presetBrowserOpened() override { calls.push_back("opened"); }
     void presetBrowserClosed() override { calls.push_back("closed"); }
     std::vector<std::string> calls;
 };
@@ -184,20 +197,20 @@ TEST_F(HeaderFixture, OverlayTogglesExcludeEachOther)
     click(header.presetNameButton);
     EXPECT_FALSE(about.isVisible());
     EXPECT_TRUE(browser.isVisible());
-    EXPECT_TRUE(delegate.calls.empty());
+    EXPECT_EQ(delegate.calls, std::vector<std::string> { "opened" });
 
     // Opening the about box closes the browser without reporting it closed.
     click(header.appLogoButton);
     EXPECT_TRUE(about.isVisible());
     EXPECT_FALSE(browser.isVisible());
-    EXPECT_TRUE(delegate.calls.empty());
+    EXPECT_EQ(delegate.calls, std::vector<std::string> { "opened" });
     click(header.appLogoButton);
     EXPECT_FALSE(about.isVisible());
 
     click(header.presetNameButton);
     click(header.presetNameButton);
     EXPECT_FALSE(browser.isVisible());
-    EXPECT_EQ(delegate.calls, std::vector<std::string> { "closed" });
+    EXPECT_EQ(delegate.calls, (std::vector<std::string> { "opened", "opened", "closed" }));
 }
 
 TEST_F(HeaderFixture, IconButtonsReachTheDelegateWhenSet)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace uitest;
 
 namespace
@@ -35,17 +37,17 @@ struct RecordingEditor : PluginHeaderDelegate
         if (manager.getCurrentPreset() == preset && before != preset)
             loads.push_back(preset->name);
     }
-    void savePreset(Preset* preset) override
+    PresetActionResult savePreset(Preset* preset) override
     {
         saves.push_back(preset->name);
-        delegate().savePreset(preset);
+        return delegate().savePreset(preset);
     }
-    void savePresetAs(juce::String name, std::vector<juce::String> categories) override
+    PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) override
     {
         saves.push_back(name);
-        delegate().savePresetAs(name, std::move(categories));
+        return delegate().savePresetAs(name, std::move(categories));
     }
-    void deletePreset(Preset* preset) override { delegate().deletePreset(preset); }
+    PresetActionResult deletePreset(Preset* preset) override { return delegate().deletePreset(preset); }
     void categoriesChanged(std::vector<juce::String> categories) override
     {
         delegate().categoriesChanged(std::move(categories));
@@ -59,6 +61,7 @@ struct RecordingEditor : PluginHeaderDelegate
     void randomiseParameters() override { delegate().randomiseParameters(); }
     void undo() override { delegate().undo(); }
     void redo() override { delegate().redo(); }
+    void presetBrowserOpened() override { delegate().presetBrowserOpened(); }
     void presetBrowserClosed() override { delegate().presetBrowserClosed(); }
 
     PluginHeaderDelegate& delegate() { return editor; }
@@ -568,7 +571,9 @@ TEST(PresetBrowserSaves, TheSavedPresetIsCurrentAndOverwritesAskFirst)
     }
 }
 
-TEST_F(BrowserFixture, RefusedSaveOrDeleteChangesNothingOnScreen)
+// A refusal changes nothing but says why: the question stays open with the reason, and the
+// list is read again from the folder.
+TEST_F(BrowserFixture, RefusedSaveOrDeleteSaysWhy)
 {
     // With no save-as name yet, SAVE without a current preset has nothing to save under.
     manager.currentPreset = nullptr;
@@ -578,24 +583,27 @@ TEST_F(BrowserFixture, RefusedSaveOrDeleteChangesNothingOnScreen)
 
     saveAs("Keep");
     header.refresh();
-    const auto shown = [this] {
-        return std::make_tuple(selectedName(), browser.saveButton->isEnabled(), browser.deleteButton->isEnabled(),
-                               header.presetNameButton.getButtonText());
-    };
-    const auto before = shown();
-    ASSERT_EQ(std::get<0>(before), "KEEP");
+    ASSERT_EQ(selectedName(), "KEEP");
+    const auto name = header.presetNameButton.getButtonText();
 
-    // The file went away behind the manager's back: it refuses the delete.
+    // The file went away behind the manager's back: it refuses the delete, and says so.
     ASSERT_TRUE(roots.presetsFolder().getChildFile("Keep.qpzset").deleteFile());
     confirm(*browser.deleteButton);
     header.refresh();
-    EXPECT_EQ(shown(), before);
-    EXPECT_FALSE(browser.confirmDialog->isVisible());
+    EXPECT_TRUE(browser.confirmDialog->isVisible());
+    EXPECT_EQ(browser.confirmDialog->refusal.getText(), "Not deleted: its file is already gone");
+    EXPECT_FALSE(listed().contains("KEEP"));
+    EXPECT_EQ(selectedName(), "");
+    EXPECT_FALSE(browser.saveButton->isEnabled());
+    EXPECT_FALSE(browser.deleteButton->isEnabled());
+    EXPECT_EQ(header.presetNameButton.getButtonText(), name);
+    click(browser.confirmDialog->cancelButton);
 
     // A name the manager refuses, reaching the browser without the dialog's check.
     browser.save("bad/name", {});
     header.refresh();
-    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(browser.saveAsDialog->refusal.getText(), "Not saved: the name cannot be a file name");
+    EXPECT_EQ(header.presetNameButton.getButtonText(), name);
     EXPECT_EQ(editor.saves.back(), "bad/name");
 }
 
@@ -1209,4 +1217,381 @@ TEST(BrowserDialogInput, RowsActOnTheLeftButtonOnly)
     clickAt(*b.productEditor,
             rowCentre(*b.browser.directoryList, b.browser.directoryModel->indexOf(b.manager.userDirectory)), leftButton());
     EXPECT_EQ(b.manager.selectedDirectory, b.manager.userDirectory);
+}
+
+//==============================================================================
+// A presets folder that other programs and other instances of the plug-in change while the
+// browser is open. The user presets ALPHA, BETA and GAMMA; the browser open on USER; rows
+// clicked with the mouse, the header's arrows and the dialogs' buttons clicked.
+namespace
+{
+struct SharedFolder : EditorWithPresets
+{
+    SharedFolder()
+    {
+        productEditor->setVisible(true);
+        for (const auto* name : { "Alpha", "Beta", "Gamma" })
+        {
+            setPlainValue(processor->valueTreeState, "InputGain", -static_cast<float>(std::strlen(name)));
+            EXPECT_TRUE(manager.savePresetAs(name, { "hard" }));
+        }
+        click(header.presetNameButton);
+        chooseDirectory("USER");
+        tick();
+    }
+
+    juce::File file(const juce::String& name) { return roots.presetsFolder().getChildFile(name + ".qpzset"); }
+
+    // What another program does: the file goes, or turns into bytes that are no preset.
+    void removeFile(const juce::String& name) { ASSERT_TRUE(file(name).deleteFile()); }
+    void garbleFile(const juce::String& name)
+    {
+        juce::Random random { 33 };
+        juce::MemoryBlock bytes { 600 };
+        random.fillBitsRandomly(bytes.getData(), bytes.getSize());
+        ASSERT_TRUE(file(name).replaceWithData(bytes.getData(), bytes.getSize()));
+    }
+
+    // A second instance of the plug-in on the same folder.
+    MultibandCompressorProcessor& otherInstance()
+    {
+        if (other == nullptr)
+            other = productProcessor();
+        return *other;
+    }
+    void otherInstanceDeletes(const juce::String& name)
+    {
+        auto& m = *otherInstance().presetManager;
+        for (auto* p : m.presets)
+            if (p->name == name && p->kind == PresetKind::user)
+            {
+                ASSERT_TRUE(m.deletePreset(p));
+                return;
+            }
+        ADD_FAILURE() << "the other instance does not list " << name;
+    }
+
+    void clickRow(const juce::String& name)
+    {
+        const int row = rowOf(name);
+        ASSERT_GE(row, 0) << name << " is not listed";
+        browser.presetList->scrollToEnsureRowIsOnscreen(row);
+        auto* component = browser.presetList->getComponentForRowNumber(row);
+        ASSERT_NE(component, nullptr);
+        const auto spot = productEditor->getLocalArea(component, component->getLocalBounds()).getCentre();
+        clickAt(*productEditor, spot.translated(component->getWidth() / 4, 0), leftButton());
+    }
+
+    juce::String current()
+    {
+        auto* p = manager.getCurrentPreset();
+        return p != nullptr ? p->name : juce::String();
+    }
+
+    juce::StringArray filesOnDisk()
+    {
+        juce::StringArray names;
+        for (const auto& f : roots.presetsFolder().findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+            names.add(f.getFileName());
+        names.sort(false);
+        return names;
+    }
+
+    std::unique_ptr<MultibandCompressorProcessor> other;
+};
+
+// The line a dialog shows beside its question saying why nothing happened, or nothing.
+juce::String refusalLine(Dialog& dialog)
+{
+    for (auto* child : dialog.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->isVisible()
+                                                             && label->getText().startsWith("Not "))
+            return label->getText();
+    return {};
+}
+} // namespace
+
+// A load that the file refuses leaves the preset in use as it was and its row selected, so
+// that DELETE and SAVE act on the preset the list shows; the arrows step over presets that
+// cannot be loaded and stop once round the list when none can.
+TEST(SharedPresetFolder, ARefusedLoadLeavesTheSelectionOnThePresetInUse)
+{
+    enum class Step { clickGamma, next, previous };
+    const struct
+    {
+        const char* name;
+        const char* start;
+        std::function<void(SharedFolder&)> behindTheBack;
+        Step step;
+        const char* expected;  // in use and selected afterwards
+    } cases[] = {
+        { "GAMMA's file removed, its row clicked", "BETA", [](SharedFolder& s) { s.removeFile("Gamma"); },
+          Step::clickGamma, "BETA" },
+        { "GAMMA's file overwritten with random bytes, its row clicked", "BETA",
+          [](SharedFolder& s) { s.garbleFile("Gamma"); }, Step::clickGamma, "BETA" },
+        { "another instance deleted GAMMA, its row clicked", "BETA",
+          [](SharedFolder& s) { s.otherInstanceDeletes("GAMMA"); }, Step::clickGamma, "BETA" },
+        { "next from ALPHA, BETA's file removed", "ALPHA", [](SharedFolder& s) { s.removeFile("Beta"); }, Step::next,
+          "GAMMA" },
+        { "previous from ALPHA, GAMMA garbled", "ALPHA", [](SharedFolder& s) { s.garbleFile("Gamma"); },
+          Step::previous, "BETA" },
+        { "next from ALPHA, BETA and GAMMA removed", "ALPHA",
+          [](SharedFolder& s) {
+              s.removeFile("Beta");
+              s.removeFile("Gamma");
+          },
+          Step::next, "ALPHA" },
+        { "previous from ALPHA, every file removed", "ALPHA",
+          [](SharedFolder& s) {
+              for (const auto* n : { "Alpha", "Beta", "Gamma" })
+                  s.removeFile(n);
+          },
+          Step::previous, "ALPHA" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow(c.start);
+        ASSERT_EQ(s.current(), c.start);
+        ASSERT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "GAMMA" }));
+        c.behindTheBack(s);
+        const auto files = s.filesOnDisk();
+
+        switch (c.step)
+        {
+            case Step::clickGamma: s.clickRow("GAMMA"); break;
+            case Step::next: click(s.header.nextButton); break;
+            case Step::previous: click(s.header.previousButton); break;
+        }
+        EXPECT_EQ(s.current(), c.expected);
+        EXPECT_EQ(s.selectedName(), c.expected);
+        EXPECT_EQ(s.filesOnDisk(), files);
+
+        // DELETE acts on the preset the list shows selected.
+        s.tick();
+        if (s.manager.getCurrentPreset() == nullptr || ! juce::File(s.manager.getCurrentPreset()->filePath).existsAsFile())
+            continue;
+        const auto shown = s.selectedName();
+        const auto shownFile = juce::File(s.manager.getCurrentPreset()->filePath);
+        s.confirm(*s.browser.deleteButton);
+        EXPECT_FALSE(shownFile.exists()) << shown;
+        EXPECT_EQ(s.filesOnDisk().size(), files.size() - 1);
+    }
+}
+
+// The list follows the folder: it is read again when the browser opens and after a load,
+// save or delete that was refused, and keeps the preset in use, its row, the favourites and
+// the category filter.
+TEST(SharedPresetFolder, TheListIsReadAgainWhenTheBrowserOpensAndAfterARefusal)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> trigger;
+    } cases[] = {
+        { "the browser closed and opened",
+          [](SharedFolder& s) {
+              click(s.header.presetNameButton);
+              click(s.header.presetNameButton);
+          } },
+        { "a refused load (GAMMA's file gone), then the tick",
+          [](SharedFolder& s) {
+              s.clickRow("GAMMA");
+              s.tick();
+          } },
+        { "a refused save (a folder in the way of its file)",
+          [](SharedFolder& s) {
+              ASSERT_TRUE(s.file("Blocked").createDirectory());
+              s.saveAs("Blocked");
+              click(s.browser.saveAsDialog->cancelButton);
+          } },
+        { "a refused delete (ALPHA's file already gone)",
+          [](SharedFolder& s) {
+              s.clickRow("ALPHA");
+              s.removeFile("Alpha");
+              s.confirm(*s.browser.deleteButton);
+              click(s.browser.confirmDialog->cancelButton);
+              s.clickRow("BETA");
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("BETA");
+        auto* star = dynamic_cast<BrowserListBoxItem*>(s.browser.presetList->getComponentForRowNumber(s.rowOf("BETA")));
+        ASSERT_NE(star, nullptr);
+        click(star->button);
+        click(*s.browser.categoriesSelector->buttons[1]);  // HARD
+        ASSERT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "GAMMA" }));
+
+        // Another instance saves a preset, another program removes one.
+        setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+        ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("From B", { "hard" }));
+        s.removeFile("Gamma");
+
+        c.trigger(s);
+        EXPECT_TRUE(s.listed().contains("FROM B"));
+        EXPECT_FALSE(s.listed().contains("GAMMA"));
+        EXPECT_EQ(s.current(), "BETA");
+        EXPECT_EQ(s.selectedName(), "BETA");
+        ASSERT_NE(s.find("BETA"), nullptr);
+        EXPECT_TRUE(s.find("BETA")->favourite);
+        EXPECT_EQ(s.manager.getCategories(s.find("BETA")), (std::vector<juce::String> { "hard" }));
+        EXPECT_EQ(s.manager.selectedCategories, (std::vector<juce::String> { "hard" }));
+
+        // The new preset loads from its row.
+        s.clickRow("FROM B");
+        EXPECT_EQ(s.current(), "FROM B");
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -3.0f);
+    }
+}
+
+// One name is one file, whatever the case of its letters: a save-as under the name of a file
+// in the folder asks first, as for a listed preset, and overwrites that file.
+TEST(SharedPresetFolder, ANameInAnyCaseOnDiskIsAskedAboutAndOverwritten)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> behindTheBack;
+        const char* typed;
+        bool asked;
+        bool answer;
+        const char* file;  // the file that holds the sound afterwards, or nullptr for none
+    } cases[] = {
+        { "\"shared\" written by another program, confirmed",
+          [](SharedFolder& s) { s.file("shared").replaceWithText(presetFileText({}, { { "InputGain", "-1" } })); },
+          "SHARED", true, true, "shared" },
+        { "\"shared\" written by another program, cancelled",
+          [](SharedFolder& s) { s.file("shared").replaceWithText(presetFileText({}, { { "InputGain", "-1" } })); },
+          "SHARED", true, false, nullptr },
+        { "\"Shared\" saved by another instance, confirmed",
+          [](SharedFolder& s) { ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("Shared", {})); },
+          "shared", true, true, "Shared" },
+        { "a listed preset in another case", [](SharedFolder&) {}, "gamma", true, true, "Gamma" },
+        { "a new name", [](SharedFolder&) {}, "Fresh", false, false, "Fresh" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        c.behindTheBack(s);
+        const auto before = s.filesOnDisk();
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+
+        s.saveAs(c.typed);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), c.asked);
+        if (s.browser.confirmDialog->isVisible())
+            click(c.answer ? s.browser.confirmDialog->confirmButton : s.browser.confirmDialog->cancelButton);
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible());
+        s.tick();
+
+        auto expectedFiles = before;
+        if (c.file != nullptr)
+            expectedFiles.addIfNotAlreadyThere(juce::String(c.file) + ".qpzset");
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles) << "no second file of the same name";
+        if (c.file == nullptr)
+            continue;
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.file))["InputGain"].getFloatValue(), -11.0f);
+        ASSERT_NE(s.manager.getCurrentPreset(), nullptr);
+        EXPECT_EQ(s.manager.getCurrentPreset()->filePath, s.file(c.file).getFullPathName());
+        EXPECT_EQ(s.selectedName(), juce::String(c.file).toUpperCase());
+    }
+}
+
+// A save or delete that did not happen says so in one line and leaves its dialog open; no
+// file changes, and the preset in use stays.
+TEST(SharedPresetFolder, ARefusedSaveOrDeleteSaysWhyAndKeepsItsDialog)
+{
+    // The presets folder replaced by a plain file, its presets moved aside.
+    const auto fileInPlaceOfFolder = [](SharedFolder& s) {
+        ASSERT_TRUE(s.roots.presetsFolder().moveFileTo(s.roots.root.getChildFile("moved")));
+        ASSERT_TRUE(s.roots.presetsFolder().replaceWithText("not a folder"));
+    };
+    const auto fileInPlaceOfProductFolder = [](SharedFolder& s) {
+        ASSERT_TRUE(s.roots.productFolder().moveFileTo(s.roots.root.getChildFile("moved")));
+        ASSERT_TRUE(s.roots.productFolder().replaceWithText("not a folder"));
+    };
+    enum class Ask { saveAs, saveAsOverListed, save, remove };
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> behindTheBack;
+        Ask ask;
+        const char* line;
+        const char* inUse;  // the preset in use afterwards: none once its folder or file is gone
+    } cases[] = {
+        { "save-as, a file in place of the presets folder", fileInPlaceOfFolder, Ask::saveAs,
+          "Not saved: the presets folder cannot be created", "" },
+        { "save-as, the presets folder's path under a plain file", fileInPlaceOfProductFolder, Ask::saveAs,
+          "Not saved: the presets folder cannot be created", "" },
+        { "save-as, a folder in the way of the file",
+          [](SharedFolder& s) { ASSERT_TRUE(s.file("New").createDirectory()); }, Ask::saveAs,
+          "Not saved: a folder of that name is in the way", "BETA" },
+        { "save-as over a listed preset, confirmed", fileInPlaceOfFolder, Ask::saveAsOverListed,
+          "Not saved: the presets folder cannot be created", "" },
+        { "SAVE, confirmed", fileInPlaceOfFolder, Ask::save, "Not saved: the presets folder cannot be created", "" },
+        { "DELETE, the file already removed by another program", [](SharedFolder& s) { s.removeFile("Beta"); },
+          Ask::remove, "Not deleted: its file is already gone", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("BETA");
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+        s.tick();
+        const auto shownName = s.header.presetNameButton.getButtonText();
+        c.behindTheBack(s);
+        const auto everything = s.roots.allFiles();
+
+        Dialog* dialog = nullptr;
+        switch (c.ask)
+        {
+            case Ask::saveAs: s.saveAs("New"); dialog = s.browser.saveAsDialog.get(); break;
+            case Ask::saveAsOverListed:
+                // The folder went after the list was read: the question comes, then the refusal.
+                s.saveAs("alpha");
+                ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+                click(s.browser.confirmDialog->confirmButton);
+                dialog = s.browser.confirmDialog.get();
+                break;
+            case Ask::save:
+                s.confirm(*s.browser.saveButton);
+                dialog = s.browser.confirmDialog.get();
+                break;
+            case Ask::remove:
+                s.confirm(*s.browser.deleteButton);
+                dialog = s.browser.confirmDialog.get();
+                break;
+        }
+        s.tick();
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+        EXPECT_EQ(refusalLine(*dialog), c.line);
+        EXPECT_EQ(s.roots.allFiles(), everything) << "nothing was written or removed";
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -11.0f);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), shownName);
+        EXPECT_EQ(s.current(), c.inUse);
+        EXPECT_EQ(s.selectedName(), c.inUse);
+        if (c.ask == Ask::remove)
+        {
+            EXPECT_FALSE(s.browser.confirmDialog->confirmButton.isEnabled()) << "nothing is left to delete";
+            EXPECT_FALSE(s.listed().contains("BETA")) << "the list was read again";
+        }
+        if (c.ask == Ask::saveAs)
+        {
+            EXPECT_EQ(s.browser.saveAsDialog->nameField.getText(), "New") << "what was typed stays";
+        }
+
+        // Cancel closes it; opened again, it asks afresh.
+        click(dynamic_cast<ConfirmDialog*>(dialog) != nullptr ? s.browser.confirmDialog->cancelButton
+                                                              : s.browser.saveAsDialog->cancelButton);
+        EXPECT_FALSE(dialog->isVisible());
+        click(*s.browser.saveAsButton);
+        EXPECT_EQ(refusalLine(*s.browser.saveAsDialog), "");
+        click(s.browser.saveAsDialog->cancelButton);
+    }
 }

@@ -20,6 +20,26 @@ void setBoundsTruncated(juce::Component& c, float x, float y, float w, float h)
 }
 } // namespace
 
+Dialog::Dialog()
+{
+    refusal.setLookAndFeel(&buttonLook);
+    refusal.setJustificationType(juce::Justification::centred);
+    refusal.setColour(juce::Label::textColourId, juce::Colour(Palette::red));
+    refusal.setMinimumHorizontalScale(1.0f);
+    refusal.setInterceptsMouseClicks(false, false);
+    addChildComponent(refusal);
+}
+
+Dialog::~Dialog() { refusal.setLookAndFeel(nullptr); }
+
+void Dialog::showRefusal(const juce::String& line)
+{
+    refusal.setText(line, juce::dontSendNotification);
+    refusal.setVisible(line.isNotEmpty());
+    resized();
+    repaint();
+}
+
 void Dialog::paint(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -89,7 +109,7 @@ ConfirmDialog::ConfirmDialog(ConfirmDialogDelegate* d) : delegate(d)
 
 void ConfirmDialog::confirm()
 {
-    if (delegate == nullptr)
+    if (delegate == nullptr || !confirmButton.isEnabled())
         return;
     // Hidden first: the report may show other components (the browser's list).
     const int confirmedMode = mode;
@@ -104,9 +124,16 @@ ConfirmDialog::~ConfirmDialog()
     cancelButton.setLookAndFeel(nullptr);
 }
 
+void ConfirmDialog::showRefusal(const juce::String& line)
+{
+    Dialog::showRefusal(line);
+    confirmButton.setEnabled(!(mode == deleteMode && line.isNotEmpty()));
+}
+
 void ConfirmDialog::setMode(int newMode)
 {
     mode = newMode;
+    showRefusal({});
     const struct
     {
         const char* button;
@@ -135,13 +162,17 @@ void ConfirmDialog::resized()
 {
     const auto W = static_cast<float>(getWidth());
     const auto H = static_cast<float>(getHeight());
-    panel = { 0.3f * W, 0.4f * H, W - 2.0f * 0.3f * W, H - 2.0f * 0.4f * H };
-    const float e = 0.5f * panel.getHeight();
+    const float e = 0.5f * 0.2f * H;
+    // The refusal line, when there is one, between the question and the buttons.
+    const float r = refusalHeight(e);
+    panel = { 0.3f * W, 0.4f * H - 0.5f * r, W - 2.0f * 0.3f * W, 0.2f * H + r };
     const float g = 0.1f * e;
     const float k = 0.5f * g;
+    const float buttonsY = e + r + panel.getY() + g;
     setBoundsTruncated(message, panel.getX(), panel.getY(), panel.getWidth(), e - k);
-    setBoundsTruncated(confirmButton, panel.getX(), e + panel.getY() + g, 0.5f * panel.getWidth() - k, e - g);
-    setBoundsTruncated(cancelButton, 0.5f * panel.getWidth() + panel.getX() + k, e + panel.getY() + g,
+    setBoundsTruncated(refusal, panel.getX(), panel.getY() + e - k, panel.getWidth(), r);
+    setBoundsTruncated(confirmButton, panel.getX(), buttonsY, 0.5f * panel.getWidth() - k, e - g);
+    setBoundsTruncated(cancelButton, 0.5f * panel.getWidth() + panel.getX() + k, buttonsY,
                        0.5f * panel.getWidth() - k, e - g);
 }
 
@@ -192,7 +223,6 @@ void SaveAsDialog::confirmSave()
     if (delegate == nullptr || !isSavableName(name))
         return;
     const auto categories = categoriesSelector.selectedCategories;
-    setVisible(false);
     delegate->save(name, categories);
 }
 
@@ -200,8 +230,10 @@ void SaveAsDialog::resized()
 {
     const auto W = static_cast<float>(getWidth());
     const auto H = static_cast<float>(getHeight());
-    panel = { 0.25f * W, 0.3f * H, W - 2.0f * 0.25f * W, H - 2.0f * 0.3f * H };
-    const float f = 0.25f * panel.getHeight();
+    const float f = 0.25f * 0.4f * H;
+    // The refusal line, when there is one, just above the buttons.
+    const float r = refusalHeight(f);
+    panel = { 0.25f * W, 0.3f * H - 0.5f * r, W - 2.0f * 0.25f * W, 0.4f * H + r };
     const float g = 0.1f * f;
     const float k = 0.5f * g;
     const float x = panel.getX();
@@ -215,6 +247,7 @@ void SaveAsDialog::resized()
     nameField.applyFontToAllText(font);
     categoriesSelector.layoutRows(w);
     setBoundsTruncated(categoriesSelector, x, 2.0f * f + y + 1.5f * g, w, f - 3.0f * g);
-    setBoundsTruncated(saveButton, x, 3.0f * f + y + k, 0.5f * w - k, f - g);
-    setBoundsTruncated(cancelButton, 0.5f * w + x + k, 3.0f * f + y + k, 0.5f * w - k, f - g);
+    setBoundsTruncated(refusal, x, 3.0f * f + y, w, r);
+    setBoundsTruncated(saveButton, x, 3.0f * f + r + y + k, 0.5f * w - k, f - g);
+    setBoundsTruncated(cancelButton, 0.5f * w + x + k, 3.0f * f + r + y + k, 0.5f * w - k, f - g);
 }

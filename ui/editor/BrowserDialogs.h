@@ -40,11 +40,22 @@ public:
     // The part of the dialog that holds the keyboard.
     virtual juce::Component& keyTarget() = 0;
 
+    // One short line under the question saying why its answer did nothing (nothing was
+    // saved or deleted); empty hides it.
+    virtual void showRefusal(const juce::String& line);
+    bool showsRefusal() const { return refusal.getText().isNotEmpty(); }
+
     PresetButtonLookAndFeel buttonLook;
+    juce::Label refusal;
     juce::Rectangle<float> panel;
     ClickListener* clickListener = nullptr;
 
 protected:
+    Dialog();
+    ~Dialog() override;
+    // The refusal line's height for a dialog row of rowHeight; 0 while there is none.
+    float refusalHeight(float rowHeight) const { return showsRefusal() ? 0.6f * rowHeight : 0.0f; }
+
     // button's click: reported to the listener, then action.
     void setClickAction(juce::Button& button, std::function<void()> action);
 };
@@ -68,8 +79,10 @@ public:
 
     void setMode(int newMode);
 
-    // Reports the mode and closes; nothing without a delegate.
+    // Reports the mode and closes; nothing without a delegate, nor once a delete was refused.
     void confirm() override;
+    // A refused delete leaves nothing to confirm again; a refused save may be tried again.
+    void showRefusal(const juce::String& line) override;
     // The question itself holds the keyboard: its buttons never take it.
     juce::Component& keyTarget() override { return *this; }
 
@@ -97,7 +110,8 @@ public:
     explicit SaveAsDialog(SaveAsDialogDelegate* delegate);
     ~SaveAsDialog() override;
 
-    // Reports the name and categories and closes, for a name the preset manager accepts.
+    // Reports the name and categories for a name the preset manager accepts; the delegate
+    // closes the dialog once the save is done or handed on.
     void confirmSave();
     void confirm() override { confirmSave(); }
     // The name field: the proposed name is selected as the dialog opens, typing replaces it.

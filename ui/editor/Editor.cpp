@@ -394,6 +394,8 @@ void Editor::parameterChanged(const juce::String& parameterId, float newValue)
 
 void Editor::timerCallback()
 {
+    if (std::exchange(userPresetsOutOfDate, false))
+        rereadUserPresets();
     if (presetManager != nullptr && presetManager->presetListChanged.exchange(false))
         refreshPresetList();
 
@@ -449,6 +451,27 @@ void Editor::refreshPresetList()
     header->refreshPresetList(presetManager->getVisiblePresets());
     if (auto* requested = presetManager->getRequestedPreset())
         header->presetBrowser->selectPreset(requested);
+    else
+        header->presetBrowser->selectNoPreset();
+}
+
+void Editor::rereadUserPresets()
+{
+    if (presetManager == nullptr)
+        return;
+    const auto before = header->presetInUse();
+    presetManager->rereadUserPresets();
+    presetManager->presetListChanged = false;
+    refreshPresetList();
+    header->presetBrowser->presetsReread(before, header->presetInUse());
+}
+
+void Editor::selectPresetInUse()
+{
+    if (auto* current = presetManager->getCurrentPreset())
+        header->presetBrowser->selectPreset(current);
+    else
+        header->presetBrowser->selectNoPreset();
 }
 
 UIContainer* Editor::containerAt(int index) const
@@ -468,35 +491,60 @@ void Editor::directorySelected(PresetDirectory* directory)
 
 void Editor::presetSelected(Preset* preset)
 {
-    if (presetManager == nullptr || !presetManager->loadPreset(preset))
+    if (presetManager == nullptr)
         return;
-    if (auto* requested = presetManager->getRequestedPreset())
-        header->presetBrowser->selectPreset(requested);
+    if (presetManager->loadPreset(preset))
+    {
+        if (auto* requested = presetManager->getRequestedPreset())
+            header->presetBrowser->selectPreset(requested);
+        return;
+    }
+    if (preset == nullptr || preset == presetManager->getCurrentPreset())
+        return;
+    // The list moved its selection on the press, before the load was refused: it goes back
+    // to the preset in use, which SAVE and DELETE act on.
+    selectPresetInUse();
+    userPresetsOutOfDate = true;
 }
 
-void Editor::savePreset(Preset* preset)
+PresetActionResult Editor::savePreset(Preset* preset)
 {
     if (preset == nullptr || presetManager == nullptr)
-        return;
+        return {};
     PluginHeaderDelegate& self = *this;
-    self.savePresetAs(preset->name, presetManager->getCategories(preset));
+    return self.savePresetAs(preset->name, presetManager->getCategories(preset));
 }
 
-void Editor::savePresetAs(juce::String name, std::vector<juce::String> categories)
+PresetActionResult Editor::savePresetAs(juce::String name, std::vector<juce::String> categories)
 {
-    if (presetManager == nullptr || !presetManager->savePresetAs(name, categories))
-        return;
+    if (presetManager == nullptr)
+        return {};
+    if (!presetManager->savePresetAs(name, categories))
+    {
+        const auto reason = presetManager->refusalReason();
+        rereadUserPresets();
+        return PresetActionResult::refused(reason);
+    }
     // The saved preset is current now. It is selected as it is, not looked up by its name,
     // which a factory preset may share.
     header->refreshPresetList(presetManager->getVisiblePresets());
     if (auto* saved = presetManager->getRequestedPreset())
         header->presetBrowser->selectPreset(saved);
+    return PresetActionResult::succeeded();
 }
 
-void Editor::deletePreset(Preset* preset)
+PresetActionResult Editor::deletePreset(Preset* preset)
 {
-    if (presetManager != nullptr && presetManager->deletePreset(preset))
-        header->refreshPresetList(presetManager->getVisiblePresets());
+    if (presetManager == nullptr)
+        return {};
+    if (!presetManager->deletePreset(preset))
+    {
+        const auto reason = presetManager->refusalReason();
+        rereadUserPresets();
+        return PresetActionResult::refused(reason);
+    }
+    header->refreshPresetList(presetManager->getVisiblePresets());
+    return PresetActionResult::succeeded();
 }
 
 void Editor::categoriesChanged(std::vector<juce::String> categories)
@@ -528,6 +576,8 @@ void Editor::randomiseParameters() { pluginProcessor.randomiseParameters(); }
 void Editor::undo() { pluginProcessor.undo(); }
 
 void Editor::redo() { pluginProcessor.redo(); }
+
+void Editor::presetBrowserOpened() { rereadUserPresets(); }
 
 void Editor::presetBrowserClosed()
 {

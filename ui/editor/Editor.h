@@ -74,19 +74,23 @@ public:
     void applyControlRules();
     // Hands the visible presets to the header and selects the requested preset in the browser.
     void refreshPresetList();
+    // Reads the user presets folder again (another program or instance may have changed it)
+    // and shows the list it gives, with the preset in use still selected.
+    void rereadUserPresets();
 
     // PluginHeaderDelegate
     void directorySelected(PresetDirectory* directory) override;
     void presetSelected(Preset* preset) override;
-    void savePreset(Preset* preset) override;
-    void savePresetAs(juce::String name, std::vector<juce::String> categories) override;
-    void deletePreset(Preset* preset) override;
+    PresetActionResult savePreset(Preset* preset) override;
+    PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) override;
+    PresetActionResult deletePreset(Preset* preset) override;
     void categoriesChanged(std::vector<juce::String> categories) override;
     void searchTextChanged(juce::String text) override;
     void favouritesChanged() override;
     void randomiseParameters() override;
     void undo() override;
     void redo() override;
+    void presetBrowserOpened() override;
     void presetBrowserClosed() override;
 
     // PageSelectorDelegate: shows page n (an index outside the pages hides them all).
@@ -144,6 +148,8 @@ private:
     void placeContainer(int index, UIContainer& container);
     void setInitialSize(Geometry geometry);
     void applyContainerStyles();
+    // The list's selection back on the preset in use (none when nothing is).
+    void selectPresetInUse();
 
     // Keeps the processor's count of open editors right even when construction throws.
     struct OpenEditorToken
@@ -162,6 +168,9 @@ private:
     std::vector<std::pair<DropdownListContainer*, Parameter*>> linkedDropdowns;
     bool listening = false;
     bool constructed = false;
+    // A load was refused: the folder is read again at the next tick, outside the list's own
+    // handling of the click (and of the arrows' steps) that asked for it.
+    bool userPresetsOutOfDate = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Editor)
 };

@@ -200,7 +200,11 @@ void PluginHeader::togglePresetBrowser()
 {
     for (auto* overlay : overlaysManager.overlays)
         overlay->setVisible(overlay == presetBrowser && !overlay->isVisible());
-    if (!presetBrowser->isVisible() && delegate != nullptr)
+    if (delegate == nullptr)
+        return;
+    if (presetBrowser->isVisible())
+        delegate->presetBrowserOpened();
+    else
         delegate->presetBrowserClosed();
 }
 
@@ -209,19 +213,30 @@ int PluginHeader::requestedPresetRow() const
     return presetBrowser->presetModel->indexOf(presetManager != nullptr ? presetManager->getRequestedPreset() : nullptr);
 }
 
-void PluginHeader::selectNextPreset()
+void PluginHeader::stepThroughPresets(int direction)
 {
-    const int i = requestedPresetRow();
     const int n = presetBrowser->presetModel->getNumRows();
-    presetBrowser->presetList->selectRow(i + 1 >= n ? 0 : i + 1, false, true);
+    if (n == 0)
+        return;
+    const int from = requestedPresetRow();
+    // From a preset the list does not show: the first row forwards, the last backwards.
+    const int start = from >= 0 ? from : (direction > 0 ? -1 : n);
+    // A refused load leaves the preset in use as it was (and its row selected): on to the
+    // next row then, but never more than once round, should none load.
+    for (int k = 1; k <= n; ++k)
+    {
+        const int row = ((start + k * direction) % n + n) % n;
+        presetBrowser->presetList->selectRow(row, false, true);
+        const auto& items = presetBrowser->presetModel->items;
+        if (presetManager == nullptr || row >= static_cast<int>(items.size())
+            || items[static_cast<std::size_t>(row)] == presetManager->getCurrentPreset())
+            return;
+    }
 }
 
-void PluginHeader::selectPreviousPreset()
-{
-    const int i = requestedPresetRow() - 1;
-    const int n = presetBrowser->presetModel->getNumRows();
-    presetBrowser->presetList->selectRow(i >= 0 && i < n ? i : n - 1, false, true);
-}
+void PluginHeader::selectNextPreset() { stepThroughPresets(1); }
+
+void PluginHeader::selectPreviousPreset() { stepThroughPresets(-1); }
 
 void PluginHeader::directorySelected(PresetObject* directory)
 {
@@ -247,33 +262,32 @@ void PluginHeader::presetSelected(PresetObject* preset)
             delegate->presetSelected(p);
 }
 
-void PluginHeader::savePreset()
+PresetActionResult PluginHeader::savePreset()
 {
     if (delegate == nullptr || presetManager == nullptr)
-        return;
+        return {};
     if (auto* current = presetManager->getCurrentPreset())
-        delegate->savePreset(current);
+        return delegate->savePreset(current);
     // With nothing loaded, SAVE repeats the last save-as; with none yet there is no name.
-    else if (saveAsName.isNotEmpty())
-        delegate->savePresetAs(saveAsName, presetManager->selectedCategories);
+    if (saveAsName.isNotEmpty())
+        return delegate->savePresetAs(saveAsName, presetManager->selectedCategories);
+    return {};
 }
 
-void PluginHeader::savePresetAs(juce::String name, std::vector<juce::String> categories)
+PresetActionResult PluginHeader::savePresetAs(juce::String name, std::vector<juce::String> categories)
 {
     if (delegate == nullptr)
-        return;
+        return {};
     saveAsName = name;
-    delegate->savePresetAs(std::move(name), std::move(categories));
+    return delegate->savePresetAs(std::move(name), std::move(categories));
 }
 
-bool PluginHeader::deletePreset()
+PresetActionResult PluginHeader::deletePreset()
 {
     auto* current = presetManager != nullptr ? presetManager->getCurrentPreset() : nullptr;
     if (delegate == nullptr || current == nullptr)
-        return false;
-    delegate->deletePreset(current);
-    // The manager lets go of its current preset exactly when it has deleted it.
-    return presetManager->getCurrentPreset() == nullptr;
+        return {};
+    return delegate->deletePreset(current);
 }
 
 void PluginHeader::categoriesChanged(std::vector<juce::String> categories)

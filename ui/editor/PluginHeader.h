@@ -40,16 +40,17 @@ public:
     void refreshPresetList(std::vector<Preset*> presets);
 
     // Step through the browser's list from the requested preset, wrapping at either end;
-    // the list's selection then loads the preset as a click would.
+    // the list's selection then loads the preset as a click would. A preset that cannot be
+    // loaded is stepped over, at most once round the list.
     void selectNextPreset();
     void selectPreviousPreset();
 
     // PresetBrowserDelegate
     void directorySelected(PresetObject* directory) override;
     void presetSelected(PresetObject* preset) override;
-    void savePreset() override;
-    void savePresetAs(juce::String name, std::vector<juce::String> categories) override;
-    bool deletePreset() override;
+    PresetActionResult savePreset() override;
+    PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) override;
+    PresetActionResult deletePreset() override;
     void categoriesChanged(std::vector<juce::String> categories) override;
     void searchTextChanged(juce::String text) override;
     void favouritesChanged(PresetObject* preset) override;
@@ -97,6 +98,7 @@ public:
 private:
     // Row of the requested preset in the browser's list, or -1.
     int requestedPresetRow() const;
+    void stepThroughPresets(int direction);
 
     std::string productId;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/PresetActionResult.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -14,14 +16,16 @@ public:
     virtual ~PluginHeaderDelegate() = default;
     virtual void directorySelected(PresetDirectory* directory) = 0;
     virtual void presetSelected(Preset* preset) = 0;
-    virtual void savePreset(Preset* preset) = 0;
-    virtual void savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
-    virtual void deletePreset(Preset* preset) = 0;
+    virtual PresetActionResult savePreset(Preset* preset) = 0;
+    virtual PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
+    virtual PresetActionResult deletePreset(Preset* preset) = 0;
     virtual void categoriesChanged(std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged(juce::String text) = 0;
     virtual void favouritesChanged() = 0;
     virtual void randomiseParameters() = 0;
     virtual void undo() = 0;
     virtual void redo() = 0;
+    // The browser was opened: the list may be out of date with the presets folder.
+    virtual void presetBrowserOpened() = 0;
     virtual void presetBrowserClosed() = 0;
 };

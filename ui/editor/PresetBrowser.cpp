@@ -177,6 +177,13 @@ void PresetBrowser::selectPreset(Preset* preset)
     }
 }
 
+void PresetBrowser::selectNoPreset()
+{
+    presetList->deselectAllRows();
+    saveButton->setEnabled(false);
+    deleteButton->setEnabled(false);
+}
+
 void PresetBrowser::paint(juce::Graphics& g)
 {
     const auto P = getLocalBounds().toFloat();
@@ -264,7 +271,14 @@ bool PresetBrowser::hasOpenDialog() const
 void PresetBrowser::open(Dialog& dialog)
 {
     askedAbout = delegate != nullptr ? delegate->presetInUse() : PresetInUse {};
+    dialog.showRefusal({});
     dialog.setVisible(true);
+}
+
+void PresetBrowser::presetsReread(const PresetInUse& before, const PresetInUse& after)
+{
+    if (askedAbout == before && after.replacements == before.replacements)
+        askedAbout = after;
 }
 
 bool PresetBrowser::stillAboutTheSamePreset()
@@ -319,26 +333,37 @@ void PresetBrowser::confirmed(int mode)
     else if (mode == ConfirmDialog::deleteMode && delegate != nullptr)
     {
         // Only a preset that is really gone loses its row and the buttons that act on it.
-        if (delegate->deletePreset())
-        {
-            presetList->deselectAllRows();
-            saveButton->setEnabled(false);
-            deleteButton->setEnabled(false);
-        }
+        const auto result = delegate->deletePreset();
+        if (result.done)
+            selectNoPreset();
+        else if (result.refusal.isNotEmpty())
+            showRefused(*confirmDialog, "Not deleted: " + result.refusal);
     }
     else if (mode == ConfirmDialog::overwriteMode && delegate != nullptr)
     {
-        if (auto request = std::exchange(pendingSaveAs, std::nullopt))
-            delegate->savePresetAs(std::move(request->name), std::move(request->categories));
+        auto request = pendingSaveAs;
+        const auto result = request.has_value() ? delegate->savePresetAs(request->name, request->categories)
+                                                : delegate->savePreset();
+        if (result.done || result.refusal.isEmpty())
+            pendingSaveAs.reset();
         else
-            delegate->savePreset();
+            showRefused(*confirmDialog, "Not saved: " + result.refusal);
     }
-    giveKeyboardToList();
+    if (!hasOpenDialog())
+        giveKeyboardToList();
+}
+
+void PresetBrowser::showRefused(Dialog& dialog, const juce::String& line)
+{
+    // The same question again, now saying why the answer did nothing.
+    dialog.showRefusal(line);
+    dialog.setVisible(true);
 }
 
 void PresetBrowser::askBeforeOverwriting()
 {
     // Still about the preset the save-as dialog opened on.
+    saveAsDialog->setVisible(false);
     confirmDialog->setMode(ConfirmDialog::overwriteMode);
     confirmDialog->setVisible(true);
 }
@@ -346,15 +371,26 @@ void PresetBrowser::askBeforeOverwriting()
 void PresetBrowser::save(juce::String name, std::vector<juce::String> list)
 {
     if (delegate == nullptr || !stillAboutTheSamePreset())
+    {
+        saveAsDialog->setVisible(false);
         return;
-    // A name that is already a user preset's replaces that preset: asked first, as SAVE is.
+    }
+    // A name that is already a user preset's, or a file's in the folder in any case,
+    // replaces that preset: asked first, as SAVE is.
     if (delegate->overwritesUserPreset(name))
     {
         pendingSaveAs = SaveAsRequest { std::move(name), std::move(list) };
         askBeforeOverwriting();
         return;
     }
-    delegate->savePresetAs(std::move(name), std::move(list));
+    const auto result = delegate->savePresetAs(std::move(name), std::move(list));
+    if (!result.done && result.refusal.isNotEmpty())
+    {
+        // The dialog stays, with what was typed: nothing was saved.
+        saveAsDialog->showRefusal("Not saved: " + result.refusal);
+        return;
+    }
+    saveAsDialog->setVisible(false);
 }
 
 void PresetBrowser::categoriesChanged(std::vector<juce::String> list)

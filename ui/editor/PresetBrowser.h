@@ -40,12 +40,17 @@ public:
     // Reflects preset (not null): its row, SAVE / DELETE, category outlines, pack panel
     // and the save-as proposal.
     void selectPreset(Preset* preset);
+    // No preset is in use: no row selected, nothing for SAVE or DELETE to act on.
+    void selectNoPreset();
     void repaintLists();
 
     // Whether the browser shows one of its dialogs.
     bool hasOpenDialog() const;
     // The editor's tick: closes a dialog whose preset is no longer the one in use.
     void closeDialogOnAnotherPreset();
+    // The user presets were read again, which replaces their objects: a dialog that was
+    // about the preset in use before is about the same preset after.
+    void presetsReread(const PresetInUse& before, const PresetInUse& after);
 
     void paint(juce::Graphics&) override;
     void resized() override;
@@ -80,6 +85,7 @@ public:
 private:
     void updateLists();
     void askBeforeOverwriting();
+    void showRefused(Dialog& dialog, const juce::String& line);
     // Shows dialog about the preset in use now.
     void open(Dialog& dialog);
     // Whether the preset in use is still the one the open dialog was opened on.

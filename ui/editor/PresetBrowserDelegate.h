@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/editor/PresetActionResult.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -26,10 +28,10 @@ public:
     virtual void directorySelected(PresetObject* directory) = 0;
     virtual void presetSelected(PresetObject* preset) = 0;
     // The overwrite confirmation was accepted.
-    virtual void savePreset() = 0;
-    virtual void savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
-    // The delete confirmation was accepted; true when the preset is gone.
-    virtual bool deletePreset() = 0;
+    virtual PresetActionResult savePreset() = 0;
+    virtual PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
+    // The delete confirmation was accepted; done when the preset is gone.
+    virtual PresetActionResult deletePreset() = 0;
     // The whole selection, lower case.
     virtual void categoriesChanged(std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged(juce::String text) = 0;
