@@ -156,7 +156,7 @@ void PresetManager::initialise(PresetManagerDelegate* processor, DSPKernel* kern
     userDirectory->packImage = UserDirectoryArtwork::load();
 
     if (! defaultPresetName.empty())
-        selectPresetByName(juce::String(defaultPresetName), true);
+        loadDefaultPreset();
 
     startCategoryScan();
 }
@@ -448,6 +448,44 @@ bool PresetManager::selectPresetByName(juce::String name, bool load)
     return true;
 }
 
+void PresetManager::loadDefaultPreset()
+{
+    // The default name means the product's own preset: a user preset that shares the name
+    // does not take its place in every new instance.
+    const auto wanted = PresetObject::upperCaseName(juce::String(defaultPresetName));
+    Preset* builtIn = nullptr;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        const auto it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) {
+            return p->name == wanted && p->kind != PresetKind::user;
+        });
+        builtIn = it != presets.end() ? *it : nullptr;
+    }
+    if (builtIn != nullptr)
+        loadPreset(builtIn);
+    else
+        selectPresetByName(wanted, true);
+}
+
+bool PresetManager::selectPreset(const PresetIdentity& identity)
+{
+    auto wanted = identity;
+    wanted.name = PresetObject::upperCaseName(identity.name);
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    const auto it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return wanted.matches(*p); });
+    if (it == presets.end())
+        return false;
+    currentPreset = *it;
+    requestedPreset = *it;
+    return true;
+}
+
+PresetIdentity PresetManager::getCurrentPresetIdentity() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return currentPreset != nullptr ? PresetIdentity::of(*currentPreset) : PresetIdentity();
+}
+
 juce::String PresetManager::getCurrentPresetName() const
 {
     const std::lock_guard<std::recursive_mutex> guard(listLock);
@@ -475,7 +513,9 @@ std::vector<juce::String> PresetManager::getCategories(const Preset* preset) con
 std::vector<Preset*> PresetManager::getVisiblePresets() const
 {
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String("ALL");
-    const auto search = searchText.toLowerCase();
+    // Folded as names are capitalised, not through the host's locale: in the "C" locale
+    // only ASCII letters would change case.
+    const auto search = PresetObject::upperCaseName(searchText);
 
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     std::vector<Preset*> visible;
@@ -490,7 +530,7 @@ std::vector<Preset*> PresetManager::getVisiblePresets() const
             if (shared == selectedCategories.end())
                 continue;
         }
-        if (search.isNotEmpty() && ! preset->name.toLowerCase().contains(search))
+        if (search.isNotEmpty() && ! PresetObject::upperCaseName(preset->name).contains(search))
             continue;
         visible.push_back(preset);
     }

@@ -3,6 +3,7 @@
 #include "presets/Preset.h"
 #include "presets/PresetDirectory.h"
 #include "presets/PresetDirectoryDelegate.h"
+#include "presets/PresetIdentity.h"
 #include "presets/PresetParser.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -67,6 +68,9 @@ public:
     // The first preset whose name equals name upper-cased; loads it or only selects it.
     // Without a load, any thread.
     bool selectPresetByName(juce::String name, bool load);
+    // Makes the first preset that identity matches (its name upper-cased) current and
+    // requested without loading it; false and nothing changes when none does. Any thread.
+    bool selectPreset(const PresetIdentity& identity);
 
     // The presets that pass the directory, category and search filters, in list order.
     std::vector<Preset*> getVisiblePresets() const;
@@ -105,6 +109,8 @@ public:
 
     // Any thread.
     juce::String getCurrentPresetName() const;
+    // Empty when no preset is current.
+    PresetIdentity getCurrentPresetIdentity() const;
     Preset* getCurrentPreset() const;
     Preset* getRequestedPreset() const;
     std::vector<juce::String> getCategories(const Preset* preset) const;
@@ -171,6 +177,7 @@ private:
     bool refuse(juce::String reason);
     void setCurrentAndRequested(Preset* current, Preset* requested);
     void sortPresets();
+    void loadDefaultPreset();
 
     // Guards the `presets` vector against the scan's and a host's look-ups, every preset's
     // categories, and the current and requested presets.

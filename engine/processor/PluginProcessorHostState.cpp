@@ -5,6 +5,10 @@ namespace
 {
 const juce::Identifier presetNameProperty { "PresetName" };
 const juce::Identifier modifiedProperty { "HasPresetBeenModified" };
+// Which preset of that name it was (kind and pack). Added after the two above: earlier
+// versions take over no attribute they do not know, and choose by name alone.
+const juce::Identifier presetKindProperty { "PresetKind" };
+const juce::Identifier presetPackProperty { "PresetPack" };
 const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
@@ -52,9 +56,8 @@ private:
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
     const ScopedCount inCall(stateCallsInProgress);
-    auto name = presetManager != nullptr ? presetManager->getCurrentPresetName() : juce::String();
-    if (name.isEmpty())
-        name = "Default";
+    const auto current = presetManager != nullptr ? presetManager->getCurrentPresetIdentity() : PresetIdentity();
+    const auto name = current.name.isNotEmpty() ? current.name : juce::String("Default");
 
     auto state = copyState();
     if (presetManager != nullptr)
@@ -62,6 +65,10 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
 
     state.setProperty(presetNameProperty, name, nullptr);
     state.setProperty(modifiedProperty, presetManager != nullptr && presetManager->modified.load(), nullptr);
+    if (current.kind.isNotEmpty())
+        state.setProperty(presetKindProperty, current.kind, nullptr);
+    if (current.pack.isNotEmpty())
+        state.setProperty(presetPackProperty, current.pack, nullptr);
 
     if (const auto xml = state.createXml())
         HostStateBlob::write(*xml, destination);
@@ -91,6 +98,11 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     presetManager->presetName = xml->getStringAttribute(presetNameProperty);
     // Overwrites the mark that the listener set while the values were taken over.
     presetManager->modified.store(HostStateBlob::readFlag(xml->getStringAttribute(modifiedProperty)));
-    // The stored preset becomes current without being loaded again.
-    presetManager->selectPresetByName(presetManager->presetName, false);
+    // The stored preset becomes current without being loaded again: the very one it was
+    // when the state says which, otherwise the first of its name.
+    PresetIdentity stored;
+    stored.name = presetManager->presetName;
+    stored.kind = xml->getStringAttribute(presetKindProperty);
+    stored.pack = xml->getStringAttribute(presetPackProperty);
+    presetManager->selectPreset(stored);
 }

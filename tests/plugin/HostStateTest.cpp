@@ -1,7 +1,9 @@
+#include "engine/processor/MultibandCompressorProcessor.h"
 #include "tests/plugin/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace
@@ -47,13 +49,14 @@ TEST_F(HostStateTest, BlobHasTheWrapperFormAndIsStable)
     EXPECT_EQ(bytes[blob.getSize() - 1], 0);
 
     EXPECT_EQ(textOf(blob),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters PresetName=\"INIT\" HasPresetBeenModified=\"0\">"
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters PresetName=\"INIT\" HasPresetBeenModified=\"0\""
+              " PresetKind=\"factory\" PresetPack=\"FACTORY\">"
               "<PARAM id=\"Delay\" value=\"0.0\"/><PARAM id=\"Gain\" value=\"-3.0\"/><PARAM id=\"Invert\" value=\"0.0\"/>"
               "</Parameters>");
     EXPECT_EQ(source.state(), blob);
 
     source.presetManager->currentPreset = nullptr;
-    EXPECT_TRUE(textOf(source.state()).contains("PresetName=\"Default\""));
+    EXPECT_TRUE(textOf(source.state()).contains("PresetName=\"Default\" HasPresetBeenModified=\"0\">"));
 }
 
 TEST_F(HostStateTest, RestoreTakesValuesNameAndMarkWithoutLoadingThePreset)
@@ -61,7 +64,8 @@ TEST_F(HostStateTest, RestoreTakesValuesNameAndMarkWithoutLoadingThePreset)
     ASSERT_TRUE(source.presetManager->selectPresetByName("HARD KNOCK", true));
     source.set("Gain", 5.0f);
     const auto blob = source.state();
-    EXPECT_TRUE(textOf(blob).contains("PresetName=\"HARD KNOCK\" HasPresetBeenModified=\"1\""));
+    EXPECT_TRUE(textOf(blob).contains(
+        "PresetName=\"HARD KNOCK\" HasPresetBeenModified=\"1\" PresetKind=\"factory\" PresetPack=\"FACTORY\""));
 
     restore(blob);
     EXPECT_FLOAT_EQ(target.value("Gain"), 5.0f);
@@ -167,5 +171,184 @@ TEST_F(HostStateTest, BadBlobsChangeNothing)
     }
     EXPECT_EQ(target.presetManager->currentPreset, target.find("SOFT "));
     EXPECT_TRUE(target.presetManager->modified.load());
+}
+// The presets of a pack folder on disk instead of the factory archive.
+class PackFolderPresetManager : public PresetManager
+{
+public:
+    PackFolderPresetManager() : PresetManager("qpzset", nullptr, 0, "INIT", new PresetParser()) { mode = packFolderMode; }
+};
+
+class PackFolderProcessor : public EffectProcessor
+{
+public:
+    PackFolderProcessor()
+        : EffectProcessor(new TestGainKernel(), "qtzwplug", new PackFolderPresetManager(),
+                          MultibandCompressorProcessor::productBuses())
+    {
+    }
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+};
+
+// Points the common preset folder at a folder of the test's own while it lives.
+struct ScopedSystemRoot
+{
+    explicit ScopedSystemRoot(const juce::File& folder) { PresetFolderRoots::overrideSystem(folder); }
+    ~ScopedSystemRoot() { PresetFolderRoots::overrideSystem({}); }
+    ScopedSystemRoot(const ScopedSystemRoot&) = delete;
+    ScopedSystemRoot& operator=(const ScopedSystemRoot&) = delete;
+};
+
+juce::String describe(const Preset* preset)
+{
+    if (preset == nullptr)
+        return "none";
+    const auto identity = PresetIdentity::of(*preset);
+    return identity.kind + "/" + identity.pack + "/" + identity.name;
+}
+
+Preset* findPreset(PresetManager& manager, const juce::String& kind, const juce::String& pack, const juce::String& name)
+{
+    for (auto* preset : manager.presets)
+        if (describe(preset) == kind + "/" + pack + "/" + name)
+            return preset;
+    return nullptr;
+}
+
+// The bytes the previous version writes: the same document without the preset's kind and pack.
+juce::MemoryBlock asPreviousVersionWrites(const juce::MemoryBlock& blob)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    xml->removeAttribute("PresetKind");
+    xml->removeAttribute("PresetPack");
+    juce::MemoryBlock older;
+    juce::AudioProcessor::copyXmlToBinary(*xml, older);
+    return older;
+}
+
+struct SessionRow
+{
+    const char* name;
+    bool packs;               // the pack-folder processor, else the product's own with its factory archive
+    const char* userPreset;   // a user preset file of this name exists before any instance starts
+    const char* sessionOn;    // "kind/pack/name" of the preset the session was saved on; empty: no session
+    bool previousVersion;     // the state as the previous version wrote it
+    bool userFileGone;        // the user preset's file is removed before the session is opened
+    const char* expected;     // "kind/pack/name" current after the restore (or the start)
+};
+
+void PrintTo(const SessionRow& row, std::ostream* os) { *os << row.name; }
+
+class SessionPreset : public ::testing::TestWithParam<SessionRow>
+{
+};
+
+// A host saves a session on one preset and opens it in a new instance, beside presets of
+// the same name: the restored instance holds that very preset, and DELETE (which acts on
+// the current preset) cannot remove the user's file of the same name.
+TEST_P(SessionPreset, RestoreKeepsTheSessionsPresetAndStartTakesFactoryInit)
+{
+    const auto& row = GetParam();
+    TemporaryRoots roots;
+    const ScopedSystemRoot systemRoot { roots.root.getChildFile("system") };
+    const auto make = [&row]() -> std::unique_ptr<PluginProcessor> {
+        if (row.packs)
+            return std::make_unique<PackFolderProcessor>();
+        return std::make_unique<MultibandCompressorProcessor>();
+    };
+
+    for (const auto* pack : { "Deep", "Wide" })
+    {
+        if (! row.packs)
+            break;
+        const auto folder = juce::File(getCommonPresetFolder("Presets")).getChildFile(pack);
+        ASSERT_TRUE(folder.createDirectory().wasOk());
+        ASSERT_TRUE(folder.getChildFile("PUNCH.qpzset").replaceWithText(presetFileText({ "hard" }, { { "Gain", "4" } })));
+        ASSERT_TRUE(folder.getChildFile("INIT.qpzset").replaceWithText(presetFileText({}, {})));
+    }
+    ASSERT_TRUE(roots.presetsFolder().createDirectory().wasOk());
+    const auto userFile = roots.presetsFolder().getChildFile(juce::String(row.userPreset) + ".qpzset");
+    ASSERT_TRUE(userFile.replaceWithText(presetFileText({ "mix" }, { { "Gain", "-30" }, { "Knee", "7" } })));
+    juce::MemoryBlock userBytes;
+    ASSERT_TRUE(userFile.loadFileAsData(userBytes));
+
+    juce::MemoryBlock session;
+    const juce::String sessionOn(row.sessionOn);
+    if (sessionOn.isNotEmpty())
+    {
+        const auto source = make();
+        auto& manager = *source->presetManager;
+        juce::StringArray parts;
+        parts.addTokens(sessionOn, "/", {});
+        auto* preset = findPreset(manager, parts[0], parts[1], parts[2]);
+        ASSERT_NE(preset, nullptr) << sessionOn;
+        manager.loadPreset(preset);
+        ASSERT_EQ(manager.getCurrentPreset(), preset);
+        // An edit after the load: the session holds a modified preset.
+        auto* edited = source->getParameters()[0];
+        edited->setValueNotifyingHost(edited->getValue() > 0.5f ? 0.2f : 0.8f);
+        source->getStateInformation(session);
+        if (row.previousVersion)
+            session = asPreviousVersionWrites(session);
+    }
+    if (row.userFileGone)
+    {
+        ASSERT_TRUE(userFile.deleteFile());
+    }
+
+    const auto target = make();
+    auto& manager = *target->presetManager;
+    if (session.getSize() > 0)
+        target->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+
+    EXPECT_EQ(describe(manager.getCurrentPreset()), row.expected);
+    EXPECT_EQ(manager.getRequestedPreset(), manager.getCurrentPreset());
+    // The header's name and mark: the current preset's name, modified as it was when saved.
+    const juce::String expected(row.expected);
+    EXPECT_EQ(manager.getCurrentPresetName(), expected.fromLastOccurrenceOf("/", false, false));
+    EXPECT_EQ(manager.modified.load(), session.getSize() > 0);
+
+    // DELETE acts on the current preset: only a user preset's file may go.
+    if (! expected.startsWith("user/") && ! row.userFileGone)
+    {
+        EXPECT_FALSE(manager.deletePreset(manager.getCurrentPreset()));
+        juce::MemoryBlock bytesNow;
+        ASSERT_TRUE(userFile.loadFileAsData(bytesNow));
+        EXPECT_EQ(bytesNow, userBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, SessionPreset,
+    ::testing::Values(
+        SessionRow { "FactoryPresetBesideUserPresetOfItsName", false, "KICK TIGHTENER", "factory/FACTORY/KICK TIGHTENER",
+                     false, false, "factory/FACTORY/KICK TIGHTENER" },
+        SessionRow { "UserPresetBesideFactoryPresetOfItsName", false, "KICK TIGHTENER", "user//KICK TIGHTENER", false,
+                     false, "user//KICK TIGHTENER" },
+        SessionRow { "PreviousVersionStateChoosesByName", false, "KICK TIGHTENER", "factory/FACTORY/KICK TIGHTENER",
+                     true, false, "user//KICK TIGHTENER" },
+        SessionRow { "UserPresetWhoseFileIsGoneIsNotReplacedByAnother", false, "KICK TIGHTENER",
+                     "user//KICK TIGHTENER", false, true, "factory/FACTORY/INIT" },
+        SessionRow { "NewInstanceBesideUserInitStartsOnFactoryInit", false, "INIT", "", false, false,
+                     "factory/FACTORY/INIT" },
+        SessionRow { "PackPresetBesideUserAndOtherPackOfItsName", true, "PUNCH", "pack/WIDE/PUNCH", false, false,
+                     "pack/WIDE/PUNCH" },
+        SessionRow { "PreviousVersionPackStateChoosesByName", true, "PUNCH", "pack/WIDE/PUNCH", true, false,
+                     "user//PUNCH" },
+        SessionRow { "NewPackInstanceBesideUserInitStartsOnAPackInit", true, "INIT", "", false, false,
+                     "pack/DEEP/INIT" }),
+    [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+
+// Earlier versions take a state with the added attributes as they took any other: values,
+// name and mark, with the attributes they do not know left out of what they save again.
+TEST_F(HostStateTest, StateWithAnAttributeNotKnownHereRestoresAsBefore)
+{
+    restore(blobOf("<Parameters PresetName=\"HARD KNOCK\" HasPresetBeenModified=\"1\" PresetKind=\"cloud\""
+                   " PresetPack=\"X\" Future=\"1\"><PARAM id=\"Gain\" value=\"-9\"/></Parameters>"));
+    EXPECT_FLOAT_EQ(target.value("Gain"), -9.0f);
+    EXPECT_EQ(target.presetManager->getCurrentPreset(), target.find("HARD KNOCK"));
+    EXPECT_TRUE(target.presetManager->modified.load());
+    EXPECT_FALSE(textOf(target.state()).contains("Future"));
 }
 } // namespace

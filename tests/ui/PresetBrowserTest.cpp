@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
+#include <string>
 
 using namespace uitest;
 
@@ -487,6 +489,66 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
     EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "hard" }));
 }
 
+// A session saved on a factory preset and opened beside a user preset of the same name:
+// the editor opened afterwards acts on the factory preset, so neither SAVE nor DELETE (each
+// answered yes when asked) touches the user's file.
+TEST(PresetBrowserSession, ARestoredFactoryPresetLeavesTheUsersPresetOfItsNameAlone)
+{
+    const struct
+    {
+        const char* button;
+        juce::TextButton* (*of)(PresetBrowser&);
+    } cases[] = {
+        { "SAVE", [](PresetBrowser& b) { return b.saveButton.get(); } },
+        { "DELETE", [](PresetBrowser& b) { return b.deleteButton.get(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        TemporaryRoots roots;
+        Editor::ScopedDisplayWidth noDisplay { std::nullopt };
+        ASSERT_TRUE(roots.presetsFolder().createDirectory().wasOk());
+        const auto userFile = roots.presetsFolder().getChildFile("KICK TIGHTENER.qpzset");
+        ASSERT_TRUE(userFile.replaceWithText(presetFileText({ "mix" }, { { "Knee", "7" } })));
+        juce::MemoryBlock userBytes;
+        ASSERT_TRUE(userFile.loadFileAsData(userBytes));
+
+        juce::MemoryBlock session;
+        {
+            const auto source = productProcessor();
+            auto& manager = *source->presetManager;
+            for (auto* preset : manager.presets)
+                if (preset->name == "KICK TIGHTENER" && preset->kind == PresetKind::archive)
+                    manager.loadPreset(preset);
+            ASSERT_EQ(manager.getCurrentPreset()->kind, PresetKind::archive);
+            source->getStateInformation(session);
+        }
+
+        const auto processor = productProcessor();
+        processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        std::unique_ptr<MultibandCompressorEditor> editor {
+            dynamic_cast<MultibandCompressorEditor*>(processor->createEditor())
+        };
+        editor->stopTimer();
+        processor->presetManager->waitForCategoryScan();
+        static_cast<juce::Timer&>(*editor).timerCallback();
+        auto& header = *editor->header;
+        auto& browser = *header.presetBrowser;
+        EXPECT_EQ(header.presetNameButton.getButtonText(), "KICK TIGHTENER");
+        click(header.presetNameButton);
+        ASSERT_TRUE(browser.isVisible());
+
+        click(*c.of(browser));
+        if (browser.confirmDialog->isVisible())
+            click(browser.confirmDialog->confirmButton);
+
+        juce::MemoryBlock bytesNow;
+        ASSERT_TRUE(userFile.loadFileAsData(bytesNow));
+        EXPECT_EQ(bytesNow, userBytes);
+        EXPECT_EQ(processor->presetManager->getCurrentPresetName(), "KICK TIGHTENER");
+    }
+}
+
 // After a save the saved user preset is the current one, unmodified, and the row the
 // browser selects; a name that is already a user preset's asks before it overwrites.
 TEST(PresetBrowserSaves, TheSavedPresetIsCurrentAndOverwritesAskFirst)
@@ -811,6 +873,58 @@ TEST(PresetNames, EveryLetterThatHasACapitalIsShownInIt)
             savePicture(onBackground(render(*e.productEditor)), "browser-name-in-capitals");
         }
     }
+}
+
+// The process in the "C" locale, as many hosts run, for the test's lifetime.
+struct ScopedCLocale
+{
+    ScopedCLocale() : previous(std::setlocale(LC_ALL, nullptr)) { std::setlocale(LC_ALL, "C"); }
+    ~ScopedCLocale() { std::setlocale(LC_ALL, previous.c_str()); }
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+    const std::string previous;
+};
+
+TEST(PresetSearch, TypedTextFindsNamesInAnyCaseWhateverTheLocale)
+{
+    const ScopedCLocale cLocale;
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto cafe = utf8("CAF\xc3\x89");               // saved as café
+    const auto uber = utf8("\xc3\x9c" "BER BASS");        // saved as Über Bass
+    const auto strasse = utf8("STRA\xc3\x9f" "E");        // saved as Straße: ß has no capital of one letter
+    const auto omega = utf8("\xce\xa9\xce\x9c\xce\x88\xce\x93\xce\x91");  // saved as ωμέγα
+
+    EditorWithPresets e;
+    for (const auto* saved : { "caf\xc3\xa9", "\xc3\x9c" "ber Bass", "Stra\xc3\x9f" "e", "\xcf\x89\xce\xbc\xce\xad\xce\xb3\xce\xb1" })
+        e.editor.savePresetAs(utf8(saved), {});
+    e.chooseDirectory("USER");
+
+    const struct
+    {
+        juce::String typed;
+        juce::StringArray expected;
+    } cases[] = {
+        { utf8("caf\xc3\xa9"), { cafe } },
+        { utf8("CAF\xc3\x89"), { cafe } },
+        { utf8("Caf\xc3\xa9"), { cafe } },
+        { utf8("\xc3\xa9"), { cafe } },
+        { utf8("\xc3\xbc" "ber"), { uber } },
+        { utf8("\xc3\x9c" "BER"), { uber } },
+        { "bass", { uber } },
+        { "BaSs", { uber } },
+        { utf8("stra\xc3\x9f" "e"), { strasse } },
+        { utf8("\xcf\x89\xce\xbc\xce\xad"), { omega } },
+        { "caf", { cafe } },
+        { "xyz", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        type(*e.browser.searchField, c.typed);
+        EXPECT_EQ(e.listed(), c.expected);
+    }
+    type(*e.browser.searchField, {});
+    EXPECT_EQ(e.listed().size(), 4);
 }
 
 //==============================================================================

@@ -1,0 +1,50 @@
+#include "presets/PresetIdentity.h"
+
+#include "presets/Preset.h"
+#include "presets/PresetDirectory.h"
+
+namespace
+{
+juce::String kindText(int kind)
+{
+    switch (kind)
+    {
+        case PresetKind::user: return "user";
+        case PresetKind::defaultEntry: return "default";
+        case PresetKind::archive: return "factory";
+        case PresetKind::packFile: return "pack";
+        default: return {};
+    }
+}
+
+bool isKnownKind(const juce::String& text)
+{
+    return text == "user" || text == "default" || text == "factory" || text == "pack";
+}
+
+bool hasPack(int kind)
+{
+    return kind == PresetKind::archive || kind == PresetKind::packFile;
+}
+} // namespace
+
+PresetIdentity PresetIdentity::of(const Preset& preset)
+{
+    PresetIdentity identity;
+    identity.name = preset.name;
+    identity.kind = kindText(preset.kind);
+    if (hasPack(preset.kind) && preset.directory != nullptr)
+        identity.pack = preset.directory->name;
+    return identity;
+}
+
+bool PresetIdentity::matches(const Preset& preset) const
+{
+    if (preset.name != name)
+        return false;
+    if (! isKnownKind(kind))
+        return true;
+    if (kindText(preset.kind) != kind)
+        return false;
+    return ! hasPack(preset.kind) || (preset.directory != nullptr && preset.directory->name == pack);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class Preset;
+
+// Which one preset of the list is meant. A name alone may be shared: a user preset may carry
+// a factory preset's name, and packs may repeat each other's names.
+struct PresetIdentity
+{
+    juce::String name;  // as the list shows it (upper case)
+    juce::String kind;  // "factory", "user", "pack" or "default"; empty when only the name is known
+    juce::String pack;  // the directory of a factory or pack preset; empty for the others
+
+    static PresetIdentity of(const Preset& preset);
+
+    // The preset of this name (compared as it is), kind and pack. Without a kind (a state from an earlier
+    // version) or with a kind this version does not know, any preset of the name.
+    bool matches(const Preset& preset) const;
+};
