@@ -5,7 +5,16 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace uitest;
 
@@ -153,6 +162,19 @@ Bytes appended(Bytes file, const Bytes& more)
     return file;
 }
 
+// `count` empty chunks, one after the other.
+Bytes emptyChunks(const char* id, std::size_t count)
+{
+    Bytes b;
+    b.reserve(8 * count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        tag(b, id);
+        little(b, 0, 4);
+    }
+    return b;
+}
+
 // An AIFF marker chunk of 16 bytes whose count claims `count` markers.
 Bytes markers(std::uint16_t count)
 {
@@ -235,6 +257,48 @@ std::unique_ptr<juce::AudioFormatReader> gatedReader(const Bytes& data, const st
     return reader;
 }
 
+// What a dropped path names.
+enum class Made
+{
+    file,
+    namedPipe,
+    linkToDevice,
+    folder,
+    socket
+};
+
+// Lets a test go on that opened a named pipe for reading on its own thread, which waits
+// there for a writer: after some seconds it notes that it had to step in and opens the
+// pipe's writing end until released, so the suite fails instead of hanging.
+class PipeWatchdog
+{
+public:
+    explicit PipeWatchdog(const juce::File& pipe) : path(pipe.getFullPathName()), thread([this] { watch(); }) {}
+    ~PipeWatchdog()
+    {
+        released.signal();
+        thread.join();
+    }
+
+    std::atomic<bool> steppedIn { false };
+
+private:
+    void watch()
+    {
+        if (released.wait(5000))
+            return;
+        steppedIn = true;
+        do
+            if (const int fd = ::open(path.toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+                ::close(fd);
+        while (!released.wait(20));
+    }
+
+    const juce::String path;
+    juce::WaitableEvent released { true };
+    std::thread thread;
+};
+
 // Waits for a flag another thread raises (a guard of some seconds, not a measure).
 bool eventually(const std::atomic<bool>& flag)
 {
@@ -313,11 +377,47 @@ protected:
         file.replaceWithData(bytes.data(), bytes.size());
         return { file.getFullPathName() };
     }
+
+    // Puts what `made` says at the name: the bytes as a file, or something that is no
+    // regular file.
+    juce::StringArray make(const juce::String& name, const Bytes& bytes, Made made)
+    {
+        const auto file = folder.getChildFile(name);
+        const auto path = file.getFullPathName();
+        switch (made)
+        {
+        case Made::file:
+            return write(name, bytes);
+        case Made::namedPipe:
+            EXPECT_EQ(::mkfifo(path.toRawUTF8(), 0600), 0) << name;
+            break;
+        case Made::linkToDevice:
+            EXPECT_TRUE(juce::File("/dev/zero").createSymbolicLink(file, true)) << name;
+            break;
+        case Made::folder:
+            EXPECT_TRUE(file.createDirectory()) << name;
+            break;
+        case Made::socket:
+        {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            EXPECT_LT(std::strlen(path.toRawUTF8()), sizeof(address.sun_path)) << name;
+            std::strncpy(address.sun_path, path.toRawUTF8(), sizeof(address.sun_path) - 1);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << name;
+            ::close(fd);
+            break;
+        }
+        }
+        return { path };
+    }
 };
 
 // Files whose headers lie, dropped on the view: each is refused with its reason before any
 // sample is read (or, for a data chunk cut short, once the read finds the end), and the view
-// keeps the sample it showed; the honest files among them are shown.
+// keeps the sample it showed; the honest files among them are shown. Paths that are no
+// regular files (a named pipe would hold the editor until something writes to it) and files
+// with far more chunks before their sound than real files hold are refused without waiting.
 TEST_F(SampleFileDrops, HostileFilesAreRefusedAndTheViewKeepsItsSample)
 {
     const auto shown = write("shown.wav", Wav { 1, 2, 44100, 16, 12000, 12000 }.bytes());  // 3000 frames
@@ -329,7 +429,9 @@ TEST_F(SampleFileDrops, HostileFilesAreRefusedAndTheViewKeepsItsSample)
         std::size_t frames, channels;
         bool opens = true;    // false: no registered format reads it, so the loader never sees it
         bool refusedOnRead = false;  // the header cannot tell: the drag is taken, the read refuses
+        Made made = Made::file;
     };
+    constexpr std::size_t millionChunks = std::size_t { 1 } << 20;
     const std::vector<Case> cases {
         { "1441 channels of 32 bits.wav", Wav { 1, 1441, 44100, 32, 23056, 23056 }.bytes(), "make frames of 5764 bytes", 0, 0 },
         { "1921 channels of 24 bits.wav", Wav { 1, 1921, 44100, 24, 23052, 23052 }.bytes(), "make frames of 5763 bytes", 0, 0 },
@@ -365,17 +467,39 @@ TEST_F(SampleFileDrops, HostileFilesAreRefusedAndTheViewKeepsItsSample)
         { "sound cut short.aif", Aiff { 1, 1000, 16, 44100.0, 2000, 1990 }.bytes(), "ends before", 0, 0, true, true },
         { "zero rate.aif", Aiff { 1, 100, 16, 0.0, 200, 200 }.bytes(), "", 0, 0, false },
         { "stereo 24-bit.aif", Aiff { 2, 500, 24, 44100.0, 3000, 3000 }.bytes(), nullptr, 500, 2 },
+        { "x.wav", {}, "", 0, 0, false, false, Made::namedPipe },
+        { "dev.wav", {}, "", 0, 0, false, false, Made::linkToDevice },
+        { "d.wav", {}, "", 0, 0, false, false, Made::folder },
+        { "s.wav", {}, "", 0, 0, false, false, Made::socket },
+        { "2^20 empty chunks before the sound.wav", Wav { 1, 1, 44100, 16, 200, 200, true, 0, emptyChunks("JUNK", millionChunks) }.bytes(), "", 0, 0, false },
+        { "2^20 empty chunks before the sound.aif", Aiff { 1, 100, 16, 44100.0, 200, 200, false, emptyChunks("APPL", millionChunks) }.bytes(), "", 0, 0, false },
+        { "1000 empty chunks before the sound.wav", Wav { 1, 1, 44100, 16, 200, 200, true, 0, emptyChunks("JUNK", 1000) }.bytes(), nullptr, 100, 1 },
+        { "1000 empty chunks before the sound.aif", Aiff { 1, 100, 16, 44100.0, 200, 200, false, emptyChunks("APPL", 1000) }.bytes(), nullptr, 100, 1 },
     };
     for (const auto& c : cases)
     {
         view().filesDropped(shown, 1, 1);
         finishReading();
         ASSERT_EQ(waveform(0).sampleCount, 3000u);
-        const auto files = write(c.name, c.bytes);
-        EXPECT_EQ(view().isInterestedInFileDrag(files), c.opens && (c.refusal == nullptr || c.refusedOnRead)) << c.name;
+        const auto files = make(c.name, c.bytes, c.made);
+        std::optional<PipeWatchdog> watchdog;
+        if (c.made == Made::namedPipe)
+            watchdog.emplace(juce::File(files[0]));
+        const bool interested = view().isInterestedInFileDrag(files);
+        EXPECT_EQ(interested, c.opens && (c.refusal == nullptr || c.refusedOnRead)) << c.name;
+        if (interested)
+        {
+            view().fileDragEnter(files, 1, 1);
+            view().fileDragMove(files, 2, 2);
+        }
         loader().refusal = {};
         view().filesDropped(files, 1, 1);
         finishReading();
+        if (watchdog)
+        {
+            EXPECT_FALSE(watchdog->steppedIn) << c.name << ": the drag waited for a writer";
+            watchdog.reset();
+        }
         if (c.refusal == nullptr)
         {
             EXPECT_TRUE(loader().refusal.isEmpty()) << c.name << ": " << loader().refusal;

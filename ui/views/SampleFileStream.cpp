@@ -61,6 +61,15 @@ bool named(const void* bytes, const char* id) { return std::memcmp(bytes, id, 4)
 // Format chunks are a few dozen bytes; a larger one is not one the readers know.
 constexpr juce::uint32 largestFormatChunk = 1024;
 
+// Real files hold a handful of chunks before their sound (format, fact, broadcast extension,
+// lists, padding). The walk reads each chunk's 8-byte header and seeks past its body, one
+// file read per chunk: a file of small chunks would keep its reader for as long as it is
+// large (8 MB of a million empty chunks: about two seconds). A file with more chunks than
+// this before its sound is refused, which bounds what is read before the sound to these
+// headers plus the format chunk and an RF64 size chunk, about 10 KB; bodies are skipped
+// with a seek, never read, so their size costs nothing and is not bounded here.
+constexpr int mostChunksBeforeSound = 1024;
+
 // The fields of a WAV format chunk that the readers mishandle.
 juce::String wavFormatProblem(const char* body)
 {
@@ -108,14 +117,17 @@ SampleFileStream::Opened splice(std::unique_ptr<juce::InputStream> file, juce::M
     const char* formatId = wav ? "fmt " : "COMM";
     const char* soundId = wav ? "data" : "SSND";
     juce::MemoryBlock format;
-    while (at + 8 <= total)
+    for (int passed = 0; at + 8 <= total; ++passed)
     {
         char chunkHeader[8];
         if (!file->setPosition(at) || file->read(chunkHeader, 8) != 8)
             break;
         const auto bodyBytes = chunks.length(chunkHeader + 4);
         const auto body = at + 8;
-        if (named(chunkHeader, soundId))
+        const bool sound = named(chunkHeader, soundId);
+        if (!sound && passed == mostChunksBeforeSound)
+            return refuse("the file holds more than " + juce::String(mostChunksBeforeSound) + " chunks before its sound");
+        if (sound)
         {
             if (format.isEmpty())
                 return refuse("the file names no format before its sound");

@@ -15,7 +15,8 @@
 // readers mishandle (a rate of -1 with a byte rate of -2^31 divides the one by the other, a
 // crash on x86; an extensible file of more than 128 channels runs out of channel names). The
 // sound data may run past the end of the file: the loader refuses that once it knows the frame
-// size. Files of other kinds pass as they are.
+// size. Files with more chunks before their sound than real files hold are refused as soon
+// as the walk counts past them. Files of other kinds pass as they are.
 class SampleFileStream
 {
 public:

@@ -1,5 +1,6 @@
 #include "ui/views/SampleView.h"
 
+#include "presets/OutsideFile.h"
 #include "ui/lookandfeel/Palette.h"
 #include "ui/views/SampleFileStream.h"
 
@@ -158,8 +159,10 @@ std::unique_ptr<juce::AudioFormatReader> SampleView::readerFor(const juce::Strin
 {
     if (files.isEmpty() || !juce::File::isAbsolutePath(files[0]))
         return nullptr;
-    // The readers see only what the samples need; a file refused there counts as no audio file.
-    auto opened = SampleFileStream::open(juce::File(files[0]).createInputStream());
+    // Only a regular file is opened: a named pipe, a device or a socket could keep the editor
+    // waiting. The readers see only what the samples need; a file refused there counts as no
+    // audio file.
+    auto opened = SampleFileStream::open(OutsideFile::open(juce::File(files[0])));
     if (opened.stream == nullptr)
         return nullptr;
     return std::unique_ptr<juce::AudioFormatReader>(formatManager.createReaderFor(std::move(opened.stream)));

@@ -37,7 +37,8 @@ public:
 
 // An audio sample as per-channel waveforms with three cursors and read-head marks, zoomed
 // and panned with the mouse; audio files dropped on it go to its drop delegate, read with
-// the audio formats registered here through a SampleFileStream. Its owner (the sample view
+// the audio formats registered here through a SampleFileStream; a drag or drop of anything
+// but a regular file is refused without opening it. Its owner (the sample view
 // container) drives the cursors, the read-head mode and the gains. Message thread.
 class SampleView : public ZoomAndPanView, public juce::FileDragAndDropTarget
 {
