@@ -490,62 +490,93 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
 }
 
 // A session saved on a factory preset and opened beside a user preset of the same name:
-// the editor opened afterwards acts on the factory preset, so neither SAVE nor DELETE (each
-// answered yes when asked) touches the user's file.
+// the editor acts on the factory preset, so neither SAVE nor DELETE (each answered yes when
+// asked) touches the user's file. The same holds for an editor that is open on the user's
+// preset while the host restores the session, before and after the editor's next tick.
 TEST(PresetBrowserSession, ARestoredFactoryPresetLeavesTheUsersPresetOfItsNameAlone)
 {
     const struct
     {
         const char* button;
         juce::TextButton* (*of)(PresetBrowser&);
-    } cases[] = {
+    } buttons[] = {
         { "SAVE", [](PresetBrowser& b) { return b.saveButton.get(); } },
         { "DELETE", [](PresetBrowser& b) { return b.deleteButton.get(); } },
     };
-    for (const auto& c : cases)
+    enum class When { editorOpenedAfterTheRestore, editorOpenDuringTheRestore, editorOpenDuringTheRestoreNoTick };
+    for (const auto when : { When::editorOpenedAfterTheRestore, When::editorOpenDuringTheRestore,
+                             When::editorOpenDuringTheRestoreNoTick })
     {
-        SCOPED_TRACE(c.button);
-        TemporaryRoots roots;
-        Editor::ScopedDisplayWidth noDisplay { std::nullopt };
-        ASSERT_TRUE(roots.presetsFolder().createDirectory().wasOk());
-        const auto userFile = roots.presetsFolder().getChildFile("KICK TIGHTENER.qpzset");
-        ASSERT_TRUE(userFile.replaceWithText(presetFileText({ "mix" }, { { "Knee", "7" } })));
-        juce::MemoryBlock userBytes;
-        ASSERT_TRUE(userFile.loadFileAsData(userBytes));
-
-        juce::MemoryBlock session;
+        for (const auto& c : buttons)
         {
-            const auto source = productProcessor();
-            auto& manager = *source->presetManager;
-            for (auto* preset : manager.presets)
-                if (preset->name == "KICK TIGHTENER" && preset->kind == PresetKind::archive)
-                    manager.loadPreset(preset);
-            ASSERT_EQ(manager.getCurrentPreset()->kind, PresetKind::archive);
-            source->getStateInformation(session);
+            SCOPED_TRACE(juce::String(c.button) + " when " + juce::String(static_cast<int>(when)));
+            TemporaryRoots roots;
+            Editor::ScopedDisplayWidth noDisplay { std::nullopt };
+            ASSERT_TRUE(roots.presetsFolder().createDirectory().wasOk());
+            const auto userFile = roots.presetsFolder().getChildFile("KICK TIGHTENER.qpzset");
+            ASSERT_TRUE(userFile.replaceWithText(presetFileText({ "mix" }, { { "Knee", "7" } })));
+            juce::MemoryBlock userBytes;
+            ASSERT_TRUE(userFile.loadFileAsData(userBytes));
+
+            juce::MemoryBlock session;
+            {
+                const auto source = productProcessor();
+                auto& manager = *source->presetManager;
+                for (auto* preset : manager.presets)
+                    if (preset->name == "KICK TIGHTENER" && preset->kind == PresetKind::archive)
+                        manager.loadPreset(preset);
+                ASSERT_EQ(manager.getCurrentPreset()->kind, PresetKind::archive);
+                source->getStateInformation(session);
+            }
+
+            const auto processor = productProcessor();
+            std::unique_ptr<MultibandCompressorEditor> editor;
+            const auto openEditor = [&] {
+                editor.reset(dynamic_cast<MultibandCompressorEditor*>(processor->createEditor()));
+                editor->stopTimer();
+                processor->presetManager->waitForCategoryScan();
+                static_cast<juce::Timer&>(*editor).timerCallback();
+            };
+            if (when != When::editorOpenedAfterTheRestore)
+            {
+                // The browser is open on the user's preset, whose SAVE and DELETE are live.
+                openEditor();
+                click(editor->header->presetNameButton);
+                for (auto* preset : processor->presetManager->presets)
+                {
+                    if (preset->name == "KICK TIGHTENER" && preset->kind == PresetKind::user)
+                        editor->header->presetBrowser->selectPreset(preset);
+                }
+                ASSERT_EQ(processor->presetManager->getCurrentPreset()->kind, PresetKind::user);
+                ASSERT_TRUE(c.of(*editor->header->presetBrowser)->isEnabled());
+            }
+            processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+            if (when == When::editorOpenedAfterTheRestore)
+            {
+                openEditor();
+                click(editor->header->presetNameButton);
+            }
+            else if (when == When::editorOpenDuringTheRestore)
+                static_cast<juce::Timer&>(*editor).timerCallback();
+
+            auto& header = *editor->header;
+            auto& browser = *header.presetBrowser;
+            if (when != When::editorOpenDuringTheRestoreNoTick)
+            {
+                EXPECT_EQ(header.presetNameButton.getButtonText(), "KICK TIGHTENER");
+            }
+            ASSERT_TRUE(browser.isVisible());
+
+            click(*c.of(browser));
+            if (browser.confirmDialog->isVisible())
+                click(browser.confirmDialog->confirmButton);
+
+            juce::MemoryBlock bytesNow;
+            ASSERT_TRUE(userFile.loadFileAsData(bytesNow));
+            EXPECT_EQ(bytesNow, userBytes);
+            EXPECT_EQ(processor->presetManager->getCurrentPresetName(), "KICK TIGHTENER");
+            EXPECT_EQ(processor->presetManager->getCurrentPreset()->kind, PresetKind::archive);
         }
-
-        const auto processor = productProcessor();
-        processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
-        std::unique_ptr<MultibandCompressorEditor> editor {
-            dynamic_cast<MultibandCompressorEditor*>(processor->createEditor())
-        };
-        editor->stopTimer();
-        processor->presetManager->waitForCategoryScan();
-        static_cast<juce::Timer&>(*editor).timerCallback();
-        auto& header = *editor->header;
-        auto& browser = *header.presetBrowser;
-        EXPECT_EQ(header.presetNameButton.getButtonText(), "KICK TIGHTENER");
-        click(header.presetNameButton);
-        ASSERT_TRUE(browser.isVisible());
-
-        click(*c.of(browser));
-        if (browser.confirmDialog->isVisible())
-            click(browser.confirmDialog->confirmButton);
-
-        juce::MemoryBlock bytesNow;
-        ASSERT_TRUE(userFile.loadFileAsData(bytesNow));
-        EXPECT_EQ(bytesNow, userBytes);
-        EXPECT_EQ(processor->presetManager->getCurrentPresetName(), "KICK TIGHTENER");
     }
 }
 

@@ -166,7 +166,8 @@ void PluginHeader::setPresetName(const juce::String& name)
 
 void PluginHeader::refresh()
 {
-    if (presetManager != nullptr && presetManager->presetChanged.exchange(false))
+    const bool presetChanged = presetManager != nullptr && presetManager->presetChanged.exchange(false);
+    if (presetChanged)
     {
         // The name is read under the manager's lock: a rescan of the user presets may have
         // replaced the preset objects since the pointer was taken.
@@ -182,6 +183,15 @@ void PluginHeader::refresh()
     if (latestVersion.isNotEmpty() && !updateButton.isVisible() && isNewerThanBuiltIn(latestVersion))
         updateButton.setVisible(true);
     presetBrowser->closeDialogOnAnotherPreset();
+    // A host restore changes the preset behind the browser's back: its row, SAVE and DELETE
+    // follow the preset in use (selecting that row loads nothing).
+    if (presetChanged)
+    {
+        if (auto* current = presetManager->getCurrentPreset())
+            presetBrowser->selectPreset(current);
+        else
+            presetBrowser->selectNoPreset();
+    }
 }
 
 void PluginHeader::refreshPresetList(std::vector<Preset*> presets)
@@ -266,8 +276,12 @@ PresetActionResult PluginHeader::savePreset()
 {
     if (delegate == nullptr || presetManager == nullptr)
         return {};
+    // SAVE writes over a user preset only: a factory or pack preset in use (after a host
+    // restore the browser has not caught up with) would otherwise overwrite the user's
+    // file of its name.
     if (auto* current = presetManager->getCurrentPreset())
-        return delegate->savePreset(current);
+        return current->kind == PresetKind::user ? delegate->savePreset(current)
+                                                 : PresetActionResult::refused("only user presets can be saved over");
     // With nothing loaded, SAVE repeats the last save-as; with none yet there is no name.
     if (saveAsName.isNotEmpty())
         return delegate->savePresetAs(saveAsName, presetManager->selectedCategories);
