@@ -32,6 +32,24 @@ bool HostChangeQueue::isPending(int index) const
         != slot.acknowledged.load(std::memory_order_acquire);
 }
 
+void HostChangeQueue::drop(int index)
+{
+    checkIndex(index);
+    auto& slot = slots[static_cast<std::size_t>(index)];
+    acknowledge(slot, sequenceOf(slot.packed.load(std::memory_order_acquire)));
+}
+
+void HostChangeQueue::acknowledge(Slot& slot, std::uint32_t sequence) noexcept
+{
+    auto current = slot.acknowledged.load(std::memory_order_acquire);
+    // Sequences wrap: "newer" is the shorter way round.
+    while (static_cast<std::int32_t>(sequence - current) > 0
+           && ! slot.acknowledged.compare_exchange_weak(current, sequence, std::memory_order_acq_rel,
+                                                        std::memory_order_acquire))
+    {
+    }
+}
+
 bool HostChangeQueue::queue(int index, float value, int guardIndex)
 {
     checkIndex(index);
@@ -79,7 +97,7 @@ void HostChangeQueue::acknowledgeSent() noexcept
         // Queued again with the same value while it was being sent: nothing new for the
         // host, so that is acknowledged too. A different value stays pending.
         const bool sameValue = (now & 0xffffffffu) == (sent[i] & 0xffffffffu);
-        slot.acknowledged.store(sequenceOf(sameValue ? now : sent[i]), std::memory_order_release);
+        acknowledge(slot, sequenceOf(sameValue ? now : sent[i]));
     }
 }
 
@@ -91,6 +109,6 @@ void HostChangeQueue::clear() noexcept
     {
         sentAny[i] = false;
         auto& slot = slots[i];
-        slot.acknowledged.store(sequenceOf(slot.packed.load(std::memory_order_acquire)), std::memory_order_release);
+        acknowledge(slot, sequenceOf(slot.packed.load(std::memory_order_acquire)));
     }
 }

@@ -32,6 +32,12 @@ public:
 
     bool isPending(int index) const;
 
+    // Drops what is pending for index, as when the parameter itself is written after its
+    // correction was queued: the later write wins. Not for the draining thread's own sends
+    // (the guard of queue() counts them as pending until the drain ends). Any thread.
+    // Throws std::out_of_range like queue().
+    void drop(int index);
+
     // Whether anything may be pending; false only when nothing was queued since the last
     // drain or clear took everything. One relaxed load, for the audio thread's per-block check.
     bool mayHavePending() const noexcept { return anyQueued.load(std::memory_order_relaxed); }
@@ -84,6 +90,9 @@ private:
 
     void checkIndex(int index) const;
     void acknowledgeSent() noexcept;
+    // Moves the slot's acknowledgement forward to sequence, never back: a drop on another
+    // thread may already have acknowledged more than a drain in progress sent.
+    static void acknowledge(Slot& slot, std::uint32_t sequence) noexcept;
 
     std::size_t count;
     std::unique_ptr<Slot[]> slots;

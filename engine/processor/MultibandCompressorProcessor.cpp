@@ -137,6 +137,41 @@ void MultibandCompressorProcessor::applyRules(const juce::String& id, float v)
     }
 }
 
+std::optional<float> MultibandCompressorProcessor::reviseQueuedChange(int index, float queuedValue)
+{
+    const auto low = getParameterValue(Index::lowBandFrequency);
+    const auto high = getParameterValue(Index::highBandFrequency);
+    if (index == Index::lowBandFrequency)
+        return low > high ? std::optional(high) : std::nullopt;
+    if (index == Index::highBandFrequency)
+        return high < low ? std::optional(low) : std::nullopt;
+
+    for (std::size_t band = 0; band < 3; ++band)
+    {
+        const auto [belowIndex, aboveIndex] = thresholdPairs[band];
+        const auto below = getParameterValue(belowIndex);
+        const auto above = getParameterValue(aboveIndex);
+        if (index == belowIndex)
+            return below > above ? std::optional(above) : std::nullopt;
+        if (index == aboveIndex)
+            return above < below ? std::optional(below) : std::nullopt;
+
+        if (index == soloParameterIndices[band])
+        {
+            if (std::round(getParameterValue(index)) == 0.0f)
+                return std::nullopt;
+            for (std::size_t other = 0; other < 3; ++other)
+                if (other != band && std::round(getParameterValue(soloParameterIndices[other])) != 0.0f)
+                    return 0.0f;
+            // The band that took the solo from this one let go of it again: this one is the
+            // only band soloed now.
+            soloFlags[band].store(true);
+            return std::nullopt;
+        }
+    }
+    return queuedValue;
+}
+
 //==============================================================================
 void MultibandCompressorProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 // The rules that keep related parameters consistent (the band selector follows the edited
@@ -47,6 +48,10 @@ public:
     // redo they queue nothing (see PluginProcessor::queueHostChange): randomising edits no
     // band, and an undo or redo brings back what the rules had settled.
     void parameterChanged(const juce::String& parameterId, float newValue) override;
+
+    // A correction is decided again on the values of the moment it is sent: nothing when
+    // they are in order by then, otherwise the value of the other member of the pair now.
+    std::optional<float> reviseQueuedChange(int index, float queuedValue) override;
 
     // Per band (low, mid, high): whether its solo switch was last seen on. Any thread.
     std::array<std::atomic<bool>, 3> soloFlags {};

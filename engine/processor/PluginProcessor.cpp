@@ -3,6 +3,7 @@
 #include "engine/parameters/IndexErrors.h"
 #include "engine/parameters/TypedNumber.h"
 #include "engine/processor/SettingsFile.h"
+#include "engine/processor/UndoSteps.h"
 
 #include <algorithm>
 #include <atomic>
@@ -323,6 +324,9 @@ void PluginProcessor::parameterChanged(const juce::String& parameterId, float ne
             // host); that must not mark a freshly loaded preset as modified.
             changed = kernel->getParameterValue(parameter->id) != newValue;
             kernel->setParameter(parameter->id, newValue, kernel->minimumRampLength.load());
+            // Written after its correction was queued: this write is the one that counts.
+            if (! isQueuedChangeSend())
+                pendingParameterChanges.drop(parameter->id);
         }
 
     if (changed)
@@ -339,6 +343,52 @@ bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
     }
 
     return pendingParameterChanges.queue(index, value, guardIndex);
+}
+
+// Marks the parameter writes this thread makes while it lives as sends of queued values.
+class PluginProcessor::ScopedQueuedChangeSends
+{
+public:
+    explicit ScopedQueuedChangeSends(PluginProcessor& p) : owner(p)
+    {
+        owner.queuedChangeSender.store(juce::Thread::getCurrentThreadId());
+    }
+    ~ScopedQueuedChangeSends() { owner.queuedChangeSender.store(nullptr); }
+    ScopedQueuedChangeSends(const ScopedQueuedChangeSends&) = delete;
+    ScopedQueuedChangeSends& operator=(const ScopedQueuedChangeSends&) = delete;
+
+private:
+    PluginProcessor& owner;
+};
+
+bool PluginProcessor::isQueuedChangeSend() const noexcept
+{
+    const auto thread = queuedChangeSender.load();
+    return thread != nullptr && thread == juce::Thread::getCurrentThreadId();
+}
+
+std::optional<float> PluginProcessor::reviseQueuedChange(int, float queuedValue)
+{
+    return queuedValue;
+}
+
+template <typename Stop, typename Send>
+void PluginProcessor::sendQueuedChanges(Stop&& stop, Send&& send)
+{
+    const ScopedQueuedChangeSends sending(*this);
+    pendingParameterChanges.drain(
+        [&](int index, float queuedValue)
+        {
+            if (stop())
+                return false;
+            // A display-only slot has nothing to tell the host.
+            auto* parameter = hostParameters[static_cast<std::size_t>(index)];
+            if (parameter == nullptr)
+                return true;
+            if (const auto value = reviseQueuedChange(index, queuedValue))
+                send(*parameter, *value);
+            return true;
+        });
 }
 
 void PluginProcessor::timerCallback()
@@ -360,22 +410,15 @@ void PluginProcessor::timerCallback()
     if (! onHostThread)
         return;
 
-    pendingParameterChanges.drain(
-        [this](int index, float value)
+    sendQueuedChanges(
+        // A host call saving or restoring the state on another thread: the rest waits (a
+        // restore waits for this lock, then clears it).
+        [this] { return stateCallsInProgress.load() > 0; },
+        [](juce::RangedAudioParameter& parameter, float value)
         {
-            // A host call saving or restoring the state on another thread: the rest
-            // waits (a restore waits for this lock, then clears it).
-            if (stateCallsInProgress.load() > 0)
-                return false;
-
-            // A display-only slot has nothing to tell the host.
-            if (auto* parameter = hostParameters[static_cast<std::size_t>(index)])
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-                parameter->endChangeGesture();
-            }
-            return true;
+            parameter.beginChangeGesture();
+            parameter.setValueNotifyingHost(parameter.convertTo0to1(value));
+            parameter.endChangeGesture();
         });
 }
 
@@ -386,14 +429,10 @@ void PluginProcessor::applyQueuedChangesInBlock()
     if (! lock.owns_lock() || ! hostChangesEnabled.load())
         return;
 
-    pendingParameterChanges.drain(
-        [this](int index, float value)
-        {
-            // Gestures belong to the message thread; the wrapper ignores them here.
-            if (auto* parameter = hostParameters[static_cast<std::size_t>(index)])
-                parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-            return true;
-        });
+    // Gestures belong to the message thread; the wrapper ignores them here.
+    sendQueuedChanges([] { return false; },
+                      [](juce::RangedAudioParameter& parameter, float value)
+                      { parameter.setValueNotifyingHost(parameter.convertTo0to1(value)); });
 }
 
 // Marks the changes this thread makes while it lives as settled (see isSettledChange).
@@ -420,7 +459,7 @@ bool PluginProcessor::isSettledChange() const noexcept
 
 void PluginProcessor::randomiseParameters()
 {
-    undoManager.beginNewTransaction();
+    UndoSteps::beginNew(valueTreeState);
     // Nothing is queued for the values: the kernel draws related values in order (a below
     // threshold never above its above one) but they are assigned one by one, and a rule
     // answering a half-assigned pair would queue a correction that overwrites a drawn value
@@ -442,19 +481,21 @@ void PluginProcessor::randomiseParameters()
 
     // The tree takes parameter values over on its own timer; take them over now so that
     // they land in this transaction and not in whatever the user does next.
-    valueTreeState.copyState();
+    UndoSteps::settle(valueTreeState);
 }
 
 bool PluginProcessor::undo()
 {
     // The step holds the corrections its action set off; answering the values on their way
     // back would queue new ones after the step, where no undo reaches them.
+    UndoSteps::settle(valueTreeState);
     const ScopedSettledChanges settled(*this);
     return undoManager.undo();
 }
 
 bool PluginProcessor::redo()
 {
+    UndoSteps::settle(valueTreeState);
     const ScopedSettledChanges settled(*this);
     return undoManager.redo();
 }

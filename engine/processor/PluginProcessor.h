@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,11 @@ public:
     // a value that is not finite. A later value for the same index replaces an earlier one.
     // Throws std::out_of_range for an index beyond the parameter list.
     bool queueHostChange(int index, float value, int guardIndex);
+    // Asked for each queued value just before it is sent: what to send, or nothing when it
+    // is no longer needed, since the values it answered may have moved meanwhile. The base
+    // sends the value as queued. Called on the sending thread (the timer's or the audio
+    // thread): lock-free, no allocation.
+    virtual std::optional<float> reviseQueuedChange(int index, float queuedValue);
 
     // The current plain value of the host parameter at a list index; 0 for a slot that
     // is not a host parameter. Lock-free, any thread. Throws std::out_of_range
@@ -194,6 +200,7 @@ protected:
 
 private:
     class ScopedSettledChanges;
+    class ScopedQueuedChangeSends;
 
     // Whether the parameter change being reported needs no correction: a randomise assigns
     // values drawn in order, an undo or redo brings back values as an action and its
@@ -204,6 +211,14 @@ private:
     int openEditors = 0;
     // The thread assigning settled values (see isSettledChange), null while none is.
     std::atomic<juce::Thread::ThreadID> settledChangesThread { nullptr };
+    // The thread sending queued values, null while none is. Any other write of a parameter
+    // is a later, explicit one and drops what is still queued for it; these are not.
+    std::atomic<juce::Thread::ThreadID> queuedChangeSender { nullptr };
+    bool isQueuedChangeSend() const noexcept;
+    // Drains the queue through send(parameter, value) with every value revised first
+    // (see reviseQueuedChange); stop (checked before each) keeps the rest pending.
+    template <typename Stop, typename Send>
+    void sendQueuedChanges(Stop&& stop, Send&& send);
 
     // Message thread or a host's state thread, inside replaceState: every host parameter
     // reads back the normalised form of its value.

@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleRow { "SecondSoloTurnsFirstOff",
                   { { Index::lowBandBase + Index::soloOffset, 1.0f } },
                   { Index::midBandBase + Index::soloOffset, 1.0f },
-                  { { Index::lowBandBase + Index::soloOffset, 0.0f }, { Index::highBandBase + Index::soloOffset, 0.0f } },
+                  { { Index::lowBandBase + Index::soloOffset, 0.0f } },  // the high solo is off already
                   { false, true, false } },
         RuleRow { "SoloOffQueuesNothing",
                   { { Index::lowBandBase + Index::soloOffset, 1.0f } },

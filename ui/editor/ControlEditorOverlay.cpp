@@ -16,13 +16,13 @@ ControlEditorOverlay::ControlEditorOverlay() : Overlay(0.95f)
 
 ControlEditorOverlay::~ControlEditorOverlay() = default;
 
-juce::UndoManager* ControlEditorOverlay::findUndoManager() const
+juce::AudioProcessorValueTreeState* ControlEditorOverlay::findHistory() const
 {
-    if (undoManager != nullptr)
-        return undoManager;
+    if (history != nullptr)
+        return history;
     if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
         if (auto* processor = dynamic_cast<PluginProcessor*>(&editor->processor))
-            return processor->valueTreeState.undoManager;
+            return &processor->valueTreeState;
     return nullptr;
 }
 
@@ -35,13 +35,13 @@ void ControlEditorOverlay::showRequests(std::vector<ControlEditorRequest> reques
         requests.erase(requests.begin() + static_cast<std::ptrdiff_t>(rows.size()), requests.end());
 
     entries = std::move(requests);
-    auto* history = findUndoManager();
+    auto* state = findHistory();
     for (std::size_t j = rows.size(); j-- > 0;)
     {
         auto& row = *rows[j];
         if (j < entries.size())
         {
-            row.undoManager = history;
+            row.history = state;
             row.setEntry(entries[j]);
             row.setVisible(true);
         }

@@ -40,10 +40,10 @@ public:
 
     std::vector<std::unique_ptr<ControlEditorParameter>> rows;
     std::vector<ControlEditorRequest> entries;
-    // The history typed values are recorded in. When null, that of the value tree state of
-    // the processor whose editor holds this overlay.
-    juce::UndoManager* undoManager = nullptr;
+    // The state whose history typed values are recorded in. When null, the value tree
+    // state of the processor whose editor holds this overlay.
+    juce::AudioProcessorValueTreeState* history = nullptr;
 
 private:
-    juce::UndoManager* findUndoManager() const;
+    juce::AudioProcessorValueTreeState* findHistory() const;
 };

@@ -1,6 +1,7 @@
 #include "ui/editor/ControlEditorParameter.h"
 
 #include "engine/parameters/TypedNumber.h"
+#include "engine/processor/UndoSteps.h"
 #include "ui/editor/ControlEditorOverlay.h"
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/framework/KeyboardTarget.h"
@@ -224,8 +225,8 @@ void ControlEditorParameter::assign(float plainValue)
     if (hostParameter == nullptr || !std::isfinite(plainValue))
         return;
     // A typed value is an edit of its own: one undo takes back exactly this value.
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
+    if (history != nullptr)
+        UndoSteps::beginNew(*history);
     writePlainValue(*hostParameter, plainValue);
 }
 

@@ -60,8 +60,8 @@ public:
     float maximum = 0.0f;
     std::uint64_t context = 0;
     ControlEditorEntry::Mapping mapping = nullptr;
-    // Each applied value starts its own step here; may be null (no history).
-    juce::UndoManager* undoManager = nullptr;
+    // Each applied value starts its own undo step in this state's history; may be null.
+    juce::AudioProcessorValueTreeState* history = nullptr;
 
     std::unique_ptr<juce::Label> titleLabel;
     std::unique_ptr<juce::TextEditor> valueField;

@@ -1,5 +1,7 @@
 #include "ui/framework/SliderAttachment.h"
 
+#include "engine/processor/UndoSteps.h"
+
 namespace
 {
 // Never creates the message manager: the audio thread may ask.
@@ -10,8 +12,9 @@ bool onMessageThread() noexcept
 }
 } // namespace
 
-SliderAttachment::SliderAttachment(juce::RangedAudioParameter& p, juce::Slider& s, juce::UndoManager* um)
-    : parameter(p), slider(s), undoManager(um), recordedValue(p.getValue())
+SliderAttachment::SliderAttachment(juce::RangedAudioParameter& p, juce::Slider& s,
+                                   juce::AudioProcessorValueTreeState* undoHistory)
+    : parameter(p), slider(s), history(undoHistory), recordedValue(p.getValue())
 {
     slider.valueFromTextFunction = [&p](const juce::String& text)
     { return static_cast<double>(p.convertFrom0to1(p.getValueForText(text))); };
@@ -90,8 +93,8 @@ void SliderAttachment::sliderValueChanged(juce::Slider*)
 
 void SliderAttachment::sliderDragStarted(juce::Slider*)
 {
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
+    if (history != nullptr)
+        UndoSteps::beginNew(*history);
     parameter.beginChangeGesture();
 }
 

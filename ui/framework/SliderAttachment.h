@@ -18,9 +18,9 @@ public:
     // About 30 polls per second: automation looks smooth and idle polls cost one atomic read.
     static constexpr int kPollIntervalMs = 33;
 
-    // undoManager may be null; it starts a new transaction at the start of every drag.
+    // history may be null; when not, every drag opens an undo step of its own in it.
     SliderAttachment(juce::RangedAudioParameter& parameter, juce::Slider& slider,
-                     juce::UndoManager* undoManager = nullptr);
+                     juce::AudioProcessorValueTreeState* history = nullptr);
     ~SliderAttachment() override;
 
     // Shows the value another thread recorded since the last poll; the attachment's own
@@ -40,7 +40,7 @@ private:
 
     juce::RangedAudioParameter& parameter;
     juce::Slider& slider;
-    juce::UndoManager* const undoManager;
+    juce::AudioProcessorValueTreeState* const history;
     std::atomic<float> recordedValue;
     std::atomic<bool> recordPending { false };
     bool ignoreSliderCallbacks = false;

@@ -1,4 +1,5 @@
 #include "ui/views/CompressorWindow.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/framework/ParameterRange.h"
@@ -74,8 +75,8 @@ void CompressorWindow::mouseDown(const juce::MouseEvent& e)
     dragging = false;
     if (!gesture.begin(e))
         return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     dragStart = e.getPosition();
     // Without both parameters there is nothing to drag.
     if (firstParameter == nullptr || secondParameter == nullptr)

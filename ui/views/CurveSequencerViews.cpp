@@ -1,4 +1,5 @@
 #include "ui/views/CurveSequencerViews.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/HostParameterWrite.h"
@@ -282,8 +283,8 @@ void CurveSequencerGrid::mouseDown(const juce::MouseEvent& e)
 {
     if (!gesture.begin(e))
         return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     const auto p = e.getEventRelativeTo(this).getPosition();
     dragStart = p;
     footerDrag = static_cast<float>(p.y) > curveFraction * static_cast<float>(getHeight());

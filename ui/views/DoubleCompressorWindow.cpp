@@ -1,4 +1,5 @@
 #include "ui/views/DoubleCompressorWindow.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "ui/framework/ParameterRange.h"
 #include "ui/lookandfeel/Metrics.h"
@@ -81,8 +82,8 @@ void DoubleCompressorWindow::mouseDown(const juce::MouseEvent& e)
 {
     if (!gesture.begin(e) || getHeight() <= 0)
         return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     clickProportion = 1.0f - e.position.y / static_cast<float>(getHeight());
     auto start = [this](const juce::RangedAudioParameter* p) {
         return p == nullptr ? 0.0f : std::clamp((plainValueOf(*p) + dbRange) / dbRange, 0.0f, 1.0f);

@@ -1,4 +1,5 @@
 #include "ui/views/DoubleFilterView.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "engine/parameters/Parameter.h"
 #include "engine/parameters/ParameterCurves.h"
@@ -341,8 +342,8 @@ void DoubleFilterView::mouseDown(const juce::MouseEvent& e)
     if (e.eventComponent != this || !gesture.begin(e))
         return;
     dragging = true;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     if (!on[0] && !on[1])
     {
         dragging = false;

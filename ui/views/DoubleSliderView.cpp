@@ -1,4 +1,5 @@
 #include "ui/views/DoubleSliderView.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "engine/parameters/ParameterCurves.h"
 #include "ui/framework/HostParameterWrite.h"
@@ -52,8 +53,8 @@ void DoubleSliderView::mouseDown(const juce::MouseEvent& e)
 {
     if (!gesture.begin(e) || getWidth() <= 0)
         return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     const float c = static_cast<float>(e.getPosition().x) / static_cast<float>(getWidth());
     clickPosition = c;
     const float dL = std::abs(c - lowPosition);

@@ -1,4 +1,5 @@
 #include "ui/views/MultibandCompressorBandView.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/framework/ParameterRange.h"
@@ -69,8 +70,8 @@ void MultibandCompressorBandView::mouseDown(const juce::MouseEvent& e)
 {
     if (!gesture.begin(e) || getHeight() <= 0)
         return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     clickProportion = 1.0f - e.position.y / static_cast<float>(getHeight());
     const float a = dbToProportion(valueOf(aboveThreshold, 0.0f));
     const float b = dbToProportion(valueOf(belowThreshold, -dbRange));

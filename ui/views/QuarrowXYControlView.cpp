@@ -1,4 +1,5 @@
 #include "ui/views/QuarrowXYControlView.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/lookandfeel/CustomFont.h"
@@ -88,8 +89,8 @@ void QuarrowXYControlView::mouseDown(const juce::MouseEvent& e)
 {
     if (!gesture.begin(e))
         return;
-    if (state != nullptr && state->undoManager != nullptr)
-        state->undoManager->beginNewTransaction();
+    if (state != nullptr)
+        UndoSteps::beginNew(*state);
     dragging = true;
     setFromMouse(e);
     if (engageParameter != nullptr)

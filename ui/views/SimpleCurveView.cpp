@@ -1,4 +1,5 @@
 #include "ui/views/SimpleCurveView.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/framework/ParameterRange.h"
@@ -123,8 +124,8 @@ void SimpleCurveView::mouseDown(const juce::MouseEvent& e)
 {
     if (!gesture.begin(e))
         return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     dragStart = e.getEventRelativeTo(this).getPosition();
     valueAtDragStart = currentValue();
 }

@@ -1,4 +1,5 @@
 #include "ui/views/TableWaveshaperWindow.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/framework/ParameterRange.h"
@@ -135,8 +136,8 @@ void TableWaveshaperWindow::mouseDown(const juce::MouseEvent& e)
 {
     if (!gesture.begin(e))
         return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     setFromMouse(e);
 }
 

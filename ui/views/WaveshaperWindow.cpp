@@ -1,4 +1,5 @@
 #include "ui/views/WaveshaperWindow.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/framework/ParameterRange.h"
@@ -138,8 +139,8 @@ void WaveshaperWindow::mouseDown(const juce::MouseEvent& e)
     // A right press is the control editor's, a middle one nobody's.
     if (!gesture.begin(e))
         return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     if (verticalParameter == nullptr || horizontalParameter == nullptr)
         return;
     dragStart = e.getPosition();

@@ -1,4 +1,5 @@
 #include "ui/views/XYControlView.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/lookandfeel/Metrics.h"
@@ -98,8 +99,8 @@ void XYControlView::mouseDown(const juce::MouseEvent& e)
 {
     if (!gesture.begin(e))
         return;  // a right press is the container's (the control editor)
-    if (state != nullptr && state->undoManager != nullptr)
-        state->undoManager->beginNewTransaction();
+    if (state != nullptr)
+        UndoSteps::beginNew(*state);
     dragging = true;
     setFromMouse(e);
 }

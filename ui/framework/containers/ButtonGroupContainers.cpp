@@ -1,4 +1,5 @@
 #include "ui/framework/containers/ButtonGroupContainers.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/HostParameterWrite.h"
@@ -143,8 +144,7 @@ void BitFlagsContainer::toggle()
 {
     if (state == nullptr || hostParameter == nullptr)
         return;
-    if (state->undoManager != nullptr)
-        state->undoManager->beginNewTransaction();
+    UndoSteps::beginNew(*state);
     // The user answers what the switch shows, which may lag a host change by one tick; the
     // listener then records what the parameter holds.
     const bool wasOn = button->getToggleState();

@@ -1,4 +1,5 @@
 #include "ui/framework/containers/DropdownListContainer.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/HostParameterWrite.h"
@@ -155,8 +156,8 @@ void DropdownListContainer::select(int index, bool ownUndoStep)
     {
         if (indexOf(plainValueOf(*hostParameter)) == index)
             return;
-        if (ownUndoStep && state->undoManager != nullptr)
-            state->undoManager->beginNewTransaction();
+        if (ownUndoStep)
+            UndoSteps::beginNew(*state);
         writePlainValue(*hostParameter, static_cast<float>(firstValue + index));
         return;
     }

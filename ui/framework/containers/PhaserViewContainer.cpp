@@ -1,4 +1,5 @@
 #include "ui/framework/containers/PhaserViewContainer.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "engine/parameters/Parameter.h"
 #include "engine/parameters/ParameterCurves.h"
@@ -134,8 +135,8 @@ void PhaserViewContainer::mouseDown(const juce::MouseEvent& e)
     dragging = LeftButtonGesture::isLeftButtonPress(e) && frequencyStateParameter != nullptr;
     if (!dragging)
         return;
-    if (valueTreeState != nullptr && valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    if (valueTreeState != nullptr)
+        UndoSteps::beginNew(*valueTreeState);
     dragStartPosition = e.getEventRelativeTo(this).getPosition();
     dragStartPitch = frequencyToPitch(plainValueOf(*frequencyStateParameter));
 }

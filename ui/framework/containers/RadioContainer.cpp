@@ -1,4 +1,5 @@
 #include "ui/framework/containers/RadioContainer.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/ControlRules.h"
@@ -58,8 +59,8 @@ void RadioContainer::addButton(const juce::String& text, int value)
 
 void RadioContainer::optionClicked(juce::ToggleButton& button, int value)
 {
-    if (state != nullptr && state->undoManager != nullptr)
-        state->undoManager->beginNewTransaction();
+    if (state != nullptr)
+        UndoSteps::beginNew(*state);
     // The radio group switches the other buttons off with click notifications; only the
     // clicked one, which is pressed or under the mouse, writes.
     if (button.getState() == juce::Button::buttonNormal || hostParameter == nullptr)

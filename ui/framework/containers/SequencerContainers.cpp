@@ -1,4 +1,5 @@
 #include "ui/framework/containers/SequencerContainers.h"
+#include "engine/processor/UndoSteps.h"
 
 #include "engine/parameters/Parameter.h"
 #include "ui/framework/HostParameterWrite.h"
@@ -78,8 +79,7 @@ void StepSequencerStep::mouseDown(const juce::MouseEvent& e)
     UIContainer::mouseDown(e);
     if (hostParameter == nullptr || !gesture.begin(e))
         return;
-    if (valueTreeState->undoManager != nullptr)
-        valueTreeState->undoManager->beginNewTransaction();
+    UndoSteps::beginNew(*valueTreeState);
     moved = false;
     pressY = e.getEventRelativeTo(this).getPosition().y;
     wasOn = plainValueOf(*hostParameter) > hostParameter->getNormalisableRange().start;

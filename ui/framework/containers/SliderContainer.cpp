@@ -46,7 +46,7 @@ void SliderContainer::attach(juce::AudioProcessorValueTreeState& state)
     if (parameter == nullptr)
         return;
     if (auto* hostParameter = state.getParameter(juce::String(parameter->name)))
-        attachment = std::make_unique<SliderAttachment>(*hostParameter, *slider, state.undoManager);
+        attachment = std::make_unique<SliderAttachment>(*hostParameter, *slider, &state);
 
     processor = dynamic_cast<PluginProcessor*>(&state.processor);
     if (processor == nullptr)
