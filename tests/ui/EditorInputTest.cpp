@@ -277,7 +277,24 @@ TEST_F(ProductEditorFixture, SpotsTheWindowTestDrivesLieOnTheirControls)
         SCOPED_TRACE(row);
         expectAt(spots::presetRow(row), list);
         EXPECT_EQ(rowAt(spots::presetRow(row)), topRow + row);
+        // The background spot lies on the row, beside its star and name.
+        expectAt(spots::presetRowBackground(row), list);
+        EXPECT_EQ(rowAt(spots::presetRowBackground(row)), topRow + row);
+        if (auto* item = list.getComponentForRowNumber(topRow + row))
+        {
+            for (auto* child : item->getChildren())
+            {
+                EXPECT_FALSE(editor->getLocalArea(child, child->getLocalBounds())
+                                 .contains(spots::presetRowBackground(row).x, spots::presetRowBackground(row).y))
+                    << describe(*child);
+            }
+        }
     }
+    auto& folders = *browser().directoryList;
+    expectAt(spots::userDirectory, folders);
+    const auto userRow = folders.getLocalPoint(editor.get(), juce::Point<int>(spots::userDirectory.x, spots::userDirectory.y));
+    EXPECT_EQ(folders.getRowContainingPosition(userRow.x, userRow.y),
+              browser().directoryModel->indexOf(processor->presetManager->userDirectory));
 
     // A dialog's background spot lies on the dialog itself, on none of its children.
     const auto expectOnBackground = [this](const spots::Spot& spot, juce::Component& dialog) {

@@ -570,3 +570,193 @@ TEST_F(EditorInputWindow, SecondClickOnAQuestionsButtonReachesNothing)
         EXPECT_TRUE(snapshot().values == before.values) << "the second click loaded a preset: " << changes(before, snapshot());
     }
 }
+
+// A presets folder that another program changes while the browser is open. User presets
+// ALPHA, BETA and GAMMA, each of its own sound, listed under USER; one loaded from its row;
+// then a file removed or overwritten with random bytes behind the module's back, and the
+// damaged preset's row or the header's next arrow clicked. A load that fails leaves the
+// preset in use and its row highlighted, and the arrow steps on past it; DELETE and its
+// confirm then remove the file of the highlighted preset, and only that.
+namespace
+{
+enum class Damage
+{
+    removed,
+    randomBytes
+};
+
+struct SharedFolderCase
+{
+    const char* name;
+    const char* start;
+    const char* damaged;
+    Damage damage;
+    bool nextArrow;        // otherwise the damaged preset's row is clicked
+    const char* expected;  // in use and highlighted afterwards, and what DELETE removes
+    int expectedRow;       // its row once the list was read again from the folder
+};
+
+void PrintTo(const SharedFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class SharedFolderWindow : public EditorInputWindow, public ::testing::WithParamInterface<SharedFolderCase>
+{
+protected:
+    static constexpr const char* names[] = { "ALPHA", "BETA", "GAMMA" };
+
+    // The rows of the preset list on screen that show the highlight.
+    std::vector<int> highlightedRows() const
+    {
+        const auto screen = captureScreen({ input->origin().x, input->origin().y, spots::editorWidth, spots::editorHeight });
+        std::vector<int> rows;
+        for (int row = 0; row < spots::presetRowCount && screen.isValid(); ++row)
+        {
+            const auto spot = spots::presetRowBackground(row);
+            const auto pixel = screen.getPixelAt(spot.x, spot.y);
+            if (std::abs(pixel.getRed() - 0x00) <= 8 && std::abs(pixel.getGreen() - 0xb8) <= 8
+                && std::abs(pixel.getBlue() - 0xf8) <= 8)
+                rows.push_back(row);
+        }
+        return rows;
+    }
+
+    static juce::String describeRows(const std::vector<int>& rows)
+    {
+        juce::StringArray text;
+        for (const int row : rows)
+            text.add(juce::String(row));
+        return "{" + text.joinIntoString(", ") + "}";
+    }
+
+    static juce::MemoryBlock contents(const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData(bytes);
+        return bytes;
+    }
+};
+} // namespace
+
+TEST_P(SharedFolderWindow, ARefusedLoadLeavesThePresetInUseHighlightedForDelete)
+{
+    const auto& c = GetParam();
+    input->click(spots::presetName);
+    for (const auto* name : names)
+    {
+        input->click(spots::randomise);
+        ASSERT_NO_FATAL_FAILURE(saveAsUserPreset(name));
+    }
+    input->click(spots::userDirectory);
+    const int startRow = juce::StringArray(names, 3).indexOf(c.start);
+    input->click(spots::presetRow(startRow));
+    ASSERT_TRUE(eventually([&] { return presetName() == c.start && highlightedRows() == std::vector<int> { startRow }; }))
+        << c.start << " not loaded from its row: " << presetName() << ", rows " << describeRows(highlightedRows());
+
+    // Another program acts on the folder.
+    const auto folder = userPresetFile(c.start).getParentDirectory();
+    const auto damaged = folder.getChildFile(juce::String(c.damaged) + ".qpzset");
+    if (c.damage == Damage::removed)
+    {
+        ASSERT_TRUE(damaged.deleteFile());
+    }
+    else
+    {
+        juce::Random random { 33 };
+        juce::MemoryBlock bytes { 600 };
+        random.fillBitsRandomly(bytes.getData(), bytes.getSize());
+        ASSERT_TRUE(damaged.replaceWithData(bytes.getData(), bytes.getSize()));
+    }
+    const auto damagedBytes = contents(damaged);
+    const auto before = snapshot();
+
+    input->click(c.nextArrow ? spots::nextPreset : spots::presetRow(2));
+    EXPECT_TRUE(eventually([&] { return presetName() == c.expected; })) << "in use: " << presetName();
+    EXPECT_TRUE(eventually([&] { return highlightedRows() == std::vector<int> { c.expectedRow }; }))
+        << "highlighted rows " << describeRows(highlightedRows()) << ", " << c.expected << " is row " << c.expectedRow;
+    if (!c.nextArrow)
+    {
+        EXPECT_TRUE(snapshot() == before) << "the refused load changed: " << changes(before, snapshot());
+    }
+    EXPECT_EQ(presetFiles(), before.presetFiles);
+    EXPECT_EQ(contents(damaged), damagedBytes) << c.damaged << "'s file was touched";
+    picture(juce::String("refused-load-") + (c.nextArrow ? "next-arrow" : "row-click") + "-"
+            + (c.damage == Damage::removed ? "removed" : "random-bytes"));
+
+    // DELETE acts on the highlighted preset, the one in use.
+    input->click(spots::deleteButton);
+    input->click(spots::questionConfirm);
+    auto expectedFiles = before.presetFiles;
+    expectedFiles.removeString(juce::String(c.expected) + ".qpzset");
+    EXPECT_TRUE(eventually([&] { return presetFiles() == expectedFiles; }))
+        << "files: " << presetFiles().joinIntoString(", ") << "; expected " << expectedFiles.joinIntoString(", ");
+    EXPECT_EQ(contents(damaged), damagedBytes) << c.damaged << "'s file was touched";
+    for (const auto* name : names)
+        EXPECT_NE(presetName(), name) << "the state names a preset as current after the delete";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Browser, SharedFolderWindow,
+    ::testing::Values(SharedFolderCase { "row of a removed file", "BETA", "GAMMA", Damage::removed, false, "BETA", 1 },
+                      SharedFolderCase { "row of a file of random bytes", "BETA", "GAMMA", Damage::randomBytes, false,
+                                         "BETA", 1 },
+                      SharedFolderCase { "next arrow over a removed file", "ALPHA", "BETA", Damage::removed, true, "GAMMA",
+                                         1 }),
+    [](const auto& testInfo) { return juce::String(testInfo.param.name).removeCharacters(" -").toStdString(); });
+
+// SAVE AS when a plain file stands where the presets folder should be: the dialog stays
+// open and says why in one red line, nothing is written, and CANCEL closes it.
+TEST_F(EditorInputWindow, RefusedSaveAsKeepsTheDialogOpenAndSaysWhy)
+{
+    input->click(spots::presetName);
+    ASSERT_NO_FATAL_FAILURE(saveAsUserPreset("KEEP"));
+    const auto folder = userPresetFile("KEEP").getParentDirectory();
+    const auto aside = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("presets-aside");
+    ASSERT_TRUE(folder.moveFileTo(aside));
+    const juce::ScopeGuard restore { [&] {
+        folder.deleteFile();
+        aside.moveFileTo(folder);
+    } };
+    ASSERT_TRUE(folder.replaceWithText("not a folder"));
+    input->click(spots::randomise);  // a sound not saved anywhere yet
+    const auto before = snapshot();
+
+    // Red pixels on the save-as dialog's panel: its refusal line.
+    const auto refusalLineShown = [this] {
+        const auto panel = captureScreen({ input->origin().x + 280, input->origin().y + 125, 560, 250 });
+        int red = 0;
+        for (int y = 0; y < panel.getHeight(); ++y)
+            for (int x = 0; x < panel.getWidth(); ++x)
+            {
+                const auto pixel = panel.getPixelAt(x, y);
+                // The line's colour, also where its thin strokes blend into the panel's.
+                red += pixel.getRed() > 0x90 && pixel.getRed() > pixel.getGreen() + 0x40
+                               && pixel.getRed() > pixel.getBlue() + 0x40
+                           ? 1
+                           : 0;
+            }
+        return red > 30;
+    };
+
+    input->click(spots::saveAsButton);
+    input->key("ctrl+a");
+    input->type("REFUSED");
+    ASSERT_FALSE(refusalLineShown()) << "a refusal before anything was refused";
+    input->key("Return");
+    EXPECT_TRUE(eventually(refusalLineShown)) << "no refusal line on the save-as dialog";
+    picture("save-as-refused-presets-folder-is-a-file");
+    // The sound stays and no file is written. (KEEP, whose folder is gone, is no longer the
+    // preset in use: the list was read again.)
+    const auto nothingWritten = [&] {
+        const auto now = snapshot();
+        EXPECT_TRUE(now.values == before.values) << changes(before, now);
+        EXPECT_EQ(now.presetFiles, before.presetFiles);
+        EXPECT_TRUE(folder.existsAsFile() && folder.loadFileAsString() == "not a folder");
+    };
+    nothingWritten();
+
+    // Asked again, it refuses again; CANCEL closes the dialog with nothing written.
+    input->click(spots::saveAsSave);
+    EXPECT_TRUE(refusalLineShown());
+    input->click(spots::saveAsCancel);
+    EXPECT_TRUE(eventually([&] { return !refusalLineShown(); })) << "the dialog did not close";
+    nothingWritten();
+}

@@ -42,6 +42,11 @@ constexpr Spot deleteButton { "DELETE", 702, 475 };
 constexpr Spot doneButton { "DONE", 982, 475 };
 constexpr int presetRowCount = 8;
 constexpr Spot presetRow(int row) { return { "preset row", 760, 119 + 40 * row }; }
+// Beside a preset row's name and star, where only the row's background shows: the
+// highlight's colour there tells which row is selected.
+constexpr Spot presetRowBackground(int row) { return { "preset row's background", 1000, 119 + 40 * row }; }
+// The folder list beside it, rows of the same height: ALL, then USER.
+constexpr Spot userDirectory { "USER in the folder list", 200, 159 };
 
 // The question that DELETE and SAVE ask; its confirm button lies over the preset list's
 // sixth row, the background spot on its panel beside the message and the buttons.
