@@ -325,7 +325,7 @@ void PluginProcessor::parameterChanged(const juce::String& parameterId, float ne
             changed = kernel->getParameterValue(parameter->id) != newValue;
             kernel->setParameter(parameter->id, newValue, kernel->minimumRampLength.load());
             // Written after its correction was queued: this write is the one that counts.
-            if (! isQueuedChangeSend())
+            if (! queuedChangeSends.isCurrentThread())
                 pendingParameterChanges.drop(parameter->id);
         }
 
@@ -345,28 +345,6 @@ bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
     return pendingParameterChanges.queue(index, value, guardIndex);
 }
 
-// Marks the parameter writes this thread makes while it lives as sends of queued values.
-class PluginProcessor::ScopedQueuedChangeSends
-{
-public:
-    explicit ScopedQueuedChangeSends(PluginProcessor& p) : owner(p)
-    {
-        owner.queuedChangeSender.store(juce::Thread::getCurrentThreadId());
-    }
-    ~ScopedQueuedChangeSends() { owner.queuedChangeSender.store(nullptr); }
-    ScopedQueuedChangeSends(const ScopedQueuedChangeSends&) = delete;
-    ScopedQueuedChangeSends& operator=(const ScopedQueuedChangeSends&) = delete;
-
-private:
-    PluginProcessor& owner;
-};
-
-bool PluginProcessor::isQueuedChangeSend() const noexcept
-{
-    const auto thread = queuedChangeSender.load();
-    return thread != nullptr && thread == juce::Thread::getCurrentThreadId();
-}
-
 std::optional<float> PluginProcessor::reviseQueuedChange(int, float queuedValue)
 {
     return queuedValue;
@@ -375,7 +353,7 @@ std::optional<float> PluginProcessor::reviseQueuedChange(int, float queuedValue)
 template <typename Stop, typename Send>
 void PluginProcessor::sendQueuedChanges(Stop&& stop, Send&& send)
 {
-    const ScopedQueuedChangeSends sending(*this);
+    const ThreadMark::Scope sending(queuedChangeSends);
     pendingParameterChanges.drain(
         [&](int index, float queuedValue)
         {
@@ -435,27 +413,7 @@ void PluginProcessor::applyQueuedChangesInBlock()
                       { parameter.setValueNotifyingHost(parameter.convertTo0to1(value)); });
 }
 
-// Marks the changes this thread makes while it lives as settled (see isSettledChange).
-class PluginProcessor::ScopedSettledChanges
-{
-public:
-    explicit ScopedSettledChanges(PluginProcessor& p) : owner(p)
-    {
-        owner.settledChangesThread.store(juce::Thread::getCurrentThreadId());
-    }
-    ~ScopedSettledChanges() { owner.settledChangesThread.store(nullptr); }
-    ScopedSettledChanges(const ScopedSettledChanges&) = delete;
-    ScopedSettledChanges& operator=(const ScopedSettledChanges&) = delete;
-
-private:
-    PluginProcessor& owner;
-};
-
-bool PluginProcessor::isSettledChange() const noexcept
-{
-    const auto thread = settledChangesThread.load();
-    return thread != nullptr && thread == juce::Thread::getCurrentThreadId();
-}
+bool PluginProcessor::isSettledChange() const noexcept { return settledChanges.isCurrentThread(); }
 
 void PluginProcessor::randomiseParameters()
 {
@@ -464,7 +422,7 @@ void PluginProcessor::randomiseParameters()
     // threshold never above its above one) but they are assigned one by one, and a rule
     // answering a half-assigned pair would queue a correction that overwrites a drawn value
     // later, outside this undo step; nor does randomising edit a band that a rule would show.
-    const ScopedSettledChanges settled(*this);
+    const ThreadMark::Scope settled(settledChanges);
 
     for (const auto& [parameter, value] : kernel->randomiseParameters())
     {
@@ -489,14 +447,14 @@ bool PluginProcessor::undo()
     // The step holds the corrections its action set off; answering the values on their way
     // back would queue new ones after the step, where no undo reaches them.
     UndoSteps::settle(valueTreeState);
-    const ScopedSettledChanges settled(*this);
+    const ThreadMark::Scope settled(settledChanges);
     return undoManager.undo();
 }
 
 bool PluginProcessor::redo()
 {
     UndoSteps::settle(valueTreeState);
-    const ScopedSettledChanges settled(*this);
+    const ThreadMark::Scope settled(settledChanges);
     return undoManager.redo();
 }
 

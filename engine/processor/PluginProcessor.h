@@ -199,8 +199,32 @@ protected:
     void saveFavouritesOnClose();
 
 private:
-    class ScopedSettledChanges;
-    class ScopedQueuedChangeSends;
+    // The thread doing one kind of work while a Scope of it lives, null while none is;
+    // asked from any thread.
+    class ThreadMark
+    {
+    public:
+        bool isCurrentThread() const noexcept
+        {
+            const auto marked = thread.load();
+            return marked != nullptr && marked == juce::Thread::getCurrentThreadId();
+        }
+
+        class Scope
+        {
+        public:
+            explicit Scope(ThreadMark& m) : mark(m) { mark.thread.store(juce::Thread::getCurrentThreadId()); }
+            ~Scope() { mark.thread.store(nullptr); }
+            Scope(const Scope&) = delete;
+            Scope& operator=(const Scope&) = delete;
+
+        private:
+            ThreadMark& mark;
+        };
+
+    private:
+        std::atomic<juce::Thread::ThreadID> thread { nullptr };
+    };
 
     // Whether the parameter change being reported needs no correction: a randomise assigns
     // values drawn in order, an undo or redo brings back values as an action and its
@@ -209,12 +233,11 @@ private:
     bool isSettledChange() const noexcept;
 
     int openEditors = 0;
-    // The thread assigning settled values (see isSettledChange), null while none is.
-    std::atomic<juce::Thread::ThreadID> settledChangesThread { nullptr };
-    // The thread sending queued values, null while none is. Any other write of a parameter
-    // is a later, explicit one and drops what is still queued for it; these are not.
-    std::atomic<juce::Thread::ThreadID> queuedChangeSender { nullptr };
-    bool isQueuedChangeSend() const noexcept;
+    // The thread assigning settled values (see isSettledChange).
+    ThreadMark settledChanges;
+    // The thread sending queued values. Any other write of a parameter is a later, explicit
+    // one and drops what is still queued for it; these are not.
+    ThreadMark queuedChangeSends;
     // Drains the queue through send(parameter, value) with every value revised first
     // (see reviseQueuedChange); stop (checked before each) keeps the rest pending.
     template <typename Stop, typename Send>
