@@ -38,13 +38,16 @@ PresetIdentity PresetIdentity::of(const Preset& preset)
     return identity;
 }
 
-bool PresetIdentity::matches(const Preset& preset) const
+bool PresetIdentity::matchesInAnyPack(const Preset& preset) const
 {
     if (preset.name != name)
         return false;
-    if (! isKnownKind(kind))
-        return true;
-    if (kindText(preset.kind) != kind)
+    return ! isKnownKind(kind) || kindText(preset.kind) == kind;
+}
+
+bool PresetIdentity::matches(const Preset& preset) const
+{
+    if (! matchesInAnyPack(preset))
         return false;
-    return ! hasPack(preset.kind) || (preset.directory != nullptr && preset.directory->name == pack);
+    return ! isKnownKind(kind) || ! hasPack(preset.kind) || (preset.directory != nullptr && preset.directory->name == pack);
 }

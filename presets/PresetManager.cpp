@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <unordered_set>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -54,17 +55,17 @@ std::vector<std::pair<juce::File, juce::String>> presetFilesIn(const juce::File&
     auto files = folder.findChildFiles(visibleFiles, false, "*");
     std::sort(files.begin(), files.end(),
               [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
-    juce::StringArray names;
+    std::unordered_set<juce::String> names;
     for (const auto& file : files)
     {
         const auto fileName = file.getFileName();
         if (extension.isEmpty() || ! fileName.endsWith(suffix))
             continue;
         const auto name = fileName.dropLastCharacters(suffix.length());
-        if (! PresetManager::isValidPresetName(name) || names.contains(PresetObject::upperCaseName(name))
+        if (! PresetManager::isValidPresetName(name) || names.count(PresetObject::upperCaseName(name)) != 0
             || ! OutsideFile::isRegularFile(file))
             continue;
-        names.add(PresetObject::upperCaseName(name));
+        names.insert(PresetObject::upperCaseName(name));
         found.emplace_back(file, name);
     }
     return found;
@@ -273,7 +274,15 @@ juce::File PresetManager::getLegacyFolder() const
     return isFolder(path) ? juce::File(path) : juce::File();
 }
 
-void PresetManager::rereadUserPresets() { refreshUserPresets(); }
+void PresetManager::rereadUserPresets()
+{
+    const bool wasListed = getCurrentPreset() != nullptr;
+    refreshUserPresets();
+    // The preset in use lost its file: its values belong to no preset that can be loaded
+    // again, which the header and the host state show, still under its name.
+    if (wasListed && getCurrentPreset() == nullptr)
+        modified = true;
+}
 
 void PresetManager::refreshUserPresets()
 {
@@ -305,15 +314,15 @@ void PresetManager::refreshUserPresets()
     const auto folder = getPresetsFolder();
     if (folder != juce::File())
     {
-        juce::StringArray names;
+        std::unordered_set<juce::String> names;
         for (const auto& [file, fileName] : presetFilesIn(folder, juce::String(extension)))
             if (auto categories = categoriesOf(file))
             {
-                names.add(PresetObject::upperCaseName(fileName));
+                names.insert(PresetObject::upperCaseName(fileName));
                 found.push_back({ file, PresetObject::upperCaseName(fileName), std::move(*categories) });
             }
         for (const auto& [file, fileName] : presetFilesIn(getLegacyFolder(), juce::String(extension)))
-            if (! names.contains(PresetObject::upperCaseName(fileName)))
+            if (names.count(PresetObject::upperCaseName(fileName)) == 0)
                 if (auto categories = categoriesOf(file))
                     found.push_back({ file, PresetObject::upperCaseName(fileName), std::move(*categories) });
     }
@@ -321,14 +330,15 @@ void PresetManager::refreshUserPresets()
 
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
-        // The current and requested presets are found again by path: the old objects go.
-        const auto pathOf = [](const Preset* p) {
-            return p != nullptr && p->kind == PresetKind::user ? p->filePath : juce::String();
-        };
-        const auto currentPath = pathOf(currentPreset);
-        const auto requestedPath = pathOf(requestedPreset);
-        const bool currentIsUser = currentPath.isNotEmpty();
-        const bool requestedIsUser = requestedPath.isNotEmpty();
+        // The current and requested presets are found again by identity: the old objects go,
+        // and one name is one file, whatever the case of the file's name is now.
+        const bool currentIsUser = currentPreset != nullptr ? currentPreset->kind == PresetKind::user
+                                                            : missingPresetInUse.isUserPreset();
+        const auto inUse = presetInUse();
+        const auto inUseCategories = currentPreset != nullptr ? currentPreset->categories : missingPresetCategories;
+        const auto requested = requestedPreset != nullptr && requestedPreset->kind == PresetKind::user
+                                   ? std::optional<PresetIdentity>(PresetIdentity::of(*requestedPreset))
+                                   : std::nullopt;
 
         std::vector<Preset*> kept;
         kept.reserve(presets.size() + found.size());
@@ -345,16 +355,35 @@ void PresetManager::refreshUserPresets()
             presets.push_back(createUserPreset(entry.file, entry.name, userDirectory, std::move(entry.categories)));
         std::stable_sort(presets.begin(), presets.end(), comparePresets);
 
-        const auto findByPath = [this](const juce::String& path) -> Preset* {
+        const auto findUserPreset = [this](const PresetIdentity& identity) -> Preset* {
             for (auto* preset : presets)
-                if (preset->kind == PresetKind::user && preset->filePath == path)
+                if (preset->kind == PresetKind::user && identity.matches(*preset))
                     return preset;
             return nullptr;
         };
+        if (requested.has_value())
+            requestedPreset = findUserPreset(*requested);
         if (currentIsUser)
-            currentPreset = findByPath(currentPath);
-        if (requestedIsUser)
-            requestedPreset = findByPath(requestedPath);
+        {
+            const bool wasListed = currentPreset != nullptr;
+            currentPreset = findUserPreset(inUse);
+            if (currentPreset != nullptr)
+            {
+                missingPresetInUse = {};
+                missingPresetCategories.clear();
+                if (! wasListed)
+                {
+                    // Its file is back: the list shows it as the preset in use again.
+                    if (requestedPreset == nullptr)
+                        requestedPreset = currentPreset;
+                    presetChanged = true;
+                }
+            }
+            else if (wasListed)
+            {
+                keepMissingPresetInUse(inUse, inUseCategories);
+            }
+        }
     }
 
     presetListChanged = true;
@@ -424,6 +453,25 @@ void PresetManager::setCurrentAndRequested(Preset* current, Preset* requested)
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     currentPreset = current;
     requestedPreset = requested;
+    missingPresetInUse = {};
+    missingPresetCategories.clear();
+}
+
+PresetIdentity PresetManager::presetInUse() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return currentPreset != nullptr ? PresetIdentity::of(*currentPreset) : missingPresetInUse;
+}
+
+void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories)
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    currentPreset = nullptr;
+    if (requestedPreset != nullptr && identity.matches(*requestedPreset))
+        requestedPreset = nullptr;
+    missingPresetInUse = std::move(identity);
+    missingPresetCategories = std::move(categories);
+    presetChanged = true;
 }
 
 bool PresetManager::selectPresetByName(juce::String name, bool load)
@@ -438,8 +486,7 @@ bool PresetManager::selectPresetByName(juce::String name, bool load)
         found = *it;
         if (! load)
         {
-            currentPreset = found;
-            requestedPreset = found;
+            setCurrentAndRequested(found, found);
             return true;
         }
     }
@@ -467,29 +514,37 @@ void PresetManager::loadDefaultPreset()
         selectPresetByName(wanted, true);
 }
 
-bool PresetManager::selectPreset(const PresetIdentity& identity)
+bool PresetManager::restorePresetInUse(const PresetIdentity& identity)
 {
     auto wanted = identity;
     wanted.name = PresetObject::upperCaseName(identity.name);
-    const std::lock_guard<std::recursive_mutex> guard(listLock);
-    const auto it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return wanted.matches(*p); });
-    if (it == presets.end())
+    if (wanted.isEmpty())
         return false;
-    currentPreset = *it;
-    requestedPreset = *it;
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    presetChanged = true;
+    auto it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return wanted.matches(*p); });
+    if (it == presets.end())
+        it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return wanted.matchesInAnyPack(*p); });
+    if (it == presets.end())
+    {
+        keepMissingPresetInUse(wanted, {});
+        requestedPreset = nullptr;
+        // No preset holds these values any more: the header and the next saved state say so.
+        modified = true;
+        return false;
+    }
+    setCurrentAndRequested(*it, *it);
     return true;
 }
 
-PresetIdentity PresetManager::getCurrentPresetIdentity() const
-{
-    const std::lock_guard<std::recursive_mutex> guard(listLock);
-    return currentPreset != nullptr ? PresetIdentity::of(*currentPreset) : PresetIdentity();
-}
+PresetIdentity PresetManager::getCurrentPresetIdentity() const { return presetInUse(); }
 
-juce::String PresetManager::getCurrentPresetName() const
+juce::String PresetManager::getCurrentPresetName() const { return presetInUse().name; }
+
+std::vector<juce::String> PresetManager::getCurrentPresetCategories() const
 {
     const std::lock_guard<std::recursive_mutex> guard(listLock);
-    return currentPreset != nullptr ? currentPreset->name : juce::String();
+    return currentPreset != nullptr ? currentPreset->categories : missingPresetCategories;
 }
 
 Preset* PresetManager::getCurrentPreset() const
@@ -604,34 +659,21 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
         setCurrentAndRequested(saved, saved);
         presetChanged = true;
     }
-    else if (wasModified)
-        modified = true;  // written, but not listed: nothing current holds these values
+    else if (wasModified || getCurrentPreset() == nullptr)
+        modified = true;  // written, but not listed: nothing in the list holds these values
     return true;
 }
 
 juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce::File& folder) const
 {
-    // The file a user preset of this name was read from, whatever its case.
+    // What the folder holds now, not what the list was read from: another program or
+    // instance may have renamed, removed or written the file since. One name is one file,
+    // whatever its case: the one the list would show (the first in file-name order).
     const auto wanted = PresetObject::upperCaseName(name);
-    {
-        const std::lock_guard<std::recursive_mutex> guard(listLock);
-        for (const auto* preset : presets)
-            if (preset->kind == PresetKind::user && preset->name == wanted
-                && juce::File(preset->filePath).getParentDirectory() == folder)
-                return juce::File(preset->filePath);
-    }
-    // A file another program or instance wrote since the list was read: one name is one
-    // file, so it is the one a save replaces.
-    const auto suffix = "." + juce::String(extension);
-    for (const auto& file : folder.findChildFiles(visibleFiles, false, "*"))
-    {
-        const auto fileName = file.getFileName();
-        if (fileName.endsWith(suffix)
-            && PresetObject::upperCaseName(fileName.dropLastCharacters(suffix.length())) == wanted
-            && OutsideFile::isRegularFile(file))
+    for (const auto& [file, fileName] : presetFilesIn(folder, juce::String(extension)))
+        if (PresetObject::upperCaseName(fileName) == wanted)
             return file;
-    }
-    return folder.getChildFile(name + suffix);
+    return folder.getChildFile(name + "." + juce::String(extension));
 }
 
 bool PresetManager::overwritesUserPreset(const juce::String& name) const

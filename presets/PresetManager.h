@@ -31,11 +31,15 @@ class PresetManagerDelegate;
 //  - message thread: every operation, and the only thread that changes the two lists;
 //  - the category scan's worker: works on a snapshot of file paths and writes presets'
 //    categories under listLock, looking each preset up again by its path;
-//  - any thread: the four flags (atomics), getCurrentPresetName, getCurrentPreset,
-//    getRequestedPreset, getCategories, and selectPresetByName without a load (a host may
+//  - any thread: the four flags (atomics), the getters of the current and requested presets,
+//    getCategories, restorePresetInUse and selectPresetByName without a load (a host may
 //    restore its state on a thread of its own). The current and requested presets change
 //    under listLock; code on other threads than the message thread reads them through the
 //    getters.
+//
+// The preset in use is held by identity beside the entry it resolves to: a re-read of the
+// folder, a vanished file or a restore leave its name, so the header, the host state and a
+// question of the browser keep naming the preset the values came from.
 // Readers of `categories` other than this class use getCategories.
 class PresetManager : public PresetDirectoryDelegate
 {
@@ -68,9 +72,12 @@ public:
     // The first preset whose name equals name upper-cased; loads it or only selects it.
     // Without a load, any thread.
     bool selectPresetByName(juce::String name, bool load);
-    // Makes the first preset that identity matches (its name upper-cased) current and
-    // requested without loading it; false and nothing changes when none does. Any thread.
-    bool selectPreset(const PresetIdentity& identity);
+    // A host restore: makes the preset the state names current and requested without loading
+    // it: the one identity matches (its name upper-cased), else one of its name and kind in
+    // another pack. When none does, that preset stays the one in use by its identity, marked
+    // modified, so the header and the next saved state still name it; false then. An empty
+    // name changes nothing. Any thread.
+    bool restorePresetInUse(const PresetIdentity& identity);
 
     // The presets that pass the directory, category and search filters, in list order.
     std::vector<Preset*> getVisiblePresets() const;
@@ -107,10 +114,14 @@ public:
     // Message thread: blocks until the background category scan has ended.
     void waitForCategoryScan();
 
-    // Any thread.
+    // Any thread. The preset in use: the current preset, or the one whose values the processor
+    // holds although the list no longer has it (its file went, or a restored state named a
+    // preset this machine lacks). Empty when there is none.
     juce::String getCurrentPresetName() const;
-    // Empty when no preset is current.
     PresetIdentity getCurrentPresetIdentity() const;
+    // The preset in use's categories, also once it left the list.
+    std::vector<juce::String> getCurrentPresetCategories() const;
+    // The listed preset in use, or null.
     Preset* getCurrentPreset() const;
     Preset* getRequestedPreset() const;
     std::vector<juce::String> getCategories(const Preset* preset) const;
@@ -168,14 +179,18 @@ protected:
 private:
     juce::File getPresetsFolder() const;
     juce::File getLegacyFolder() const;
-    // The file a save under name writes: the file of the listed user preset of that name in
-    // folder, whatever its case, else <name>.<extension> there.
+    // The file a save under name writes: the file in folder that holds the name now, whatever
+    // its case, else <name>.<extension> there.
     juce::File userPresetFileFor(const juce::String& name, const juce::File& folder) const;
     void deleteLegacyPresetFiles(const juce::String& name) const;
     std::set<juce::String> favouriteLines() const;
     std::set<juce::String> userPresetFileNames() const;
     bool refuse(juce::String reason);
     void setCurrentAndRequested(Preset* current, Preset* requested);
+    // Under listLock: the preset in use, listed or not.
+    PresetIdentity presetInUse() const;
+    // Under listLock: the current preset left the list; it stays in use by its identity.
+    void keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories);
     void sortPresets();
     void loadDefaultPreset();
 
@@ -204,6 +219,11 @@ private:
     std::vector<std::future<void>> tasks;
 
     juce::String refusal;
+
+    // The preset in use while no listed preset holds it (under listLock); empty whenever
+    // currentPreset is set.
+    PresetIdentity missingPresetInUse;
+    std::vector<juce::String> missingPresetCategories;
 
     // What the last reading of the user folders found in each file (message thread), so that
     // reading again parses only what changed.

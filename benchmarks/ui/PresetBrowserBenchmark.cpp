@@ -1,6 +1,9 @@
-// Opening the preset browser over a user presets folder of 1,000 presets: the click on the
-// preset name, which reads the folder again (another instance may have changed it), hands
-// the list to the browser and paints the editor with the browser open. Headless.
+// Opening the preset browser over a user presets folder of 500, 1,000 and 5,000 presets: the
+// click on the preset name, which reads the folder again (another instance may have changed
+// it), hands the list to the browser and paints the editor with the browser open. Headless.
+// "per_preset" is the time per user preset, which should stay flat as the folder grows; the
+// "Touched" runs change every file's status before each opening (as a backup tool's chmod
+// does), so that every file is parsed again.
 
 #include "tests/ui/UiTestHarness.h"
 
@@ -13,16 +16,16 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace uitest;
 
 namespace
 {
-constexpr int userPresetCount = 1000;
-
 // A documents folder of its own with the user presets in it, removed afterwards.
 struct FolderOfUserPresets
 {
-    FolderOfUserPresets()
+    explicit FolderOfUserPresets(int userPresetCount)
     {
         root.createDirectory();
         PresetFolderRoots::overrideDocuments(root);
@@ -30,7 +33,7 @@ struct FolderOfUserPresets
         auto& manager = *processor->presetManager;
         if (! manager.savePresetAs("Preset 0000", { "mix" }))
             return;
-        const auto folder = juce::File(manager.getCurrentPreset()->filePath).getParentDirectory();
+        folder = juce::File(manager.getCurrentPreset()->filePath).getParentDirectory();
         const auto text = folder.getChildFile("Preset 0000.qpzset").loadFileAsString();
         for (int i = 1; i < userPresetCount; ++i)
             folder.getChildFile("Preset " + juce::String(i).paddedLeft('0', 4) + ".qpzset").replaceWithText(text);
@@ -42,13 +45,24 @@ struct FolderOfUserPresets
         root.deleteRecursively();
     }
 
+    // A new status time for every file, its contents unchanged.
+    void touchEveryFile()
+    {
+        mode = mode == 0644 ? 0664 : 0644;
+        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*.qpzset"))
+            ::chmod(file.getFullPathName().toRawUTF8(), mode);
+    }
+
     const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory)
                                 .getNonexistentChildFile("vantor-browser-benchmark", "", false);
+    juce::File folder;
+    mode_t mode = 0644;
 };
 
-void BM_PresetBrowserOpenOver1000UserPresets(benchmark::State& state)
+void openBrowser(benchmark::State& state, bool touchFilesFirst)
 {
-    const FolderOfUserPresets folder;
+    const auto userPresets = static_cast<int>(state.range(0));
+    FolderOfUserPresets folder { userPresets };
     Editor::ScopedDisplayWidth noDisplay { std::nullopt };
     auto processor = productProcessor();
     processor->presetManager->waitForCategoryScan();
@@ -67,6 +81,12 @@ void BM_PresetBrowserOpenOver1000UserPresets(benchmark::State& state)
     juce::Image image { juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true };
     for (auto _ : state)
     {
+        if (touchFilesFirst)
+        {
+            state.PauseTiming();
+            folder.touchEveryFile();
+            state.ResumeTiming();
+        }
         header.presetNameButton.triggerClick();
         pumpMessages();
         {
@@ -81,6 +101,13 @@ void BM_PresetBrowserOpenOver1000UserPresets(benchmark::State& state)
         pumpMessages();
         state.ResumeTiming();
     }
+    state.counters["per_preset"] =
+        benchmark::Counter(userPresets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PresetBrowserOpenOver1000UserPresets)->Unit(benchmark::kMillisecond);
+
+void BM_PresetBrowserOpen(benchmark::State& state) { openBrowser(state, false); }
+void BM_PresetBrowserOpenTouched(benchmark::State& state) { openBrowser(state, true); }
+
+BENCHMARK(BM_PresetBrowserOpen)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresetBrowserOpenTouched)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -99,10 +99,11 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     // Overwrites the mark that the listener set while the values were taken over.
     presetManager->modified.store(HostStateBlob::readFlag(xml->getStringAttribute(modifiedProperty)));
     // The stored preset becomes current without being loaded again: the very one it was
-    // when the state says which, otherwise the first of its name.
+    // when the state says which, otherwise the first of its name. One this machine lacks
+    // stays the preset in use by name, marked modified.
     PresetIdentity stored;
     stored.name = presetManager->presetName;
     stored.kind = xml->getStringAttribute(presetKindProperty);
     stored.pack = xml->getStringAttribute(presetPackProperty);
-    presetManager->selectPreset(stored);
+    presetManager->restorePresetInUse(stored);
 }

@@ -200,12 +200,14 @@ struct ScopedSystemRoot
     ScopedSystemRoot& operator=(const ScopedSystemRoot&) = delete;
 };
 
+juce::String describe(const PresetIdentity& identity)
+{
+    return identity.isEmpty() ? juce::String("none") : identity.kind + "/" + identity.pack + "/" + identity.name;
+}
+
 juce::String describe(const Preset* preset)
 {
-    if (preset == nullptr)
-        return "none";
-    const auto identity = PresetIdentity::of(*preset);
-    return identity.kind + "/" + identity.pack + "/" + identity.name;
+    return preset == nullptr ? juce::String("none") : describe(PresetIdentity::of(*preset));
 }
 
 Preset* findPreset(PresetManager& manager, const juce::String& kind, const juce::String& pack, const juce::String& name)
@@ -216,15 +218,38 @@ Preset* findPreset(PresetManager& manager, const juce::String& kind, const juce:
     return nullptr;
 }
 
-// The bytes the previous version writes: the same document without the preset's kind and pack.
-juce::MemoryBlock asPreviousVersionWrites(const juce::MemoryBlock& blob)
+// How the state came to the restoring instance.
+enum class Written
 {
+    asIs,
+    byPreviousVersion,  // the same document without the preset's kind and pack
+    underAnotherPack    // the pack as a version that named it otherwise wrote it
+};
+
+juce::MemoryBlock rewritten(const juce::MemoryBlock& blob, Written how)
+{
+    if (how == Written::asIs)
+        return blob;
     auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
-    xml->removeAttribute("PresetKind");
-    xml->removeAttribute("PresetPack");
-    juce::MemoryBlock older;
-    juce::AudioProcessor::copyXmlToBinary(*xml, older);
-    return older;
+    if (how == Written::byPreviousVersion)
+    {
+        xml->removeAttribute("PresetKind");
+        xml->removeAttribute("PresetPack");
+    }
+    else
+        xml->setAttribute("PresetPack", xml->getStringAttribute("PresetPack") + " 1.0");
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary(*xml, other);
+    return other;
+}
+
+juce::String attributesOf(const juce::MemoryBlock& blob)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    juce::String text;
+    for (const auto* name : { "PresetName", "HasPresetBeenModified", "PresetKind", "PresetPack" })
+        text << name << "=" << xml->getStringAttribute(name) << " ";
+    return text.trimEnd();
 }
 
 struct SessionRow
@@ -233,9 +258,11 @@ struct SessionRow
     bool packs;               // the pack-folder processor, else the product's own with its factory archive
     const char* userPreset;   // a user preset file of this name exists before any instance starts
     const char* sessionOn;    // "kind/pack/name" of the preset the session was saved on; empty: no session
-    bool previousVersion;     // the state as the previous version wrote it
+    bool edited;              // a value was moved after the load, before the session was saved
+    Written written;
     bool userFileGone;        // the user preset's file is removed before the session is opened
-    const char* expected;     // "kind/pack/name" current after the restore (or the start)
+    const char* expected;     // "kind/pack/name" in use after the restore (or the start)
+    bool listed;              // the preset in use is in the list (it has a file or an archive entry)
 };
 
 void PrintTo(const SessionRow& row, std::ostream* os) { *os << row.name; }
@@ -285,12 +312,13 @@ TEST_P(SessionPreset, RestoreKeepsTheSessionsPresetAndStartTakesFactoryInit)
         ASSERT_NE(preset, nullptr) << sessionOn;
         manager.loadPreset(preset);
         ASSERT_EQ(manager.getCurrentPreset(), preset);
-        // An edit after the load: the session holds a modified preset.
-        auto* edited = source->getParameters()[0];
-        edited->setValueNotifyingHost(edited->getValue() > 0.5f ? 0.2f : 0.8f);
+        if (row.edited)
+        {
+            auto* edited = source->getParameters()[0];
+            edited->setValueNotifyingHost(edited->getValue() > 0.5f ? 0.2f : 0.8f);
+        }
         source->getStateInformation(session);
-        if (row.previousVersion)
-            session = asPreviousVersionWrites(session);
+        session = rewritten(session, row.written);
     }
     if (row.userFileGone)
     {
@@ -302,12 +330,24 @@ TEST_P(SessionPreset, RestoreKeepsTheSessionsPresetAndStartTakesFactoryInit)
     if (session.getSize() > 0)
         target->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
 
-    EXPECT_EQ(describe(manager.getCurrentPreset()), row.expected);
-    EXPECT_EQ(manager.getRequestedPreset(), manager.getCurrentPreset());
-    // The header's name and mark: the current preset's name, modified as it was when saved.
     const juce::String expected(row.expected);
+    EXPECT_EQ(describe(manager.getCurrentPresetIdentity()), expected);
+    EXPECT_EQ(describe(manager.getCurrentPreset()), row.listed ? expected : juce::String("none"));
+    EXPECT_EQ(manager.getRequestedPreset(), manager.getCurrentPreset());
+    // The header's name and mark: the preset's name, modified as it was when saved, and
+    // always once no preset holds these values any more.
     EXPECT_EQ(manager.getCurrentPresetName(), expected.fromLastOccurrenceOf("/", false, false));
-    EXPECT_EQ(manager.modified.load(), session.getSize() > 0);
+    const bool modified = session.getSize() > 0 && (row.edited || ! row.listed);
+    EXPECT_EQ(manager.modified.load(), modified);
+
+    // The next save names that preset again, so a session keeps saying where it came from.
+    juce::MemoryBlock savedAgain;
+    target->getStateInformation(savedAgain);
+    juce::StringArray parts;
+    parts.addTokens(expected, "/", {});
+    const auto kind = parts[0] == "default" ? juce::String("default") : parts[0];
+    EXPECT_EQ(attributesOf(savedAgain), "PresetName=" + parts[2] + " HasPresetBeenModified=" + (modified ? "1" : "0")
+                                            + " PresetKind=" + kind + " PresetPack=" + parts[1]);
 
     // DELETE acts on the current preset: only a user preset's file may go.
     if (! expected.startsWith("user/") && ! row.userFileGone)
@@ -323,21 +363,28 @@ INSTANTIATE_TEST_SUITE_P(
     Sessions, SessionPreset,
     ::testing::Values(
         SessionRow { "FactoryPresetBesideUserPresetOfItsName", false, "KICK TIGHTENER", "factory/FACTORY/KICK TIGHTENER",
-                     false, false, "factory/FACTORY/KICK TIGHTENER" },
-        SessionRow { "UserPresetBesideFactoryPresetOfItsName", false, "KICK TIGHTENER", "user//KICK TIGHTENER", false,
-                     false, "user//KICK TIGHTENER" },
+                     true, Written::asIs, false, "factory/FACTORY/KICK TIGHTENER", true },
+        SessionRow { "UserPresetBesideFactoryPresetOfItsName", false, "KICK TIGHTENER", "user//KICK TIGHTENER", true,
+                     Written::asIs, false, "user//KICK TIGHTENER", true },
         SessionRow { "PreviousVersionStateChoosesByName", false, "KICK TIGHTENER", "factory/FACTORY/KICK TIGHTENER",
-                     true, false, "user//KICK TIGHTENER" },
-        SessionRow { "UserPresetWhoseFileIsGoneIsNotReplacedByAnother", false, "KICK TIGHTENER",
-                     "user//KICK TIGHTENER", false, true, "factory/FACTORY/INIT" },
-        SessionRow { "NewInstanceBesideUserInitStartsOnFactoryInit", false, "INIT", "", false, false,
-                     "factory/FACTORY/INIT" },
-        SessionRow { "PackPresetBesideUserAndOtherPackOfItsName", true, "PUNCH", "pack/WIDE/PUNCH", false, false,
-                     "pack/WIDE/PUNCH" },
-        SessionRow { "PreviousVersionPackStateChoosesByName", true, "PUNCH", "pack/WIDE/PUNCH", true, false,
-                     "user//PUNCH" },
-        SessionRow { "NewPackInstanceBesideUserInitStartsOnAPackInit", true, "INIT", "", false, false,
-                     "pack/DEEP/INIT" }),
+                     true, Written::byPreviousVersion, false, "user//KICK TIGHTENER", true },
+        SessionRow { "UserPresetWhoseFileIsGoneKeepsItsNameMarkedModified", false, "KICK TIGHTENER",
+                     "user//KICK TIGHTENER", true, Written::asIs, true, "user//KICK TIGHTENER", false },
+        SessionRow { "UneditedUserPresetWhoseFileIsGoneIsMarkedModified", false, "MYVOX", "user//MYVOX", false,
+                     Written::asIs, true, "user//MYVOX", false },
+        SessionRow { "FactoryPresetOfARenamedPackIsFoundByNameAmongFactoryPresets", false, "KICK TIGHTENER",
+                     "factory/FACTORY/KICK TIGHTENER", false, Written::underAnotherPack, false,
+                     "factory/FACTORY/KICK TIGHTENER", true },
+        SessionRow { "NewInstanceBesideUserInitStartsOnFactoryInit", false, "INIT", "", false, Written::asIs, false,
+                     "factory/FACTORY/INIT", true },
+        SessionRow { "PackPresetBesideUserAndOtherPackOfItsName", true, "PUNCH", "pack/WIDE/PUNCH", true, Written::asIs,
+                     false, "pack/WIDE/PUNCH", true },
+        SessionRow { "PreviousVersionPackStateChoosesByName", true, "PUNCH", "pack/WIDE/PUNCH", true,
+                     Written::byPreviousVersion, false, "user//PUNCH", true },
+        SessionRow { "PackPresetOfARenamedPackIsFoundByNameAmongPackPresets", true, "PUNCH", "pack/DEEP/PUNCH", false,
+                     Written::underAnotherPack, false, "pack/DEEP/PUNCH", true },
+        SessionRow { "NewPackInstanceBesideUserInitStartsOnAPackInit", true, "INIT", "", false, Written::asIs, false,
+                     "pack/DEEP/INIT", true }),
     [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 // Earlier versions take a state with the added attributes as they took any other: values,

@@ -689,14 +689,15 @@ TEST_F(BrowserFixture, RefusedSaveOrDeleteSaysWhy)
     EXPECT_EQ(selectedName(), "");
     EXPECT_FALSE(browser.saveButton->isEnabled());
     EXPECT_FALSE(browser.deleteButton->isEnabled());
-    EXPECT_EQ(header.presetNameButton.getButtonText(), name);
+    // Still in use under its name, marked as held by no preset file.
+    EXPECT_EQ(header.presetNameButton.getButtonText(), "*" + name);
     click(browser.confirmDialog->cancelButton);
 
     // A name the manager refuses, reaching the browser without the dialog's check.
     browser.save("bad/name", {});
     header.refresh();
     EXPECT_EQ(browser.saveAsDialog->refusal.getText(), "Not saved: the name cannot be a file name");
-    EXPECT_EQ(header.presetNameButton.getButtonText(), name);
+    EXPECT_EQ(header.presetNameButton.getButtonText(), "*" + name);
     EXPECT_EQ(editor.saves.back(), "bad/name");
 }
 
@@ -1738,5 +1739,268 @@ TEST(SharedPresetFolder, ARefusedSaveOrDeleteSaysWhyAndKeepsItsDialog)
         click(*s.browser.saveAsButton);
         EXPECT_EQ(refusalLine(*s.browser.saveAsDialog), "");
         click(s.browser.saveAsDialog->cancelButton);
+    }
+}
+
+namespace
+{
+// How many entries of the presets folder carry name, in any case (files and folders).
+int filesHolding(SharedFolder& s, const juce::String& name)
+{
+    int n = 0;
+    for (const auto& f : s.roots.presetsFolder().findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+        n += f.getFileNameWithoutExtension().toUpperCase() == name ? 1 : 0;
+    return n;
+}
+
+// What the host's next save records of the preset in use.
+juce::String recordedPreset(PluginProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation(blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    return xml->getStringAttribute("PresetName") + " " + xml->getStringAttribute("PresetKind") + " modified "
+         + xml->getStringAttribute("HasPresetBeenModified");
+}
+
+juce::String proposedSaveAsName(SharedFolder& s)
+{
+    click(*s.browser.saveAsButton);
+    const auto name = s.browser.saveAsDialog->nameField.getText();
+    click(s.browser.saveAsDialog->cancelButton);
+    return name;
+}
+} // namespace
+
+// SAVE's question stays open after a refusal; once what was in the way is gone, confirming
+// it again saves the preset it asked about (writing its file anew) and never another one,
+// whatever was saved under a new name before.
+TEST(SharedPresetFolder, ARetriedSaveWritesThePresetItAskedAboutAndNoOther)
+{
+    const auto folderInPlaceOfItsFile = [](SharedFolder& s) {
+        s.removeFile("BRAVO");
+        ASSERT_TRUE(s.file("BRAVO").createDirectory());
+    };
+    const auto removeThatFolder = [](SharedFolder& s) { ASSERT_TRUE(s.file("BRAVO").deleteRecursively()); };
+    const auto fileInPlaceOfPresetsFolder = [](SharedFolder& s) {
+        ASSERT_TRUE(s.roots.presetsFolder().moveFileTo(s.roots.root.getChildFile("moved")));
+        ASSERT_TRUE(s.roots.presetsFolder().replaceWithText("not a folder"));
+    };
+    const auto presetsFolderBack = [](SharedFolder& s) {
+        ASSERT_TRUE(s.roots.presetsFolder().deleteFile());
+        ASSERT_TRUE(s.roots.root.getChildFile("moved").moveFileTo(s.roots.presetsFolder()));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> block, unblock;
+        const char* refusal;
+        bool savedAsBefore;  // ECHO was saved under a new name before BRAVO was loaded
+    } cases[] = {
+        { "a folder in its file's place, after a save-as", folderInPlaceOfItsFile, removeThatFolder,
+          "Not saved: a folder of that name is in the way", true },
+        { "a folder in its file's place, no save-as before", folderInPlaceOfItsFile, removeThatFolder,
+          "Not saved: a folder of that name is in the way", false },
+        { "a file in place of the presets folder, after a save-as", fileInPlaceOfPresetsFolder, presetsFolderBack,
+          "Not saved: the presets folder cannot be created", true },
+        { "a file in place of the presets folder, no save-as before", fileInPlaceOfPresetsFolder, presetsFolderBack,
+          "Not saved: the presets folder cannot be created", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        // BRAVO was saved in another session: this one never saved under its name.
+        ASSERT_TRUE(s.manager.savePresetAs("BRAVO", { "hard" }));
+        click(s.header.presetNameButton);
+        click(s.header.presetNameButton);
+        if (c.savedAsBefore)
+            s.saveAs("Echo");
+        s.clickRow("BRAVO");
+        ASSERT_EQ(s.current(), "BRAVO");
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+        s.tick();
+        juce::MemoryBlock echoBefore;
+        s.file("Echo").loadFileAsData(echoBefore);
+
+        c.block(s);
+        s.confirm(*s.browser.saveButton);
+        s.tick();
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+        EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.refusal);
+
+        c.unblock(s);
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_TRUE(s.file("BRAVO").existsAsFile());
+        EXPECT_EQ(filesHolding(s, "BRAVO"), 1);
+        EXPECT_FLOAT_EQ(storedValues(s.file("BRAVO"))["InputGain"].getFloatValue(), -11.0f);
+        juce::MemoryBlock echoNow;
+        s.file("Echo").loadFileAsData(echoNow);
+        EXPECT_EQ(echoNow, echoBefore) << "ECHO is left alone";
+        EXPECT_EQ(s.current(), "BRAVO");
+        EXPECT_EQ(s.selectedName(), "BRAVO");
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), "BRAVO");
+        EXPECT_EQ(recordedPreset(*s.processor), "BRAVO user modified 0");
+    }
+}
+
+// The preset in use keeps its name when its file goes or a restored session names one this
+// machine lacks: the header shows it marked modified, the host's next save records it, and
+// SAVE AS proposes it, until another preset is loaded. The user's own DELETE leaves the
+// header's name as it was and the host state naming no preset.
+TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> behindTheBack;
+        const char* header;
+        const char* recorded;
+        bool listed;           // the preset in use has a row afterwards
+        const char* reopened;  // what a new instance records after opening the session; null: as recorded
+    } cases[] = {
+        { "another instance deletes it, the browser is opened again",
+          [](SharedFolder& s) {
+              s.otherInstanceDeletes("BETA");
+              click(s.header.presetNameButton);
+              click(s.header.presetNameButton);
+          },
+          "*BETA", "BETA user modified 1", false, nullptr },
+        { "another program removes its file, a refused load reads the folder again",
+          [](SharedFolder& s) {
+              s.removeFile("Beta");
+              s.removeFile("Gamma");
+              s.clickRow("GAMMA");
+          },
+          "*BETA", "BETA user modified 1", false, nullptr },
+        { "the host restores a session on it after another instance deleted it",
+          [](SharedFolder& s) {
+              juce::MemoryBlock session;
+              s.processor->getStateInformation(session);
+              s.clickRow("ALPHA");
+              s.otherInstanceDeletes("BETA");
+              click(s.header.presetNameButton);
+              click(s.header.presetNameButton);
+              s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+          },
+          "*BETA", "BETA user modified 1", false, nullptr },
+        { "its file comes back from another instance",
+          [](SharedFolder& s) {
+              s.otherInstanceDeletes("BETA");
+              click(s.header.presetNameButton);
+              click(s.header.presetNameButton);
+              s.tick();
+              ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("Beta", { "hard" }));
+              click(s.header.presetNameButton);
+              click(s.header.presetNameButton);
+          },
+          "*BETA", "BETA user modified 1", true, nullptr },
+        { "the user's own DELETE", [](SharedFolder& s) { s.confirm(*s.browser.deleteButton); }, "BETA",
+          "Default  modified 0", false, "DEFAULT default modified 0" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("BETA");
+        s.tick();
+        ASSERT_EQ(s.header.presetNameButton.getButtonText(), "BETA");
+
+        c.behindTheBack(s);
+        s.tick();
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.header);
+        EXPECT_EQ(recordedPreset(*s.processor), c.recorded);
+        if (&c == &cases[0])
+        {
+            savePicture(onBackground(render(*s.productEditor)), "browser-preset-in-use-without-file");
+            click(*s.browser.saveAsButton);
+            savePicture(onBackground(render(*s.productEditor)), "browser-save-as-preset-without-file");
+            click(s.browser.saveAsDialog->cancelButton);
+        }
+        EXPECT_EQ(proposedSaveAsName(s), "BETA");
+        EXPECT_EQ(s.current(), c.listed ? "BETA" : "");
+        EXPECT_EQ(s.selectedName(), c.listed ? "BETA" : "");
+        EXPECT_FALSE(s.browser.deleteButton->isEnabled() && ! c.listed) << "nothing to delete without a file";
+
+        // A session saved now and opened in a new instance still names it.
+        juce::MemoryBlock session;
+        s.processor->getStateInformation(session);
+        const auto reopened = productProcessor();
+        reopened->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        EXPECT_EQ(recordedPreset(*reopened), c.reopened != nullptr ? c.reopened : c.recorded);
+
+        // Loading another preset ends it.
+        s.clickRow("ALPHA");
+        s.tick();
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), "ALPHA");
+        EXPECT_EQ(recordedPreset(*s.processor), "ALPHA user modified 0");
+    }
+}
+
+// A save writes over the one file that holds the name in the folder at that moment, in any
+// case of its letters, never a second file beside it; the list then shows the saved file,
+// and DELETE removes it.
+TEST(SharedPresetFolder, ASaveReplacesTheOneFileThatHoldsTheNameNow)
+{
+    enum class Ask { save, saveAs };
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> behindTheBack;
+        Ask ask;
+        const char* preset;
+        const char* holder;  // the file name that holds the preset afterwards
+    } cases[] = {
+        { "another program renames BETA's file to bETA, then SAVE",
+          [](SharedFolder& s) { ASSERT_TRUE(s.file("Beta").moveFileTo(s.file("bETA"))); }, Ask::save, "BETA",
+          "bETA" },
+        { "another instance deletes BETA and saves beta, then SAVE",
+          [](SharedFolder& s) {
+              s.otherInstanceDeletes("BETA");
+              ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("beta", {}));
+          },
+          Ask::save, "BETA", "beta" },
+        { "another instance deletes GAMMA and saves gamma, then SAVE AS GAMMA",
+          [](SharedFolder& s) {
+              s.otherInstanceDeletes("GAMMA");
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("gamma", {}));
+          },
+          Ask::saveAs, "GAMMA", "gamma" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("BETA");
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+        s.tick();
+        c.behindTheBack(s);
+
+        if (c.ask == Ask::save)
+            s.confirm(*s.browser.saveButton);
+        else
+        {
+            s.saveAs(c.preset);
+            ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "a file of that name is asked about";
+            click(s.browser.confirmDialog->confirmButton);
+        }
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible());
+
+        EXPECT_EQ(filesHolding(s, c.preset), 1) << s.filesOnDisk().joinIntoString(", ");
+        EXPECT_TRUE(s.file(c.holder).existsAsFile());
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.holder))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), c.preset);
+        EXPECT_EQ(s.selectedName(), c.preset);
+        ASSERT_NE(s.manager.getCurrentPreset(), nullptr);
+        EXPECT_EQ(s.manager.getCurrentPreset()->filePath, s.file(c.holder).getFullPathName());
+
+        s.confirm(*s.browser.deleteButton);
+        s.tick();
+        EXPECT_EQ(filesHolding(s, c.preset), 0) << s.filesOnDisk().joinIntoString(", ");
+        EXPECT_FALSE(s.listed().contains(c.preset));
     }
 }

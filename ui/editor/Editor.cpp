@@ -452,26 +452,16 @@ void Editor::refreshPresetList()
     if (auto* requested = presetManager->getRequestedPreset())
         header->presetBrowser->selectPreset(requested);
     else
-        header->presetBrowser->selectNoPreset();
+        header->selectPresetInUse();
 }
 
 void Editor::rereadUserPresets()
 {
     if (presetManager == nullptr)
         return;
-    const auto before = header->presetInUse();
     presetManager->rereadUserPresets();
     presetManager->presetListChanged = false;
     refreshPresetList();
-    header->presetBrowser->presetsReread(before, header->presetInUse());
-}
-
-void Editor::selectPresetInUse()
-{
-    if (auto* current = presetManager->getCurrentPreset())
-        header->presetBrowser->selectPreset(current);
-    else
-        header->presetBrowser->selectNoPreset();
 }
 
 UIContainer* Editor::containerAt(int index) const
@@ -503,14 +493,14 @@ void Editor::presetSelected(Preset* preset)
         return;
     // The list moved its selection on the press, before the load was refused: it goes back
     // to the preset in use, which SAVE and DELETE act on.
-    selectPresetInUse();
+    header->selectPresetInUse();
     userPresetsOutOfDate = true;
 }
 
 PresetActionResult Editor::savePreset(Preset* preset)
 {
     if (preset == nullptr || presetManager == nullptr)
-        return {};
+        return PresetActionResult::refused("no preset is in use");
     PluginHeaderDelegate& self = *this;
     return self.savePresetAs(preset->name, presetManager->getCategories(preset));
 }

@@ -148,8 +148,6 @@ private:
     void placeContainer(int index, UIContainer& container);
     void setInitialSize(Geometry geometry);
     void applyContainerStyles();
-    // The list's selection back on the preset in use (none when nothing is).
-    void selectPresetInUse();
 
     // Keeps the processor's count of open editors right even when construction throws.
     struct OpenEditorToken

@@ -169,8 +169,8 @@ void PluginHeader::refresh()
     const bool presetChanged = presetManager != nullptr && presetManager->presetChanged.exchange(false);
     if (presetChanged)
     {
-        // The name is read under the manager's lock: a rescan of the user presets may have
-        // replaced the preset objects since the pointer was taken.
+        // The name of the preset in use, also once its entry left the list. Read under the
+        // manager's lock: a rescan of the user presets may have replaced the preset objects.
         const auto name = presetManager->getCurrentPresetName();
         if (name.isNotEmpty())
             setPresetName(name);
@@ -186,12 +186,19 @@ void PluginHeader::refresh()
     // A host restore changes the preset behind the browser's back: its row, SAVE and DELETE
     // follow the preset in use (selecting that row loads nothing).
     if (presetChanged)
-    {
-        if (auto* current = presetManager->getCurrentPreset())
-            presetBrowser->selectPreset(current);
-        else
-            presetBrowser->selectNoPreset();
-    }
+        selectPresetInUse();
+}
+
+void PluginHeader::selectPresetInUse()
+{
+    if (presetManager == nullptr)
+        return;
+    if (auto* current = presetManager->getCurrentPreset())
+        presetBrowser->selectPreset(current);
+    else if (const auto inUse = presetManager->getCurrentPresetIdentity(); !inUse.isEmpty())
+        presetBrowser->selectMissingPreset(inUse.name, presetManager->getCurrentPresetCategories());
+    else
+        presetBrowser->selectNoPreset();
 }
 
 void PluginHeader::refreshPresetList(std::vector<Preset*> presets)
@@ -275,17 +282,24 @@ void PluginHeader::presetSelected(PresetObject* preset)
 PresetActionResult PluginHeader::savePreset()
 {
     if (delegate == nullptr || presetManager == nullptr)
-        return {};
+        return PresetActionResult::refused("no preset is in use");
     // SAVE writes over a user preset only: a factory or pack preset in use (after a host
     // restore the browser has not caught up with) would otherwise overwrite the user's
     // file of its name.
     if (auto* current = presetManager->getCurrentPreset())
         return current->kind == PresetKind::user ? delegate->savePreset(current)
                                                  : PresetActionResult::refused("only user presets can be saved over");
-    // With nothing loaded, SAVE repeats the last save-as; with none yet there is no name.
+    // A user preset whose file went is saved under its own name, which writes its file
+    // anew; never under another name, such as the last save-as.
+    const auto inUse = presetManager->getCurrentPresetIdentity();
+    if (inUse.isUserPreset())
+        return delegate->savePresetAs(inUse.name, presetManager->getCurrentPresetCategories());
+    if (!inUse.isEmpty())
+        return PresetActionResult::refused("only user presets can be saved over");
+    // With nothing in use at all (after a delete), SAVE repeats the last save-as.
     if (saveAsName.isNotEmpty())
         return delegate->savePresetAs(saveAsName, presetManager->selectedCategories);
-    return {};
+    return PresetActionResult::refused("no preset is in use");
 }
 
 PresetActionResult PluginHeader::savePresetAs(juce::String name, std::vector<juce::String> categories)
@@ -300,7 +314,10 @@ PresetActionResult PluginHeader::deletePreset()
 {
     auto* current = presetManager != nullptr ? presetManager->getCurrentPreset() : nullptr;
     if (delegate == nullptr || current == nullptr)
-        return {};
+    {
+        const bool inUse = presetManager != nullptr && !presetManager->getCurrentPresetIdentity().isEmpty();
+        return PresetActionResult::refused(inUse ? "its file is already gone" : "no preset is in use");
+    }
     return delegate->deletePreset(current);
 }
 
@@ -336,7 +353,7 @@ PresetInUse PluginHeader::presetInUse()
 {
     if (presetManager == nullptr)
         return {};
-    return { presetManager->getCurrentPreset(), presetManager->stateReplacements.load() };
+    return { presetManager->getCurrentPresetIdentity(), presetManager->stateReplacements.load() };
 }
 
 void PluginHeader::openWebSite() { WebPageLauncher::open(Artwork::makerWebSiteAddress()); }

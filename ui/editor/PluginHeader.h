@@ -38,6 +38,9 @@ public:
 
     // Hands the list to the browser and keeps it for the previous/next arrows.
     void refreshPresetList(std::vector<Preset*> presets);
+    // The browser's row, SAVE, DELETE and SAVE AS's proposal follow the preset in use
+    // (selecting its row loads nothing).
+    void selectPresetInUse();
 
     // Step through the browser's list from the requested preset, wrapping at either end;
     // the list's selection then loads the preset as a click would. A preset that cannot be

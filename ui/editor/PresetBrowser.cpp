@@ -17,6 +17,12 @@ void setBoundsTruncated(juce::Component& c, float x, float y, float w, float h)
 {
     c.setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
 }
+
+// An answer that did nothing never closes its dialog as if done: it says why.
+juce::String reasonOf(const PresetActionResult& result)
+{
+    return result.refusal.isNotEmpty() ? result.refusal : juce::String("no preset is in use");
+}
 } // namespace
 
 PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
@@ -184,6 +190,16 @@ void PresetBrowser::selectNoPreset()
     deleteButton->setEnabled(false);
 }
 
+void PresetBrowser::selectMissingPreset(const juce::String& name, const std::vector<juce::String>& presetCategories)
+{
+    selectNoPreset();
+    if (!saveAsDialog->isVisible())
+    {
+        saveAsDialog->nameField.setText(name, true);
+        saveAsDialog->categoriesSelector.setSelectedCategories(presetCategories);
+    }
+}
+
 void PresetBrowser::paint(juce::Graphics& g)
 {
     const auto P = getLocalBounds().toFloat();
@@ -275,12 +291,6 @@ void PresetBrowser::open(Dialog& dialog)
     dialog.setVisible(true);
 }
 
-void PresetBrowser::presetsReread(const PresetInUse& before, const PresetInUse& after)
-{
-    if (askedAbout == before && after.replacements == before.replacements)
-        askedAbout = after;
-}
-
 bool PresetBrowser::stillAboutTheSamePreset()
 {
     return delegate == nullptr || delegate->presetInUse() == askedAbout;
@@ -336,18 +346,18 @@ void PresetBrowser::confirmed(int mode)
         const auto result = delegate->deletePreset();
         if (result.done)
             selectNoPreset();
-        else if (result.refusal.isNotEmpty())
-            showRefused(*confirmDialog, "Not deleted: " + result.refusal);
+        else
+            showRefused(*confirmDialog, "Not deleted: " + reasonOf(result));
     }
     else if (mode == ConfirmDialog::overwriteMode && delegate != nullptr)
     {
         auto request = pendingSaveAs;
         const auto result = request.has_value() ? delegate->savePresetAs(request->name, request->categories)
                                                 : delegate->savePreset();
-        if (result.done || result.refusal.isEmpty())
+        if (result.done)
             pendingSaveAs.reset();
         else
-            showRefused(*confirmDialog, "Not saved: " + result.refusal);
+            showRefused(*confirmDialog, "Not saved: " + reasonOf(result));
     }
     if (!hasOpenDialog())
         giveKeyboardToList();
@@ -384,10 +394,10 @@ void PresetBrowser::save(juce::String name, std::vector<juce::String> list)
         return;
     }
     const auto result = delegate->savePresetAs(std::move(name), std::move(list));
-    if (!result.done && result.refusal.isNotEmpty())
+    if (!result.done)
     {
         // The dialog stays, with what was typed: nothing was saved.
-        saveAsDialog->showRefusal("Not saved: " + result.refusal);
+        saveAsDialog->showRefusal("Not saved: " + reasonOf(result));
         return;
     }
     saveAsDialog->setVisible(false);

@@ -23,7 +23,8 @@ class PresetDirectory;
 //
 // A dialog, once open, is all that takes input until it is answered (its keys, the clicks
 // on it; the header asks hasOpenDialog), and its answer acts only on the preset in use when
-// it opened: a load or a host restore meanwhile closes it unanswered.
+// it opened: a load or a host restore meanwhile closes it unanswered. An answer that did
+// nothing leaves the dialog open with the reason.
 class PresetBrowser : public Overlay,
                       public BrowserListBoxModelDelegate,
                       public ConfirmDialogDelegate,
@@ -42,15 +43,15 @@ public:
     void selectPreset(Preset* preset);
     // No preset is in use: no row selected, nothing for SAVE or DELETE to act on.
     void selectNoPreset();
+    // The preset in use has no row (its file went, or the host restored one this machine
+    // lacks): no row selected, SAVE and DELETE off, and SAVE AS proposes its name.
+    void selectMissingPreset(const juce::String& name, const std::vector<juce::String>& presetCategories);
     void repaintLists();
 
     // Whether the browser shows one of its dialogs.
     bool hasOpenDialog() const;
     // The editor's tick: closes a dialog whose preset is no longer the one in use.
     void closeDialogOnAnotherPreset();
-    // The user presets were read again, which replaces their objects: a dialog that was
-    // about the preset in use before is about the same preset after.
-    void presetsReread(const PresetInUse& before, const PresetInUse& after);
 
     void paint(juce::Graphics&) override;
     void resized() override;

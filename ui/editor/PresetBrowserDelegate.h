@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/PresetIdentity.h"
 #include "ui/editor/PresetActionResult.h"
 
 #include <juce_core/juce_core.h>
@@ -10,11 +11,12 @@
 class Preset;
 class PresetObject;
 
-// What a question of the browser is about: the preset the processor's values belong to, and
-// how many times those values were replaced (preset loads, host restores) up to then.
+// What a question of the browser is about: the preset the processor's values belong to (by
+// identity, which outlives its list entry and its file), and how many times those values
+// were replaced (preset loads, host restores) up to then.
 struct PresetInUse
 {
-    const Preset* preset = nullptr;
+    PresetIdentity preset;
     std::uint32_t replacements = 0;
 
     bool operator==(const PresetInUse&) const = default;
