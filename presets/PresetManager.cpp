@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <cstring>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace
@@ -43,46 +44,65 @@ bool isFolder(const juce::String& path)
     return path.isNotEmpty() && juce::File::isAbsolutePath(path) && juce::File(path).isDirectory();
 }
 
-// The preset files of a folder as the list shows them, in file-name order: regular files
-// named "<name>.<extension>" with the extension spelled as saving writes it, whose name
-// the product could have saved, one per upper-cased name (the first file wins).
-std::vector<std::pair<juce::File, juce::String>> presetFilesIn(const juce::File& folder, const juce::String& extension)
-{
-    std::vector<std::pair<juce::File, juce::String>> found;
-    if (folder == juce::File())
-        return found;
-    const auto suffix = "." + extension;
-    auto files = folder.findChildFiles(visibleFiles, false, "*");
-    std::sort(files.begin(), files.end(),
-              [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
-    std::unordered_set<juce::String> names;
-    for (const auto& file : files)
-    {
-        const auto fileName = file.getFileName();
-        if (extension.isEmpty() || ! fileName.endsWith(suffix))
-            continue;
-        const auto name = fileName.dropLastCharacters(suffix.length());
-        if (! PresetManager::isValidPresetName(name) || names.count(PresetObject::upperCaseName(name)) != 0
-            || ! OutsideFile::isRegularFile(file))
-            continue;
-        names.insert(PresetObject::upperCaseName(name));
-        found.emplace_back(file, name);
-    }
-    return found;
-}
-
 // What tells a file's contents apart from their last reading without reading them: its
 // identity, size and times to the nanosecond (a rewrite within the same second included).
-std::optional<std::array<std::int64_t, 6>> fileStamp(const juce::File& file)
+using FileStamp = std::array<std::int64_t, 6>;
+
+FileStamp stampOf(const struct stat& info)
 {
-    struct stat info {};
-    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0)
-        return std::nullopt;
-    return std::array<std::int64_t, 6> { static_cast<std::int64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size),
-                                         static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                                         static_cast<std::int64_t>(info.st_mtim.tv_nsec),
-                                         static_cast<std::int64_t>(info.st_ctim.tv_sec),
-                                         static_cast<std::int64_t>(info.st_ctim.tv_nsec) };
+    return { static_cast<std::int64_t>(info.st_ino),         static_cast<std::int64_t>(info.st_size),
+             static_cast<std::int64_t>(info.st_mtim.tv_sec), static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+             static_cast<std::int64_t>(info.st_ctim.tv_sec), static_cast<std::int64_t>(info.st_ctim.tv_nsec) };
+}
+
+struct PresetFile
+{
+    juce::File file;
+    juce::String name;  // the file's name without the extension, as spelled on disk
+    FileStamp stamp;
+};
+
+// The preset files of a folder as the list shows them, in file-name order: regular files
+// named "<name>.<extension>" with the extension spelled as saving writes it, whose name
+// the product could have saved, one per upper-cased name (the first file wins). Hidden
+// files are skipped: a save's temporary copy is one, and so is whatever a user hid.
+// One stat per candidate, and nothing per entry that cannot be a preset: a folder of
+// thousands of presets is read on the message thread.
+std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::String& extension)
+{
+    std::vector<PresetFile> found;
+    if (folder == juce::File() || extension.isEmpty())
+        return found;
+    const auto suffix = "." + extension;
+    std::vector<juce::String> fileNames;
+    if (auto* dir = ::opendir(folder.getFullPathName().toRawUTF8()))
+    {
+        while (const auto* entry = ::readdir(dir))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            auto fileName = juce::String::fromUTF8(entry->d_name);
+            if (fileName.endsWith(suffix))
+                fileNames.push_back(std::move(fileName));
+        }
+        ::closedir(dir);
+    }
+    std::sort(fileNames.begin(), fileNames.end());
+
+    std::unordered_set<juce::String> names;
+    for (const auto& fileName : fileNames)
+    {
+        const auto name = fileName.dropLastCharacters(suffix.length());
+        if (! PresetManager::isValidPresetName(name) || names.count(PresetObject::upperCaseName(name)) != 0)
+            continue;
+        const auto file = folder.getChildFile(fileName);
+        struct stat info {};
+        if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG(info.st_mode))
+            continue;
+        names.insert(PresetObject::upperCaseName(name));
+        found.push_back({ file, name, stampOf(info) });
+    }
+    return found;
 }
 
 juce::Image loadPackImage(const juce::File& file)
@@ -229,9 +249,9 @@ void PresetManager::scanPackFolders()
         directory->delegate = this;
         directories.push_back(directory);
 
-        for (const auto& [file, name] : presetFilesIn(packFolder, juce::String(extension)))
-            if (PresetDocument::fromFile(file) != nullptr)
-                addPackFilePreset(file, directory);
+        for (const auto& listed : presetFilesIn(packFolder, juce::String(extension)))
+            if (PresetDocument::fromFile(listed.file) != nullptr)
+                addPackFilePreset(listed.file, directory);
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packInfo.plist"))
             directory->packInfo = parser->readPackInfo(PresetDocument::fromFile(file).get());
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packImage.png"))
@@ -294,37 +314,35 @@ void PresetManager::refreshUserPresets()
         std::vector<juce::String> categories;
     };
     std::vector<Found> found;
-    std::map<juce::String, ReadFile> readNow;
+    std::unordered_map<juce::String, ReadFile> readNow;
     // A file that cannot be read as a preset is not listed: loading it could only fail.
     // One that has not changed since the last reading keeps what that reading found.
-    const auto categoriesOf = [this, &readNow](const juce::File& file) -> std::optional<std::vector<juce::String>> {
-        const auto path = file.getFullPathName();
-        const auto stamp = fileStamp(file);
-        if (const auto known = readUserFiles.find(path); stamp.has_value() && known != readUserFiles.end()
-                                                          && known->second.stamp == *stamp)
+    const auto categoriesOf = [this, &readNow](const PresetFile& listed) -> std::optional<std::vector<juce::String>> {
+        const auto path = listed.file.getFullPathName();
+        if (const auto known = readUserFiles.find(path); known != readUserFiles.end() && known->second.stamp == listed.stamp)
         {
             readNow[path] = known->second;
             return known->second.categories;
         }
-        auto categories = readCategoriesOf(file);
-        if (categories.has_value() && stamp.has_value())
-            readNow[path] = { *stamp, *categories };
+        auto categories = readCategoriesOf(listed.file);
+        if (categories.has_value())
+            readNow[path] = { listed.stamp, *categories };
         return categories;
     };
     const auto folder = getPresetsFolder();
     if (folder != juce::File())
     {
         std::unordered_set<juce::String> names;
-        for (const auto& [file, fileName] : presetFilesIn(folder, juce::String(extension)))
-            if (auto categories = categoriesOf(file))
+        for (const auto& listed : presetFilesIn(folder, juce::String(extension)))
+            if (auto categories = categoriesOf(listed))
             {
-                names.insert(PresetObject::upperCaseName(fileName));
-                found.push_back({ file, PresetObject::upperCaseName(fileName), std::move(*categories) });
+                names.insert(PresetObject::upperCaseName(listed.name));
+                found.push_back({ listed.file, PresetObject::upperCaseName(listed.name), std::move(*categories) });
             }
-        for (const auto& [file, fileName] : presetFilesIn(getLegacyFolder(), juce::String(extension)))
-            if (names.count(PresetObject::upperCaseName(fileName)) == 0)
-                if (auto categories = categoriesOf(file))
-                    found.push_back({ file, PresetObject::upperCaseName(fileName), std::move(*categories) });
+        for (const auto& listed : presetFilesIn(getLegacyFolder(), juce::String(extension)))
+            if (names.count(PresetObject::upperCaseName(listed.name)) == 0)
+                if (auto categories = categoriesOf(listed))
+                    found.push_back({ listed.file, PresetObject::upperCaseName(listed.name), std::move(*categories) });
     }
     readUserFiles.swap(readNow);
 
@@ -342,6 +360,9 @@ void PresetManager::refreshUserPresets()
 
         std::vector<Preset*> kept;
         kept.reserve(presets.size() + found.size());
+        // Every user preset goes: unregistered from their directory at once rather than
+        // each searching the whole list as it is deleted.
+        userDirectory->presets.clear();
         for (auto* preset : presets)
         {
             if (preset->kind == PresetKind::user)
@@ -670,9 +691,9 @@ juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce
     // instance may have renamed, removed or written the file since. One name is one file,
     // whatever its case: the one the list would show (the first in file-name order).
     const auto wanted = PresetObject::upperCaseName(name);
-    for (const auto& [file, fileName] : presetFilesIn(folder, juce::String(extension)))
-        if (PresetObject::upperCaseName(fileName) == wanted)
-            return file;
+    for (const auto& listed : presetFilesIn(folder, juce::String(extension)))
+        if (PresetObject::upperCaseName(listed.name) == wanted)
+            return listed.file;
     return folder.getChildFile(name + "." + juce::String(extension));
 }
 
@@ -749,8 +770,8 @@ std::set<juce::String> PresetManager::userPresetFileNames() const
 {
     std::set<juce::String> names;
     for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
-        for (const auto& [file, name] : presetFilesIn(folder, juce::String(extension)))
-            names.insert(PresetObject::upperCaseName(name));
+        for (const auto& listed : presetFilesIn(folder, juce::String(extension)))
+            names.insert(PresetObject::upperCaseName(listed.name));
     return names;
 }
 

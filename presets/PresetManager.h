@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <map>
+#include <unordered_map>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -232,5 +233,5 @@ private:
         std::array<std::int64_t, 6> stamp {};
         std::vector<juce::String> categories;
     };
-    std::map<juce::String, ReadFile> readUserFiles;
+    std::unordered_map<juce::String, ReadFile> readUserFiles;
 };

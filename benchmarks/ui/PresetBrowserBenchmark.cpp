@@ -3,7 +3,8 @@
 // it), hands the list to the browser and paints the editor with the browser open. Headless.
 // "per_preset" is the time per user preset, which should stay flat as the folder grows; the
 // "Touched" runs change every file's status before each opening (as a backup tool's chmod
-// does), so that every file is parsed again.
+// does), so that every file is parsed again. The "ReadAgain" runs time the folder's reading
+// alone, without the browser's list and the paint.
 
 #include "tests/ui/UiTestHarness.h"
 
@@ -105,9 +106,35 @@ void openBrowser(benchmark::State& state, bool touchFilesFirst)
         benchmark::Counter(userPresets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The folder's reading alone, without the browser and the paint around it.
+void readAgain(benchmark::State& state, bool touchFilesFirst)
+{
+    const auto userPresets = static_cast<int>(state.range(0));
+    FolderOfUserPresets folder { userPresets };
+    auto processor = productProcessor();
+    auto& manager = *processor->presetManager;
+    manager.waitForCategoryScan();
+    for (auto _ : state)
+    {
+        if (touchFilesFirst)
+        {
+            state.PauseTiming();
+            folder.touchEveryFile();
+            state.ResumeTiming();
+        }
+        manager.rereadUserPresets();
+    }
+    state.counters["per_preset"] =
+        benchmark::Counter(userPresets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_UserPresetsReadAgain(benchmark::State& state) { readAgain(state, false); }
+void BM_UserPresetsReadAgainTouched(benchmark::State& state) { readAgain(state, true); }
 void BM_PresetBrowserOpen(benchmark::State& state) { openBrowser(state, false); }
 void BM_PresetBrowserOpenTouched(benchmark::State& state) { openBrowser(state, true); }
 
+BENCHMARK(BM_UserPresetsReadAgain)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserPresetsReadAgainTouched)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresetBrowserOpen)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresetBrowserOpenTouched)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 } // namespace
