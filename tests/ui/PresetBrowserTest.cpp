@@ -1428,6 +1428,14 @@ struct SharedFolder : EditorWithPresets
         clickAt(*productEditor, spot.translated(component->getWidth() / 4, 0), leftButton());
     }
 
+    // The preset loaded from its row, then an edit not saved yet (InputGain -11 dB).
+    void loadAndEdit(const juce::String& name)
+    {
+        clickRow(name);
+        setPlainValue(processor->valueTreeState, "InputGain", -11.0f);
+        tick();
+    }
+
     juce::String current()
     {
         auto* p = manager.getCurrentPreset();
@@ -1687,9 +1695,7 @@ TEST(SharedPresetFolder, ARefusedSaveOrDeleteSaysWhyAndKeepsItsDialog)
     {
         SCOPED_TRACE(c.name);
         SharedFolder s;
-        s.clickRow("BETA");
-        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
-        s.tick();
+        s.loadAndEdit("BETA");
         const auto shownName = s.header.presetNameButton.getButtonText();
         c.behindTheBack(s);
         const auto everything = s.roots.allFiles();
@@ -1816,10 +1822,8 @@ TEST(SharedPresetFolder, ARetriedSaveWritesThePresetItAskedAboutAndNoOther)
         click(s.header.presetNameButton);
         if (c.savedAsBefore)
             s.saveAs("Echo");
-        s.clickRow("BRAVO");
+        s.loadAndEdit("BRAVO");
         ASSERT_EQ(s.current(), "BRAVO");
-        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
-        s.tick();
         juce::MemoryBlock echoBefore;
         s.file("Echo").loadFileAsData(echoBefore);
 
@@ -1974,9 +1978,7 @@ TEST(SharedPresetFolder, ASaveReplacesTheOneFileThatHoldsTheNameNow)
     {
         SCOPED_TRACE(c.name);
         SharedFolder s;
-        s.clickRow("BETA");
-        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
-        s.tick();
+        s.loadAndEdit("BETA");
         c.behindTheBack(s);
 
         if (c.ask == Ask::save)
