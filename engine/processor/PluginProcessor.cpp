@@ -357,15 +357,18 @@ void PluginProcessor::sendQueuedChanges(Stop&& stop, Send&& send)
     pendingParameterChanges.drain(
         [&](int index, float queuedValue)
         {
+            using Sent = HostChangeQueue::Sent;
             if (stop())
-                return false;
+                return Sent::stop;
             // A display-only slot has nothing to tell the host.
             auto* parameter = hostParameters[static_cast<std::size_t>(index)];
             if (parameter == nullptr)
-                return true;
-            if (const auto value = reviseQueuedChange(index, queuedValue))
-                send(*parameter, *value);
-            return true;
+                return Sent::otherwise;
+            const auto value = reviseQueuedChange(index, queuedValue);
+            if (! value)
+                return Sent::otherwise;
+            send(*parameter, *value);
+            return *value == queuedValue ? Sent::asQueued : Sent::otherwise;
         });
 }
 
