@@ -2,16 +2,21 @@
 // keeps its last writes when those are in order: a correction the rules queued for an
 // earlier write never lands on a later explicit write, nor on values that are in order by
 // the time it would be sent. A correction queued again while the last one is being sent
-// is not lost. Writes arrive as JUCE's VST3 wrapper hands them over (the parameter's value,
-// then its listeners), in blocks; corrections leave through the timer on the host's thread
-// or with the next block, as the processor's threads allow.
+// is not lost, and the values an undo or a redo leaves keep the rules too. Writes arrive as
+// JUCE's VST3 wrapper hands them over (the parameter's value, then its listeners), in
+// blocks; corrections leave through the timer on the host's thread or with the next block,
+// as the processor's threads allow.
 
 #include "engine/parameters/MultibandCompressorParameterList.h"
 #include "engine/processor/MultibandCompressorProcessor.h"
+#include "engine/processor/UndoSteps.h"
 #include "tests/plugin/PresetTestSupport.h"
+#include "tests/plugin/ProcessorTestSupport.h"
+#include "ui/framework/HostParameterWrite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -327,6 +332,123 @@ TEST_P(CorrectionsQueuedWhileSent, ReachTheHostLater)
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, CorrectionsQueuedWhileSent,
                          ::testing::Combine(::testing::ValuesIn(requeueCases()),
+                                            ::testing::Values(Route::timer, Route::blocks)),
+                         [](const auto& testInfo)
+                         { return std::get<0>(testInfo.param).name + routeName(std::get<1>(testInfo.param)); });
+
+namespace
+{
+enum class Step
+{
+    undo,
+    redo,
+    tick
+};
+
+// User edits (typed values, clicks), each an undo step of its own, with no tick between
+// them; then undo, redo and ticks as given. A correction still queued when its step was
+// walked over is missing from the step.
+struct HistoryCase
+{
+    std::string name;
+    Writes start;
+    Writes edits;
+    std::vector<Step> steps;
+    std::map<int, float> expected;
+    int corrected;  // the parameter whose correction reaches the host after the last step
+};
+
+void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<HistoryCase> historyCases()
+{
+    using enum Step;
+    const auto low = Index::lowBandFrequency, high = Index::highBandFrequency;
+    const Writes lowThresholds { { below(0), -30.0f }, { above(0), -20.0f } };
+    const Writes highThresholds { { below(2), -30.0f }, { above(2), -20.0f } };
+    return {
+        { "AboveRedoneAfterItsCorrectionWasDropped", lowThresholds, { { above(0), -50.0f } }, { undo, tick, redo },
+          { { above(0), -50.0f }, { below(0), -50.0f } }, below(0) },
+        { "BelowRedoneAfterItsCorrectionWasDropped", highThresholds, { { below(2), -10.0f } }, { undo, tick, redo },
+          { { above(2), -10.0f }, { below(2), -10.0f } }, above(2) },
+        { "HighCrossoverRedoneAfterItsCorrectionWasDropped", { { low, 250.0f }, { high, 2500.0f } }, { { high, 200.0f } },
+          { undo, tick, redo }, { { low, 200.0f }, { high, 200.0f } }, low },
+        { "MidSoloRedoneAfterItsCorrectionWasDropped", { { solo(0), 1.0f } }, { { solo(1), 1.0f } }, { undo, tick, redo },
+          { { solo(0), 0.0f }, { solo(1), 1.0f }, { solo(2), 0.0f } }, solo(0) },
+        // The below edit took the place of the above edit's correction; undoing it brings
+        // back a below value above the above one.
+        { "BelowUndoneBeforeTheAboveCorrectionWasSent", lowThresholds, { { above(0), -50.0f }, { below(0), -60.0f } },
+          { undo }, { { above(0), -30.0f }, { below(0), -30.0f } }, above(0) },
+    };
+}
+
+// Whether the log holds a change of the parameter inside a gesture of its own.
+bool sentInGesture(const std::vector<std::string>& entries, const juce::String& id)
+{
+    const auto name = id.toStdString();
+    for (std::size_t i = 0; i + 2 < entries.size(); ++i)
+        if (entries[i] == "begin " + name && entries[i + 1].starts_with("value " + name + " ")
+            && entries[i + 2] == "end " + name)
+            return true;
+    return false;
+}
+
+class RuleCorrectionsAfterUndoAndRedo : public OnBothRoutes<HistoryCase>
+{
+protected:
+    // As the editor's controls and its control editor assign a value: a step of its own.
+    void userEdit(int index, float plain)
+    {
+        UndoSteps::beginNew(processor->valueTreeState);
+        writePlainValue(parameter(index), plain);
+    }
+
+    void settleTicks()
+    {
+        for (int tick = 0; tick < 3; ++tick)
+            blockAndTick();
+    }
+};
+} // namespace
+
+TEST_P(RuleCorrectionsAfterUndoAndRedo, HoldOnTheValuesLeftAndReachTheHost)
+{
+    const auto& c = rules();
+    settle(c.start);
+    if (HasFatalFailure())
+        return;
+    processor->valueTreeState.copyState();
+    processor->undoManager.clearUndoHistory();
+
+    for (const auto& [index, value] : c.edits)
+        userEdit(index, value);
+    HostParameterLog log(*processor);
+    for (const auto step : c.steps)
+    {
+        if (step == Step::tick)
+            blockAndTick();
+        else
+            ASSERT_TRUE(step == Step::undo ? processor->undo() : processor->redo());
+        if (step != Step::tick)
+            log.entries.clear();
+    }
+    settleTicks();
+    expectValues(c.expected, "after the last step");
+    if (timerRoute())
+    {
+        EXPECT_TRUE(sentInGesture(log.entries, parameter(c.corrected).paramID)) << "the correction's gesture";
+    }
+
+    // The correction goes with the step walked last: an undo and a redo come back to it.
+    processor->undo();
+    settleTicks();
+    processor->redo();
+    settleTicks();
+    expectValues(c.expected, "after a further undo and redo");
+}
+
+INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrectionsAfterUndoAndRedo,
+                         ::testing::Combine(::testing::ValuesIn(historyCases()),
                                             ::testing::Values(Route::timer, Route::blocks)),
                          [](const auto& testInfo)
                          { return std::get<0>(testInfo.param).name + routeName(std::get<1>(testInfo.param)); });
