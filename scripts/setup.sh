@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
           juce-modules-source libcurl4-gnutls-dev libexpat1-dev
-          libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb openbox x11-utils xdotool x11-apps openssl valgrind)
+          libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb openbox x11-utils xdotool x11-apps openssl valgrind locales)
 
 missing=()
 # npm fetches the pinned font package; any npm on the path will do.
@@ -13,13 +13,20 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The tests set a locale whose decimal point is a comma, as a host in a German session does.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null \
+    || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi
 
 # Warms the font cache, so that configuring a build tree needs no network.

@@ -9,7 +9,8 @@ HostChangeQueue::HostChangeQueue(std::size_t slotCount)
     : count(slotCount),
       slots(std::make_unique<Slot[]>(slotCount)),
       sent(std::make_unique<std::uint64_t[]>(slotCount)),
-      sentAny(std::make_unique<bool[]>(slotCount))
+      sentAny(std::make_unique<bool[]>(slotCount)),
+      sentAsQueued(std::make_unique<bool[]>(slotCount))
 {
 }
 
@@ -94,10 +95,11 @@ void HostChangeQueue::acknowledgeSent() noexcept
         auto& slot = slots[i];
         const auto now = slot.packed.load(std::memory_order_acquire);
 
-        // Queued again with the same value while it was being sent: nothing new for the
-        // host, so that is acknowledged too. A different value stays pending.
-        const bool sameValue = (now & 0xffffffffu) == (sent[i] & 0xffffffffu);
-        acknowledge(slot, sequenceOf(sameValue ? now : sent[i]));
+        // Queued again while it was being sent: nothing new for the host when the host has
+        // just received that very value. Otherwise it stays pending, also with the value
+        // handled: that one may have been decided away, or sent in another form.
+        const bool received = sentAsQueued[i] && (now & 0xffffffffu) == (sent[i] & 0xffffffffu);
+        acknowledge(slot, sequenceOf(received ? now : sent[i]));
     }
 }
 

@@ -10,8 +10,8 @@
 // without allocating or locking however fast automation arrives. Any thread queues; one
 // thread at a time drains or clears (the owner serialises them).
 //
-// Each slot carries a sequence number so that a drain acknowledges exactly what it sent: a
-// value queued meanwhile waits for the next drain instead of being lost. During a drain
+// Each slot carries a sequence number so that a drain acknowledges exactly what it handled:
+// a value queued meanwhile waits for the next drain instead of being lost. During a drain
 // the slots it sent still count as pending, which is what the guard of queue() relies on
 // to keep a correction from bouncing back.
 class HostChangeQueue
@@ -42,10 +42,18 @@ public:
     // drain or clear took everything. One relaxed load, for the audio thread's per-block check.
     bool mayHavePending() const noexcept { return anyQueued.load(std::memory_order_relaxed); }
 
+    // What a drain's send did with a pending value.
+    enum class Sent
+    {
+        asQueued,   // the value reached the host as it was queued
+        otherwise,  // nothing reached the host, or another value did
+        stop        // nothing was sent: this slot and the rest stay pending
+    };
+
     // Calls send(index, value) for every pending slot in ascending index order (slots
     // queued above the current one during the pass are sent in the same pass), then
-    // acknowledges what was sent. send returns false to stop: that slot and the rest
-    // stay pending.
+    // acknowledges what was handed to send. A value queued again meanwhile stays pending,
+    // unless it is the one that has just reached the host as queued.
     template <typename Send>
     void drain(Send&& send)
     {
@@ -61,12 +69,14 @@ public:
             sent[i] = packed;
             sentAny[i] = true;
 
-            if (! send(static_cast<int>(i), valueOf(packed)))
+            const Sent outcome = send(static_cast<int>(i), valueOf(packed));
+            if (outcome == Sent::stop)
             {
                 sentAny[i] = false;
                 anyQueued.store(true, std::memory_order_seq_cst);
                 break;
             }
+            sentAsQueued[i] = outcome == Sent::asQueued;
         }
 
         acknowledgeSent();
@@ -101,4 +111,5 @@ private:
     // The draining thread only: what the current drain sent.
     std::unique_ptr<std::uint64_t[]> sent;
     std::unique_ptr<bool[]> sentAny;
+    std::unique_ptr<bool[]> sentAsQueued;
 };

@@ -172,6 +172,43 @@ std::optional<float> MultibandCompressorProcessor::reviseQueuedChange(int index,
     return queuedValue;
 }
 
+bool MultibandCompressorProcessor::answerHistoryValues(const std::vector<float>& before)
+{
+    const auto moved = [&](int index) { return getParameterValue(index) != before.at(static_cast<std::size_t>(index)); };
+    bool queued = false;
+
+    const auto keepInOrder = [&](int lower, int upper)
+    {
+        const auto low = getParameterValue(lower);
+        const auto high = getParameterValue(upper);
+        if (low <= high)
+            return;
+        if (moved(upper))
+            queued = queueHostChange(lower, high, upper) || queued;
+        else if (moved(lower))
+            queued = queueHostChange(upper, low, lower) || queued;
+    };
+    keepInOrder(Index::lowBandFrequency, Index::highBandFrequency);
+    for (const auto& [below, above] : thresholdPairs)
+        keepInOrder(below, above);
+
+    const auto on = [this](int index) { return std::round(getParameterValue(index)) != 0.0f; };
+    std::optional<std::size_t> soloed;
+    for (std::size_t band = 0; band < 3; ++band)
+        if (moved(soloParameterIndices[band]) && on(soloParameterIndices[band]))
+            soloed = band;
+    if (soloed)
+    {
+        for (std::size_t band = 0; band < 3; ++band)
+        {
+            soloFlags[band].store(band == *soloed);
+            if (band != *soloed && on(soloParameterIndices[band]))
+                queued = queueHostChange(soloParameterIndices[band], 0.0f, -1) || queued;
+        }
+    }
+    return queued;
+}
+
 //==============================================================================
 void MultibandCompressorProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {

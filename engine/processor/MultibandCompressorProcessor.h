@@ -7,6 +7,7 @@
 #include <atomic>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The rules that keep related parameters consistent (the band selector follows the edited
 // band; crossovers and each band's thresholds stay in order; one solo at a time) live here
@@ -46,8 +47,14 @@ public:
 
     // The base steps, then the product rules. For the values of a randomise, an undo or a
     // redo they queue nothing (see PluginProcessor::queueHostChange): randomising edits no
-    // band, and an undo or redo brings back what the rules had settled.
+    // band, and an undo or redo brings back what the rules had settled, or else is answered
+    // once it is done (answerHistoryValues).
     void parameterChanged(const juce::String& parameterId, float newValue) override;
+
+    // A pair out of order that the walk moved: the member it moved keeps its value (the
+    // upper one when it moved both) and the other follows, as for an edit. Solos that the
+    // walk switched on: the highest such band keeps its solo, the other bands lose theirs.
+    bool answerHistoryValues(const std::vector<float>& before) override;
 
     // A correction is decided again on the values of the moment it is sent: nothing when
     // they are in order by then, otherwise the value of the other member of the pair now.

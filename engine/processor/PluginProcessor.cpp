@@ -357,15 +357,18 @@ void PluginProcessor::sendQueuedChanges(Stop&& stop, Send&& send)
     pendingParameterChanges.drain(
         [&](int index, float queuedValue)
         {
+            using Sent = HostChangeQueue::Sent;
             if (stop())
-                return false;
+                return Sent::stop;
             // A display-only slot has nothing to tell the host.
             auto* parameter = hostParameters[static_cast<std::size_t>(index)];
             if (parameter == nullptr)
-                return true;
-            if (const auto value = reviseQueuedChange(index, queuedValue))
-                send(*parameter, *value);
-            return true;
+                return Sent::otherwise;
+            const auto value = reviseQueuedChange(index, queuedValue);
+            if (! value)
+                return Sent::otherwise;
+            send(*parameter, *value);
+            return *value == queuedValue ? Sent::asQueued : Sent::otherwise;
         });
 }
 
@@ -442,21 +445,34 @@ void PluginProcessor::randomiseParameters()
     UndoSteps::settle(valueTreeState);
 }
 
-bool PluginProcessor::undo()
+bool PluginProcessor::undo() { return walkHistory(UndoSteps::undo); }
+
+bool PluginProcessor::redo() { return walkHistory(UndoSteps::redo); }
+
+bool PluginProcessor::walkHistory(bool (*walk)(juce::AudioProcessorValueTreeState&))
 {
-    // The step holds the corrections its action set off; answering the values on their way
-    // back would queue new ones after the step, where no undo reaches them.
     UndoSteps::settle(valueTreeState);
-    const ThreadMark::Scope settled(settledChanges);
-    return undoManager.undo();
+    std::vector<float> before(hostValues.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        before[i] = getParameterValue(static_cast<int>(i));
+
+    {
+        // The step holds the corrections its action set off; answering the values one by
+        // one on their way back would queue corrections of half-walked pairs.
+        const ThreadMark::Scope settled(settledChanges);
+        if (! walk(valueTreeState))
+            return false;
+    }
+
+    // A step that closed while a correction of its action was still queued lacks it (the
+    // correction was then decided away on values the walk has replaced): the values left
+    // are answered as a whole, in a step that goes with the one walked.
+    if (answerHistoryValues(before))
+        UndoSteps::beginCorrections(valueTreeState);
+    return true;
 }
 
-bool PluginProcessor::redo()
-{
-    UndoSteps::settle(valueTreeState);
-    const ThreadMark::Scope settled(settledChanges);
-    return undoManager.redo();
-}
+bool PluginProcessor::answerHistoryValues(const std::vector<float>&) { return false; }
 
 float PluginProcessor::getParameterValue(int index) const
 {

@@ -102,6 +102,11 @@ public:
     // One step back or forward in the undo history (message thread); false when there is none.
     bool undo();
     bool redo();
+    // After an undo or redo (message thread): queues the corrections that the values it left
+    // need, answering the parameters it moved as the rules answer their edits; before holds
+    // every list index's value from before the walk. Returns whether it queued any. The
+    // base has no rules.
+    virtual bool answerHistoryValues(const std::vector<float>& before);
     virtual void handleMidiEvents(const MidiEventGroup& events);
     virtual void processSubBlock(juce::AudioBuffer<float>& buffer, int numSamples, int startSample) = 0;
     virtual void resetNotes();
@@ -228,8 +233,9 @@ private:
 
     // Whether the parameter change being reported needs no correction: a randomise assigns
     // values drawn in order, an undo or redo brings back values as an action and its
-    // corrections left them. Only changes on the thread doing that count: a host changing a
-    // parameter on another thread meanwhile is answered as ever. Any thread.
+    // corrections left them (what it left is answered once it is done, see walkHistory).
+    // Only changes on the thread doing that count: a host changing a parameter on another
+    // thread meanwhile is answered as ever. Any thread.
     bool isSettledChange() const noexcept;
 
     int openEditors = 0;
@@ -238,6 +244,9 @@ private:
     // The thread sending queued values. Any other write of a parameter is a later, explicit
     // one and drops what is still queued for it; these are not.
     ThreadMark queuedChangeSends;
+    // Settles, walks the history with walk (UndoSteps::undo or redo) as settled changes,
+    // then lets the rules answer what it left.
+    bool walkHistory(bool (*walk)(juce::AudioProcessorValueTreeState&));
     // Drains the queue through send(parameter, value) with every value revised first
     // (see reviseQueuedChange); stop (checked before each) keeps the rest pending.
     template <typename Stop, typename Send>

@@ -15,4 +15,14 @@ void settle(juce::AudioProcessorValueTreeState& state);
 
 // Settles the last action's values, then opens a step for the action starting now.
 void beginNew(juce::AudioProcessorValueTreeState& state);
+
+// Right after an undo or redo: opens a step for the corrections that answer the values it
+// left. Undo and redo below take such a step together with the step before it, whose
+// values it corrects: undone on its own, it would bring back what it corrected.
+void beginCorrections(juce::AudioProcessorValueTreeState& state);
+
+// One step back or forward, with the correction steps that belong to it; false when there
+// is none. The caller settles first.
+bool undo(juce::AudioProcessorValueTreeState& state);
+bool redo(juce::AudioProcessorValueTreeState& state);
 } // namespace UndoSteps

@@ -1,17 +1,24 @@
 // A host writing both members of a pair (a band's thresholds, the crossovers) or the solos
 // keeps its last writes when those are in order: a correction the rules queued for an
 // earlier write never lands on a later explicit write, nor on values that are in order by
-// the time it would be sent. Writes arrive as JUCE's VST3 wrapper hands them over (the
-// parameter's value, then its listeners), in blocks; corrections leave through the timer on
-// the host's thread or with the next block, as the processor's threads allow.
+// the time it would be sent. A correction queued again while the last one is being sent
+// is not lost, and the values an undo or a redo leaves keep the rules too. Writes arrive as
+// JUCE's VST3 wrapper hands them over (the parameter's value, then its listeners), in
+// blocks; corrections leave through the timer on the host's thread or with the next block,
+// as the processor's threads allow.
 
 #include "engine/parameters/MultibandCompressorParameterList.h"
 #include "engine/processor/MultibandCompressorProcessor.h"
+#include "engine/processor/UndoSteps.h"
 #include "tests/plugin/PresetTestSupport.h"
+#include "tests/plugin/ProcessorTestSupport.h"
+#include "ui/framework/HostParameterWrite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,12 +116,17 @@ std::vector<RuleCase> ruleCases()
     return cases;
 }
 
-class RuleCorrections : public ::testing::TestWithParam<std::tuple<RuleCase, Route>>
+// The product processor as a host drives it, on the route of the case.
+template <typename Case>
+class OnBothRoutes : public ::testing::TestWithParam<std::tuple<Case, Route>>
 {
 protected:
+    const Case& rules() const { return std::get<0>(this->GetParam()); }
+    bool timerRoute() const { return std::get<1>(this->GetParam()) == Route::timer; }
+
     void SetUp() override
     {
-        if (std::get<1>(GetParam()) == Route::timer)
+        if (timerRoute())
         {
             processor = std::make_unique<MultibandCompressorProcessor>();
         }
@@ -163,20 +175,40 @@ protected:
         return p.convertFrom0to1(p.convertTo0to1(plain));
     }
 
+    // The host's writes, settled and sent back as need be.
+    void settle(const Writes& writes)
+    {
+        for (const auto& [index, value] : writes)
+            hostWrite(index, value);
+        blockAndTick();
+        blockAndTick();
+        for (const auto& [index, value] : writes)
+            ASSERT_FLOAT_EQ(processor->getParameterValue(index), held(index, value)) << "start, index " << index;
+    }
+
+    void expectValues(const std::map<int, float>& expected, const char* when)
+    {
+        for (const auto& [index, value] : expected)
+            EXPECT_FLOAT_EQ(processor->getParameterValue(index), held(index, value)) << when << ", index " << index;
+    }
+
     TemporaryRoots roots;
     std::unique_ptr<MultibandCompressorProcessor> processor;
+};
+
+std::string routeName(Route route) { return route == Route::timer ? "_Timer" : "_Blocks"; }
+
+class RuleCorrections : public OnBothRoutes<RuleCase>
+{
 };
 } // namespace
 
 TEST_P(RuleCorrections, TheHostsLastWritesInOrderStay)
 {
-    const auto& c = std::get<0>(GetParam());
-    for (const auto& [index, value] : c.start)
-        hostWrite(index, value);
-    blockAndTick();
-    blockAndTick();
-    for (const auto& [index, value] : c.start)
-        ASSERT_FLOAT_EQ(processor->getParameterValue(index), held(index, value)) << "start, index " << index;
+    const auto& c = rules();
+    settle(c.start);
+    if (HasFatalFailure())
+        return;
 
     for (std::size_t block = 0; block < c.blocks.size(); ++block)
     {
@@ -192,17 +224,231 @@ TEST_P(RuleCorrections, TheHostsLastWritesInOrderStay)
                     << "block " << block << ", index " << index;
         }
     }
-    for (int settle = 0; settle < 3; ++settle)
+    for (int tick = 0; tick < 3; ++tick)
         blockAndTick();
-
-    for (const auto& [index, value] : c.expected)
-        EXPECT_FLOAT_EQ(processor->getParameterValue(index), held(index, value)) << "index " << index;
+    expectValues(c.expected, "end");
 }
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrections,
                          ::testing::Combine(::testing::ValuesIn(ruleCases()),
                                             ::testing::Values(Route::timer, Route::blocks)),
-                         [](const auto& testInfo) {
-                             return std::get<0>(testInfo.param).name
-                                 + (std::get<1>(testInfo.param) == Route::timer ? "_Timer" : "_Blocks");
-                         });
+                         [](const auto& testInfo)
+                         { return std::get<0>(testInfo.param).name + routeName(std::get<1>(testInfo.param)); });
+
+namespace
+{
+// While the drain sends the band selector (queued by the threshold writes), the host writes
+// again on a thread of its own: the correction that write queues arrives for a slot whose
+// last correction was just decided away, with that same value.
+struct RequeueCase
+{
+    std::string name;
+    Writes start;
+    Writes before;  // the host's writes before the drain
+    Writes during;  // the host's writes while the drain sends
+    std::map<int, float> expected;
+};
+
+void PrintTo(const RequeueCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<RequeueCase> requeueCases()
+{
+    const auto lowBelow = below(0), lowAbove = above(0);
+    const auto low = Index::lowBandFrequency, high = Index::highBandFrequency;
+    return {
+        { "AboveCrossesBelowAgain", { { lowBelow, -20.0f }, { lowAbove, -10.0f } },
+          { { lowAbove, -30.0f }, { lowAbove, -10.0f } }, { { lowAbove, -30.0f } },
+          { { lowBelow, -30.0f }, { lowAbove, -30.0f } } },
+        { "BelowCrossesAboveAgain", { { lowBelow, -20.0f }, { lowAbove, -10.0f } },
+          { { lowBelow, -8.0f }, { lowBelow, -20.0f } }, { { lowBelow, -8.0f } },
+          { { lowBelow, -8.0f }, { lowAbove, -8.0f } } },
+        { "HighCrossoverCrossesLowAgain", { { low, 250.0f }, { high, 2500.0f }, { lowBelow, -30.0f }, { lowAbove, -20.0f } },
+          { { high, 200.0f }, { high, 2500.0f }, { lowAbove, -25.0f } }, { { high, 200.0f } },
+          { { low, 200.0f }, { high, 200.0f } } },
+        { "MidSoloTakenAgain", { { solo(0), 1.0f }, { below(1), -30.0f }, { above(1), -20.0f } },
+          { { solo(1), 1.0f }, { above(1), -25.0f }, { solo(1), 0.0f } }, { { solo(1), 1.0f } },
+          { { solo(0), 0.0f }, { solo(1), 1.0f }, { solo(2), 0.0f } } },
+    };
+}
+
+// Runs writes on a thread of their own, as a host's other thread would, when the host is
+// first told of a value of the parameter after arm(); the telling thread waits meanwhile.
+class WritesWhenSent : private juce::AudioProcessorParameter::Listener
+{
+public:
+    WritesWhenSent(juce::AudioProcessorParameter& p, std::function<void()> w) : parameter(p), writes(std::move(w))
+    {
+        parameter.addListener(this);
+    }
+    ~WritesWhenSent() override { parameter.removeListener(this); }
+
+    void arm() { armed = true; }
+    bool fired = false;
+
+private:
+    void parameterValueChanged(int, float) override
+    {
+        if (! std::exchange(armed, false))
+            return;
+        std::thread host(writes);
+        host.join();
+        fired = true;
+    }
+    void parameterGestureChanged(int, bool) override {}
+
+    juce::AudioProcessorParameter& parameter;
+    std::function<void()> writes;
+    bool armed = false;
+};
+
+class CorrectionsQueuedWhileSent : public OnBothRoutes<RequeueCase>
+{
+};
+} // namespace
+
+TEST_P(CorrectionsQueuedWhileSent, ReachTheHostLater)
+{
+    const auto& c = rules();
+    settle(c.start);
+    if (HasFatalFailure())
+        return;
+
+    for (const auto& [index, value] : c.before)
+        hostWrite(index, value);
+    WritesWhenSent hostThread(parameter(Index::bandSelector),
+                              [&]
+                              {
+                                  for (const auto& [index, value] : c.during)
+                                      hostWrite(index, value);
+                              });
+    hostThread.arm();
+    blockAndTick();
+    ASSERT_TRUE(hostThread.fired) << "the drain sent the band selector";
+
+    for (int tick = 0; tick < 3; ++tick)
+        blockAndTick();
+    expectValues(c.expected, "end");
+}
+
+INSTANTIATE_TEST_SUITE_P(PairsAndSolos, CorrectionsQueuedWhileSent,
+                         ::testing::Combine(::testing::ValuesIn(requeueCases()),
+                                            ::testing::Values(Route::timer, Route::blocks)),
+                         [](const auto& testInfo)
+                         { return std::get<0>(testInfo.param).name + routeName(std::get<1>(testInfo.param)); });
+
+namespace
+{
+enum class Step
+{
+    undo,
+    redo,
+    tick
+};
+
+// User edits (typed values, clicks), each an undo step of its own, with no tick between
+// them; then undo, redo and ticks as given. A correction still queued when its step was
+// walked over is missing from the step.
+struct HistoryCase
+{
+    std::string name;
+    Writes start;
+    Writes edits;
+    std::vector<Step> steps;
+    std::map<int, float> expected;
+    int corrected;  // the parameter whose correction reaches the host after the last step
+};
+
+void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<HistoryCase> historyCases()
+{
+    using enum Step;
+    const auto low = Index::lowBandFrequency, high = Index::highBandFrequency;
+    const Writes lowThresholds { { below(0), -30.0f }, { above(0), -20.0f } };
+    const Writes highThresholds { { below(2), -30.0f }, { above(2), -20.0f } };
+    return {
+        { "AboveRedoneAfterItsCorrectionWasDropped", lowThresholds, { { above(0), -50.0f } }, { undo, tick, redo },
+          { { above(0), -50.0f }, { below(0), -50.0f } }, below(0) },
+        { "BelowRedoneAfterItsCorrectionWasDropped", highThresholds, { { below(2), -10.0f } }, { undo, tick, redo },
+          { { above(2), -10.0f }, { below(2), -10.0f } }, above(2) },
+        { "HighCrossoverRedoneAfterItsCorrectionWasDropped", { { low, 250.0f }, { high, 2500.0f } }, { { high, 200.0f } },
+          { undo, tick, redo }, { { low, 200.0f }, { high, 200.0f } }, low },
+        { "MidSoloRedoneAfterItsCorrectionWasDropped", { { solo(0), 1.0f } }, { { solo(1), 1.0f } }, { undo, tick, redo },
+          { { solo(0), 0.0f }, { solo(1), 1.0f }, { solo(2), 0.0f } }, solo(0) },
+        // The below edit took the place of the above edit's correction; undoing it brings
+        // back a below value above the above one.
+        { "BelowUndoneBeforeTheAboveCorrectionWasSent", lowThresholds, { { above(0), -50.0f }, { below(0), -60.0f } },
+          { undo }, { { above(0), -30.0f }, { below(0), -30.0f } }, above(0) },
+    };
+}
+
+// Whether the log holds a change of the parameter inside a gesture of its own.
+bool sentInGesture(const std::vector<std::string>& entries, const juce::String& id)
+{
+    const auto name = id.toStdString();
+    for (std::size_t i = 0; i + 2 < entries.size(); ++i)
+        if (entries[i] == "begin " + name && entries[i + 1].starts_with("value " + name + " ")
+            && entries[i + 2] == "end " + name)
+            return true;
+    return false;
+}
+
+class RuleCorrectionsAfterUndoAndRedo : public OnBothRoutes<HistoryCase>
+{
+protected:
+    // As the editor's controls and its control editor assign a value: a step of its own.
+    void userEdit(int index, float plain)
+    {
+        UndoSteps::beginNew(processor->valueTreeState);
+        writePlainValue(parameter(index), plain);
+    }
+
+    void settleTicks()
+    {
+        for (int tick = 0; tick < 3; ++tick)
+            blockAndTick();
+    }
+};
+} // namespace
+
+TEST_P(RuleCorrectionsAfterUndoAndRedo, HoldOnTheValuesLeftAndReachTheHost)
+{
+    const auto& c = rules();
+    settle(c.start);
+    if (HasFatalFailure())
+        return;
+    processor->valueTreeState.copyState();
+    processor->undoManager.clearUndoHistory();
+
+    for (const auto& [index, value] : c.edits)
+        userEdit(index, value);
+    HostParameterLog log(*processor);
+    for (const auto step : c.steps)
+    {
+        if (step == Step::tick)
+            blockAndTick();
+        else
+            ASSERT_TRUE(step == Step::undo ? processor->undo() : processor->redo());
+        if (step != Step::tick)
+            log.entries.clear();
+    }
+    settleTicks();
+    expectValues(c.expected, "after the last step");
+    if (timerRoute())
+    {
+        EXPECT_TRUE(sentInGesture(log.entries, parameter(c.corrected).paramID)) << "the correction's gesture";
+    }
+
+    // The correction goes with the step walked last: an undo and a redo come back to it.
+    processor->undo();
+    settleTicks();
+    processor->redo();
+    settleTicks();
+    expectValues(c.expected, "after a further undo and redo");
+}
+
+INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrectionsAfterUndoAndRedo,
+                         ::testing::Combine(::testing::ValuesIn(historyCases()),
+                                            ::testing::Values(Route::timer, Route::blocks)),
+                         [](const auto& testInfo)
+                         { return std::get<0>(testInfo.param).name + routeName(std::get<1>(testInfo.param)); });
