@@ -58,7 +58,8 @@ FileStamp stampOf(const struct stat& info)
 struct PresetFile
 {
     juce::File file;
-    juce::String name;  // the file's name without the extension, as spelled on disk
+    juce::String name;       // the file's name without the extension, as spelled on disk
+    juce::String upperName;  // the name the list shows
     FileStamp stamp;
 };
 
@@ -90,17 +91,22 @@ std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::Stri
     std::sort(fileNames.begin(), fileNames.end());
 
     std::unordered_set<juce::String> names;
+    names.reserve(fileNames.size());
+    found.reserve(fileNames.size());
     for (const auto& fileName : fileNames)
     {
-        const auto name = fileName.dropLastCharacters(suffix.length());
-        if (! PresetManager::isValidPresetName(name) || names.count(PresetObject::upperCaseName(name)) != 0)
+        auto name = fileName.dropLastCharacters(suffix.length());
+        if (! PresetManager::isValidPresetName(name))
             continue;
-        const auto file = folder.getChildFile(fileName);
+        auto upperName = PresetObject::upperCaseName(name);
+        if (names.count(upperName) != 0)
+            continue;
+        auto file = folder.getChildFile(fileName);
         struct stat info {};
         if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG(info.st_mode))
             continue;
-        names.insert(PresetObject::upperCaseName(name));
-        found.push_back({ file, name, stampOf(info) });
+        names.insert(upperName);
+        found.push_back({ std::move(file), std::move(name), std::move(upperName), stampOf(info) });
     }
     return found;
 }
@@ -318,11 +324,12 @@ void PresetManager::refreshUserPresets()
     // A file that cannot be read as a preset is not listed: loading it could only fail.
     // One that has not changed since the last reading keeps what that reading found.
     const auto categoriesOf = [this, &readNow](const PresetFile& listed) -> std::optional<std::vector<juce::String>> {
-        const auto path = listed.file.getFullPathName();
+        const auto& path = listed.file.getFullPathName();
         if (const auto known = readUserFiles.find(path); known != readUserFiles.end() && known->second.stamp == listed.stamp)
         {
-            readNow[path] = known->second;
-            return known->second.categories;
+            // Moved over, not copied: the next reading starts from what this one found.
+            auto entry = readNow.insert(readUserFiles.extract(known)).position;
+            return entry->second.categories;
         }
         auto categories = readCategoriesOf(listed.file);
         if (categories.has_value())
@@ -332,17 +339,21 @@ void PresetManager::refreshUserPresets()
     const auto folder = getPresetsFolder();
     if (folder != juce::File())
     {
+        auto listed = presetFilesIn(folder, juce::String(extension));
+        readNow.reserve(listed.size());
+        found.reserve(listed.size());
         std::unordered_set<juce::String> names;
-        for (const auto& listed : presetFilesIn(folder, juce::String(extension)))
-            if (auto categories = categoriesOf(listed))
+        names.reserve(listed.size());
+        for (const auto& entry : listed)
+            if (auto categories = categoriesOf(entry))
             {
-                names.insert(PresetObject::upperCaseName(listed.name));
-                found.push_back({ listed.file, PresetObject::upperCaseName(listed.name), std::move(*categories) });
+                names.insert(entry.upperName);
+                found.push_back({ entry.file, entry.upperName, std::move(*categories) });
             }
-        for (const auto& listed : presetFilesIn(getLegacyFolder(), juce::String(extension)))
-            if (names.count(PresetObject::upperCaseName(listed.name)) == 0)
-                if (auto categories = categoriesOf(listed))
-                    found.push_back({ listed.file, PresetObject::upperCaseName(listed.name), std::move(*categories) });
+        for (const auto& entry : presetFilesIn(getLegacyFolder(), juce::String(extension)))
+            if (names.count(entry.upperName) == 0)
+                if (auto categories = categoriesOf(entry))
+                    found.push_back({ entry.file, entry.upperName, std::move(*categories) });
     }
     readUserFiles.swap(readNow);
 
@@ -625,7 +636,7 @@ bool PresetManager::isValidPresetName(const juce::String& name)
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (c < 0x20 || c == 0x7f || juce::String("<>:\"/\\|?*").containsChar(c))
+        if (c < 0x20 || c == 0x7f || (c < 0x80 && std::strchr("<>:\"/\\|?*", static_cast<int>(c)) != nullptr))
             return false;
     }
     return true;
@@ -692,7 +703,7 @@ juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce
     // whatever its case: the one the list would show (the first in file-name order).
     const auto wanted = PresetObject::upperCaseName(name);
     for (const auto& listed : presetFilesIn(folder, juce::String(extension)))
-        if (PresetObject::upperCaseName(listed.name) == wanted)
+        if (listed.upperName == wanted)
             return listed.file;
     return folder.getChildFile(name + "." + juce::String(extension));
 }
@@ -771,7 +782,7 @@ std::set<juce::String> PresetManager::userPresetFileNames() const
     std::set<juce::String> names;
     for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
         for (const auto& listed : presetFilesIn(folder, juce::String(extension)))
-            names.insert(PresetObject::upperCaseName(listed.name));
+            names.insert(listed.upperName);
     return names;
 }
 
