@@ -1824,8 +1824,7 @@ TEST(SharedPresetFolder, ARetriedSaveWritesThePresetItAskedAboutAndNoOther)
             s.saveAs("Echo");
         s.loadAndEdit("BRAVO");
         ASSERT_EQ(s.current(), "BRAVO");
-        juce::MemoryBlock echoBefore;
-        s.file("Echo").loadFileAsData(echoBefore);
+        const auto echoBefore = s.file("Echo").loadFileAsString();
 
         c.block(s);
         s.confirm(*s.browser.saveButton);
@@ -1840,9 +1839,7 @@ TEST(SharedPresetFolder, ARetriedSaveWritesThePresetItAskedAboutAndNoOther)
         EXPECT_TRUE(s.file("BRAVO").existsAsFile());
         EXPECT_EQ(filesHolding(s, "BRAVO"), 1);
         EXPECT_FLOAT_EQ(storedValues(s.file("BRAVO"))["InputGain"].getFloatValue(), -11.0f);
-        juce::MemoryBlock echoNow;
-        s.file("Echo").loadFileAsData(echoNow);
-        EXPECT_EQ(echoNow, echoBefore) << "ECHO is left alone";
+        EXPECT_EQ(s.file("Echo").loadFileAsString(), echoBefore) << "ECHO is left alone";
         EXPECT_EQ(s.current(), "BRAVO");
         EXPECT_EQ(s.selectedName(), "BRAVO");
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), "BRAVO");
