@@ -198,6 +198,13 @@ protected:
 
 std::string routeName(Route route) { return route == Route::timer ? "_Timer" : "_Blocks"; }
 
+// A test's name: its case's, then the route.
+template <typename Info>
+std::string caseAndRoute(const Info& testInfo)
+{
+    return std::get<0>(testInfo.param).name + routeName(std::get<1>(testInfo.param));
+}
+
 class RuleCorrections : public OnBothRoutes<RuleCase>
 {
 };
@@ -232,8 +239,7 @@ TEST_P(RuleCorrections, TheHostsLastWritesInOrderStay)
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrections,
                          ::testing::Combine(::testing::ValuesIn(ruleCases()),
                                             ::testing::Values(Route::timer, Route::blocks)),
-                         [](const auto& testInfo)
-                         { return std::get<0>(testInfo.param).name + routeName(std::get<1>(testInfo.param)); });
+                         [](const auto& testInfo) { return caseAndRoute(testInfo); });
 
 namespace
 {
@@ -333,8 +339,7 @@ TEST_P(CorrectionsQueuedWhileSent, ReachTheHostLater)
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, CorrectionsQueuedWhileSent,
                          ::testing::Combine(::testing::ValuesIn(requeueCases()),
                                             ::testing::Values(Route::timer, Route::blocks)),
-                         [](const auto& testInfo)
-                         { return std::get<0>(testInfo.param).name + routeName(std::get<1>(testInfo.param)); });
+                         [](const auto& testInfo) { return caseAndRoute(testInfo); });
 
 namespace
 {
@@ -450,5 +455,4 @@ TEST_P(RuleCorrectionsAfterUndoAndRedo, HoldOnTheValuesLeftAndReachTheHost)
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrectionsAfterUndoAndRedo,
                          ::testing::Combine(::testing::ValuesIn(historyCases()),
                                             ::testing::Values(Route::timer, Route::blocks)),
-                         [](const auto& testInfo)
-                         { return std::get<0>(testInfo.param).name + routeName(std::get<1>(testInfo.param)); });
+                         [](const auto& testInfo) { return caseAndRoute(testInfo); });
