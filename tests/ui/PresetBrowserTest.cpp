@@ -1915,10 +1915,15 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
         EXPECT_EQ(recordedPreset(*s.processor), c.recorded);
         if (&c == &cases[0])
         {
-            savePicture(onBackground(render(*s.productEditor)), "browser-preset-in-use-without-file");
-            click(*s.browser.saveAsButton);
-            savePicture(onBackground(render(*s.productEditor)), "browser-save-as-preset-without-file");
-            click(s.browser.saveAsDialog->cancelButton);
+            for (const auto& [w, h] : { std::pair { 784, 350 }, std::pair { 1680, 750 }, std::pair { 1120, 500 } })
+            {
+                s.productEditor->setSize(w, h);
+                const auto size = juce::String(w) + "x" + juce::String(h);
+                savePicture(onBackground(render(*s.productEditor)), "browser-preset-in-use-without-file-" + size);
+                click(*s.browser.saveAsButton);
+                savePicture(onBackground(render(*s.productEditor)), "browser-save-as-preset-without-file-" + size);
+                click(s.browser.saveAsDialog->cancelButton);
+            }
         }
         EXPECT_EQ(proposedSaveAsName(s), "BETA");
         EXPECT_EQ(s.current(), c.listed ? "BETA" : "");
