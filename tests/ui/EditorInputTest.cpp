@@ -225,7 +225,19 @@ TEST_F(ProductEditorFixture, SpotsTheWindowTestDrivesLieOnTheirControls)
             << editor->getLocalArea(&expected, expected.getLocalBounds()).toString();
     };
 
+    // What the window test reads at a spot to know what the editor shows.
+    const auto colourAt = [this](const spots::Spot& spot) {
+        const auto picture = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+        return picture.getPixelAt(spot.x, spot.y).getARGB() & 0xffffffu;
+    };
+
     ASSERT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, spots::editorWidth, spots::editorHeight));
+    EXPECT_EQ(colourAt(spots::headerBackground), spots::headerColour);
+    EXPECT_EQ(editor->getComponentAt(spots::headerBackground.x, spots::headerBackground.y), &header())
+        << "the window test's first click must hit no control";
+    EXPECT_NE(colourAt(spots::searchField), spots::searchFieldColour) << "the page shows the browser's colour";
+    for (const auto& spot : { spots::controlEditorPanel, spots::questionBackground, spots::saveAsBackground })
+        EXPECT_NE(colourAt(spot), spots::panelColour) << spot.name << " shows a panel's colour with none open";
     expectAt(spots::appName, header().appNameButton);
     expectAt(spots::previousPreset, header().previousButton);
     expectAt(spots::presetName, header().presetNameButton);
@@ -244,10 +256,7 @@ TEST_F(ProductEditorFixture, SpotsTheWindowTestDrivesLieOnTheirControls)
     const auto& overlay = *editor->controlEditorOverlay;
     EXPECT_TRUE(overlay.panelBounds.contains(
         overlay.getLocalPoint(editor.get(), juce::Point<int>(spots::controlEditorPanel.x, spots::controlEditorPanel.y))));
-    {
-        const auto picture = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
-        EXPECT_EQ(picture.getPixelAt(spots::controlEditorPanel.x, spots::controlEditorPanel.y), juce::Colour(0xff003d52));
-    }
+    EXPECT_EQ(colourAt(spots::controlEditorPanel), spots::panelColour);
     EXPECT_FALSE(editor->controlEditorOverlay->panelBounds.contains(
         editor->controlEditorOverlay->getLocalPoint(editor.get(), juce::Point<int>(spots::outsideControlEditor.x,
                                                                                    spots::outsideControlEditor.y))));
@@ -258,6 +267,10 @@ TEST_F(ProductEditorFixture, SpotsTheWindowTestDrivesLieOnTheirControls)
 
     header().togglePresetBrowser();
     expectAt(spots::searchField, *browser().searchField);
+    EXPECT_EQ(colourAt(spots::searchField), spots::searchFieldColour);
+    EXPECT_EQ(colourAt(spots::headerBackground), spots::headerColour);
+    for (const auto& spot : { spots::questionBackground, spots::saveAsBackground })
+        EXPECT_NE(colourAt(spot), spots::panelColour) << spot.name << " shows a panel's colour with no dialog open";
     expectAt(spots::saveButton, *browser().saveButton);
     expectAt(spots::saveAsButton, *browser().saveAsButton);
     expectAt(spots::deleteButton, *browser().deleteButton);
@@ -277,9 +290,12 @@ TEST_F(ProductEditorFixture, SpotsTheWindowTestDrivesLieOnTheirControls)
         SCOPED_TRACE(row);
         expectAt(spots::presetRow(row), list);
         EXPECT_EQ(rowAt(spots::presetRow(row)), topRow + row);
-        // The background spot lies on the row, beside its star and name.
+        // The background spot lies on the row, beside its star and name, and shows whether
+        // the row is highlighted.
         expectAt(spots::presetRowBackground(row), list);
         EXPECT_EQ(rowAt(spots::presetRowBackground(row)), topRow + row);
+        EXPECT_EQ(colourAt(spots::presetRowBackground(row)),
+                  list.isRowSelected(topRow + row) ? spots::highlightColour : spots::rowColours[(topRow + row) % 2]);
         if (auto* item = list.getComponentForRowNumber(topRow + row))
         {
             for (auto* child : item->getChildren())
@@ -305,6 +321,9 @@ TEST_F(ProductEditorFixture, SpotsTheWindowTestDrivesLieOnTheirControls)
     expectAt(spots::questionConfirm, question.confirmButton);
     expectAt(spots::questionCancel, question.cancelButton);
     expectOnBackground(spots::questionBackground, question);
+    EXPECT_EQ(colourAt(spots::questionBackground), spots::panelColour);
+    EXPECT_NE(colourAt(spots::saveAsBackground), spots::panelColour);
+    EXPECT_NE(colourAt(spots::searchField), spots::searchFieldColour) << "the question leaves the search field as it was";
     // Under the confirm button lies a preset row, which a click passing through would choose.
     question.setVisible(false);
     expectAt(spots::questionConfirm, list);
@@ -315,4 +334,6 @@ TEST_F(ProductEditorFixture, SpotsTheWindowTestDrivesLieOnTheirControls)
     expectAt(spots::saveAsSave, saveAs.saveButton);
     expectAt(spots::saveAsCancel, saveAs.cancelButton);
     expectOnBackground(spots::saveAsBackground, saveAs);
+    EXPECT_EQ(colourAt(spots::saveAsBackground), spots::panelColour);
+    EXPECT_NE(colourAt(spots::questionBackground), spots::panelColour);
 }

@@ -9,7 +9,9 @@
 #include "HostWindow.h"
 #include "XInput.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 using namespace vantor;
@@ -40,14 +42,26 @@ protected:
         window->toFront(true);
         ASSERT_EQ(window->resizeContentTo(spots::editorWidth, spots::editorHeight),
                   juce::Rectangle<int>(spots::editorWidth, spots::editorHeight));
-        // The window manager maps and focuses the window, the module lays out and paints.
-        XInput::pause(1000);
-        input = std::make_unique<XInput>(*editor);
+
         const auto hostWindow = static_cast<juce::uint64>(
             reinterpret_cast<juce::pointer_sized_uint>(window->getPeer()->getNativeHandle()));
-        moduleWindow = innermostWindowBelow(hostWindow);
-        ASSERT_NE(moduleWindow, 0u) << "no window of the module inside the host's";
-        ASSERT_NE(moduleWindow, hostWindow);
+        ASSERT_TRUE(reached("the window manager focuses the host's window", [&] { return window->getPeer()->isFocused(); }));
+        ASSERT_TRUE(reached("a window of the module inside the host's", [&] {
+            moduleWindow = innermostWindowBelow(hostWindow);
+            return moduleWindow != 0 && moduleWindow != hostWindow;
+        }));
+        ASSERT_TRUE(reached("the host's keyboard focus on the component that embeds the module",
+                            [&] { return window->holdKeyboardOnEmbeddedModule(); }));
+        input = std::make_unique<XInput>(moduleWindow);
+        ASSERT_TRUE(reached("the module's editor painted in the host's window",
+                            [&] { return shows(spots::headerBackground, spots::headerColour); }));
+        // The user's first click into the module's window, where it hits no control: from
+        // then on the module's window holds the keyboard.
+        input->click(spots::headerBackground);
+        ASSERT_TRUE(reached("the module's window holds the X focus after a click into it",
+                            [&] { return input->moduleHoldsKeyboard(); }))
+            << "the focus is on " << windowIdText(focusedWindow()) << ", the module's window is " << windowIdText(moduleWindow)
+            << (window->embeddedModuleHoldsKeyboard() ? "" : "; the host's keyboard focus left the component that embeds it");
     }
 
     void TearDown() override
@@ -62,7 +76,8 @@ protected:
 
     void picture(const juce::String& name) const
     {
-        saveScreenPicture({ input->origin().x, input->origin().y, spots::editorWidth, spots::editorHeight }, name);
+        const auto at = input->origin();
+        saveScreenPicture({ at.x, at.y, spots::editorWidth, spots::editorHeight }, name);
     }
 
     // The preset the module names as current in its state.
@@ -73,9 +88,85 @@ protected:
         return root != nullptr ? root->getStringAttribute("PresetName") : juce::String("(no state)");
     }
 
-    // Keys go where the X input focus is: they reach the editor only while the module's
-    // own window holds it.
-    bool moduleHoldsKeyboard() const { return focusedWindow() == moduleWindow; }
+    // A state of the window that the next step needs, waited for; when the input that should
+    // bring it was lost, the failure names the state.
+    static ::testing::AssertionResult reached(const char* state, const std::function<bool()>& condition)
+    {
+        if (waitUntil(condition))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "never reached: " << state;
+    }
+
+    static bool isColour(juce::Colour seen, unsigned colour)
+    {
+        return std::abs(seen.getRed() - int((colour >> 16) & 0xff)) <= 4
+            && std::abs(seen.getGreen() - int((colour >> 8) & 0xff)) <= 4 && std::abs(seen.getBlue() - int(colour & 0xff)) <= 4;
+    }
+
+    // Whether the screen shows the colour at a spot of the editor.
+    bool shows(const spots::Spot& spot, unsigned colour) const
+    {
+        const auto at = input->origin();
+        const auto pixel = captureScreen({ at.x + spot.x, at.y + spot.y, 1, 1 });
+        return pixel.isValid() && isColour(pixel.getPixelAt(0, 0), colour);
+    }
+
+    // What the rows of the open preset list show, from the top: a preset, highlighted or not,
+    // or nothing below the list's end.
+    enum class Row
+    {
+        empty,
+        listed,
+        highlighted
+    };
+
+    std::vector<Row> presetRowsShown() const
+    {
+        const auto at = input->origin();
+        const auto screen = captureScreen({ at.x, at.y, spots::editorWidth, spots::editorHeight });
+        std::vector<Row> rows;
+        for (int row = 0; row < spots::presetRowCount && screen.isValid(); ++row)
+        {
+            const auto spot = spots::presetRowBackground(row);
+            const auto pixel = screen.getPixelAt(spot.x, spot.y);
+            rows.push_back(isColour(pixel, spots::highlightColour) ? Row::highlighted
+                           : isColour(pixel, spots::rowColours[0]) || isColour(pixel, spots::rowColours[1])
+                               ? Row::listed
+                               : Row::empty);
+        }
+        return rows;
+    }
+
+    int listedRowCount() const
+    {
+        const auto rows = presetRowsShown();
+        return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](Row row) { return row != Row::empty; }));
+    }
+
+    bool browserShown() const { return shows(spots::searchField, spots::searchFieldColour); }
+    bool saveAsShown() const { return shows(spots::saveAsBackground, spots::panelColour); }
+    bool questionShown() const { return shows(spots::questionBackground, spots::panelColour); }
+    bool controlEditorShown() const { return shows(spots::controlEditorPanel, spots::panelColour); }
+
+    void openBrowser()
+    {
+        input->click(spots::presetName);
+        ASSERT_TRUE(reached("the preset browser open", [this] { return browserShown(); }));
+    }
+
+    // A click whose effect the next step builds on; the effect is waited for.
+    void clickAndWait(const spots::Spot& spot, const char* effect, const std::function<bool()>& done)
+    {
+        input->click(spot);
+        ASSERT_TRUE(reached(effect, done)) << "after a click on " << spot.name;
+    }
+
+    // A click that changes the parameters, waited for.
+    void clickChangingValues(const spots::Spot& spot)
+    {
+        const auto before = parameterValues(*instance);
+        clickAndWait(spot, "the parameters changed", [&] { return parameterValues(*instance) != before; });
+    }
 
     // Plain values by parameter id, as the module's state holds them.
     std::map<juce::String, double> sessionValues() const
@@ -181,25 +272,17 @@ protected:
     // SAVE AS... in the open browser, then name and Return: a new user preset, current.
     void saveAsUserPreset(const juce::String& name)
     {
-        input->click(spots::saveAsButton);
+        ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::saveAsButton, "the save-as dialog open", [this] { return saveAsShown(); }));
         input->key("ctrl+a");
         input->type(name);
         input->key("Return");
         ASSERT_TRUE(eventually([&] { return userPresetFile(name).existsAsFile() && presetName() == name; }))
             << name << " not saved and current: " << presetName() << "; " << presetFiles().joinIntoString(", ");
+        ASSERT_TRUE(reached("the save-as dialog closed", [this] { return !saveAsShown(); }));
     }
 
-    // Waits up to a few seconds for a condition that the module meets on its own time.
-    static bool eventually(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 60; ++i)
-        {
-            if (condition())
-                return true;
-            pumpMessages(50);
-        }
-        return condition();
-    }
+    // A condition that the module meets on its own time.
+    static bool eventually(const std::function<bool()>& condition) { return waitUntil(condition); }
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -213,7 +296,7 @@ protected:
 // Return saves under that name (no key goes to the search field or the list behind it).
 TEST_F(EditorInputWindow, TypedSaveAsNameBecomesThePresetFileName)
 {
-    input->click(spots::presetName);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     const struct
     {
         const char* name;
@@ -222,7 +305,7 @@ TEST_F(EditorInputWindow, TypedSaveAsNameBecomesThePresetFileName)
     for (const auto& save : saves)
     {
         SCOPED_TRACE(save.name);
-        input->click(spots::saveAsButton);
+        ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::saveAsButton, "the save-as dialog open", [this] { return saveAsShown(); }));
         if (save.clickField)
             input->click(spots::saveAsNameField);
         input->key("ctrl+a");
@@ -233,6 +316,7 @@ TEST_F(EditorInputWindow, TypedSaveAsNameBecomesThePresetFileName)
         const auto file = juce::String(save.name) + ".qpzset";
         EXPECT_TRUE(eventually([&] { return presetFiles().contains(file); }))
             << "no " << file << " among: " << presetFiles().joinIntoString(", ");
+        ASSERT_TRUE(reached("the save-as dialog closed", [this] { return !saveAsShown(); }));
     }
 }
 
@@ -259,8 +343,8 @@ TEST_F(EditorInputWindow, TypedControlEditorValuesLandOnEveryOpening)
         if (opening.clickSwitchesFirst)
         {
             // Twice, so that the switch ends where it was.
-            input->click(spots::limiterSwitch);
-            input->click(spots::limiterSwitch);
+            ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::limiterSwitch));
+            ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::limiterSwitch));
         }
         auto* target = host::findParameter(*instance, opening.parameterId);
         ASSERT_NE(target, nullptr) << opening.parameterId;
@@ -268,6 +352,7 @@ TEST_F(EditorInputWindow, TypedControlEditorValuesLandOnEveryOpening)
         ASSERT_NE(target->getValue(), expected) << "the typed value must be a change";
 
         input->rightClick(opening.control);
+        ASSERT_TRUE(reached("the control editor open", [this] { return controlEditorShown(); }));
         if (opening.clickField)
             input->click(spots::controlEditorField);
         input->key("ctrl+a");
@@ -277,6 +362,7 @@ TEST_F(EditorInputWindow, TypedControlEditorValuesLandOnEveryOpening)
         input->key("Return");
         EXPECT_TRUE(eventually([&] { return std::abs(target->getValue() - expected) < 1e-4f; }))
             << opening.parameterId << " reads " << target->getCurrentValueAsText() << ", typed " << opening.typed;
+        ASSERT_TRUE(reached("the control editor closed", [this] { return !controlEditorShown(); }));
     }
 }
 
@@ -285,23 +371,27 @@ TEST_F(EditorInputWindow, TypedControlEditorValuesLandOnEveryOpening)
 // keyboard after the clicks, so that they cannot miss the editor.
 TEST_F(EditorInputWindow, StrayKeysAfterClicksChangeNothing)
 {
+    // Each click's effect lands before the next step.
+    const auto stepPreset = [this](const spots::Spot& arrow) {
+        const auto was = presetName();
+        clickAndWait(arrow, "another preset loaded", [&] { return presetName() != was; });
+    };
     const struct
     {
         const char* name;
-        std::vector<spots::Spot> clicks;
+        std::function<void()> clicks;
     } cases[] = {
-        { "LOW band state twice", { spots::lowBandState, spots::lowBandState } },
-        { "previous then next preset", { spots::previousPreset, spots::nextPreset } },
-        { "randomise", { spots::randomise } },
-        { "undo then redo", { spots::undo, spots::redo } },
+        { "LOW band state twice", [&] { clickChangingValues(spots::lowBandState); clickChangingValues(spots::lowBandState); } },
+        { "previous then next preset", [&] { stepPreset(spots::previousPreset); stepPreset(spots::nextPreset); } },
+        { "randomise", [&] { clickChangingValues(spots::randomise); } },
+        { "undo then redo", [&] { clickChangingValues(spots::undo); clickChangingValues(spots::redo); } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        for (const auto& spot : c.clicks)
-            input->click(spot);
+        ASSERT_NO_FATAL_FAILURE(c.clicks());
         const auto before = snapshot();
-        ASSERT_TRUE(moduleHoldsKeyboard()) << "the keys would not reach the module";
+        ASSERT_TRUE(reached("the module's window holds the keyboard after the clicks", [this] { return input->moduleHoldsKeyboard(); }));
         for (const char* key : { "Return", "space" })
         {
             input->key(key);
@@ -332,29 +422,29 @@ TEST_F(EditorInputWindow, RightClicksPressNoButton)
         { "LOW band state", spots::lowBandState, true, "0", "LowBandCompressorState", "right-click-on-a-switch" },
         { "SOFT CLIP", spots::limiterSwitch, true, nullptr, nullptr, nullptr },
     };
-    const auto controlEditorShown = [this] {
-        const auto at = input->origin() + juce::Point<int>(spots::controlEditorPanel.x, spots::controlEditorPanel.y);
-        const auto pixel = captureScreen({ at.x, at.y, 1, 1 });
-        return pixel.isValid() && std::abs(pixel.getPixelAt(0, 0).getRed() - 0x00) <= 4
-            && std::abs(pixel.getPixelAt(0, 0).getGreen() - 0x3d) <= 4 && std::abs(pixel.getPixelAt(0, 0).getBlue() - 0x52) <= 4;
-    };
-    input->click(spots::limiterSwitch);  // something to undo
+    ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::limiterSwitch));  // something to undo
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const auto before = snapshot();
         input->rightClick(c.spot);
+        if (c.opensControlEditor)
+        {
+            ASSERT_TRUE(reached("the control editor open", [this] { return controlEditorShown(); }));
+        }
         if (c.pictureName != nullptr)
             picture(c.pictureName);
         EXPECT_TRUE(snapshot() == before) << changes(before, snapshot());
-        EXPECT_EQ(controlEditorShown(), c.opensControlEditor);
         if (!c.opensControlEditor)
+        {
+            EXPECT_FALSE(controlEditorShown());
             continue;
+        }
         if (c.typed == nullptr)
         {
             input->click(spots::outsideControlEditor);  // closes the overlay, applying nothing
+            ASSERT_TRUE(reached("the control editor closed", [this] { return !controlEditorShown(); }));
             EXPECT_TRUE(snapshot() == before) << changes(before, snapshot());
-            EXPECT_FALSE(controlEditorShown());
             continue;
         }
         auto* target = host::findParameter(*instance, c.parameterId);
@@ -366,14 +456,14 @@ TEST_F(EditorInputWindow, RightClicksPressNoButton)
         input->key("Return");
         EXPECT_TRUE(eventually([&] { return target->getValue() == expected; }))
             << c.parameterId << " reads " << target->getCurrentValueAsText() << ", typed " << c.typed;
-        EXPECT_FALSE(controlEditorShown());
+        EXPECT_TRUE(reached("the control editor closed", [this] { return !controlEditorShown(); }));
     }
 }
 
 // Rows load on the left button only: right and middle clicks on a row change nothing.
 TEST_F(EditorInputWindow, PresetRowsLoadOnTheLeftButtonOnly)
 {
-    input->click(spots::presetName);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     const auto before = snapshot();
     for (const auto& [button, name] : { std::pair { 3, "right" }, std::pair { 2, "middle" } })
     {
@@ -389,10 +479,10 @@ TEST_F(EditorInputWindow, PresetRowsLoadOnTheLeftButtonOnly)
 // Text typed into the search field filters the list: the top row is then the one match.
 TEST_F(EditorInputWindow, SearchTextFiltersThePresetList)
 {
-    input->click(spots::presetName);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     input->click(spots::searchField);
-    ASSERT_TRUE(moduleHoldsKeyboard());
     input->type("brickw");
+    ASSERT_TRUE(reached("the list filtered to one row", [this] { return listedRowCount() == 1; }));
     picture("browser-search-typed");
     input->click(spots::presetRow(0));
     EXPECT_TRUE(eventually([&] { return presetName() == "BRICKWALL"; })) << "the top row loaded " << presetName();
@@ -406,9 +496,9 @@ TEST_F(EditorInputWindow, RandomiseThenOneUndoRestoresEveryParameter)
     {
         SCOPED_TRACE("round " + std::to_string(round));
         const auto before = snapshot();
+        // A randomise sets every value in one go on the module's thread, which is this one.
         input->click(spots::randomise);
         ASSERT_TRUE(eventually([&] { return snapshot().values != before.values; })) << "randomise changed nothing";
-        XInput::pause(100);
         const auto randomised = snapshot();
         input->click(spots::undo);
         EXPECT_TRUE(eventually([&] { return snapshot().values == before.values; })) << changes(before, snapshot());
@@ -448,21 +538,26 @@ class BrowserDialogWindow : public EditorInputWindow, public ::testing::WithPara
 TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
 {
     const auto& c = GetParam();
-    input->click(spots::presetName);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     ASSERT_NO_FATAL_FAILURE(saveAsUserPreset("AAUSER"));
     ASSERT_NO_FATAL_FAILURE(saveAsUserPreset("ABUSER"));
-    input->click(spots::randomise);
-    input->click(spots::randomise);
-    input->click(spots::undo);
+    ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::randomise));
+    ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::randomise));
+    ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::undo));
     const auto user = snapshot();
     const auto userValues = sessionValues();
 
+    const auto questionOpen = [this] { return questionShown(); };
     switch (c.dialog)
     {
-    case Dialog::deleteQuestion: input->click(spots::deleteButton); break;
-    case Dialog::overwriteQuestion: input->click(spots::saveButton); break;
+    case Dialog::deleteQuestion:
+        ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::deleteButton, "the delete question open", questionOpen));
+        break;
+    case Dialog::overwriteQuestion:
+        ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::saveButton, "the overwrite question open", questionOpen));
+        break;
     case Dialog::saveAs:
-        input->click(spots::saveAsButton);
+        ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::saveAsButton, "the save-as dialog open", [this] { return saveAsShown(); }));
         input->key("ctrl+a");
         input->type("MINE");
         break;
@@ -475,7 +570,7 @@ TEST_P(BrowserDialogWindow, HoldsKeysAndHeaderClicksAndActsOnWhatItAsked)
         SCOPED_TRACE(panelClicked ? "after a click on the dialog's panel" : "as the dialog opened");
         if (panelClicked)
             input->click(panel);
-        EXPECT_TRUE(moduleHoldsKeyboard()) << "the keys would not reach the module";
+        ASSERT_TRUE(reached("the module's window holds the keyboard", [this] { return input->moduleHoldsKeyboard(); }));
         for (const char* key : { "Up", "Down", "Home", "End", "Page_Up", "Page_Down" })
         {
             const auto before = snapshot();
@@ -545,15 +640,15 @@ TEST_F(EditorInputWindow, SecondClickOnAQuestionsButtonReachesNothing)
         { "double click on SAVE", spots::saveButton, false, 80 },
         { "two clicks 400 ms apart on SAVE", spots::saveButton, false, 400 },
     };
-    input->click(spots::presetName);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     int round = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const auto name = "D" + juce::String(++round);
         ASSERT_NO_FATAL_FAILURE(saveAsUserPreset(name));
-        input->click(spots::randomise);  // a sound of the user's own, not saved yet
-        input->click(c.opener);
+        ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::randomise));  // a sound of the user's own, not saved yet
+        ASSERT_NO_FATAL_FAILURE(clickAndWait(c.opener, "the question open", [this] { return questionShown(); }));
         const auto before = snapshot();
         const auto userValues = sessionValues();
         input->clickTwice(spots::questionConfirm, c.gapMs);
@@ -566,7 +661,8 @@ TEST_F(EditorInputWindow, SecondClickOnAQuestionsButtonReachesNothing)
             EXPECT_TRUE(eventually([&] { return presetDifferences(name, userValues).isEmpty(); }))
                 << presetDifferences(name, userValues).joinIntoString("; ");
         }
-        XInput::pause(300);
+        ASSERT_TRUE(reached("the question closed", [this] { return !questionShown(); }));
+        XInput::pause(XInput::pauseMs);  // what a second click reached would show by now
         EXPECT_TRUE(snapshot().values == before.values) << "the second click loaded a preset: " << changes(before, snapshot());
     }
 }
@@ -606,16 +702,11 @@ protected:
     // The rows of the preset list on screen that show the highlight.
     std::vector<int> highlightedRows() const
     {
-        const auto screen = captureScreen({ input->origin().x, input->origin().y, spots::editorWidth, spots::editorHeight });
         std::vector<int> rows;
-        for (int row = 0; row < spots::presetRowCount && screen.isValid(); ++row)
-        {
-            const auto spot = spots::presetRowBackground(row);
-            const auto pixel = screen.getPixelAt(spot.x, spot.y);
-            if (std::abs(pixel.getRed() - 0x00) <= 8 && std::abs(pixel.getGreen() - 0xb8) <= 8
-                && std::abs(pixel.getBlue() - 0xf8) <= 8)
-                rows.push_back(row);
-        }
+        const auto shown = presetRowsShown();
+        for (std::size_t row = 0; row < shown.size(); ++row)
+            if (shown[row] == Row::highlighted)
+                rows.push_back(static_cast<int>(row));
         return rows;
     }
 
@@ -639,13 +730,13 @@ protected:
 TEST_P(SharedFolderWindow, ARefusedLoadLeavesThePresetInUseHighlightedForDelete)
 {
     const auto& c = GetParam();
-    input->click(spots::presetName);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     for (const auto* name : names)
     {
-        input->click(spots::randomise);
+        ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::randomise));
         ASSERT_NO_FATAL_FAILURE(saveAsUserPreset(name));
     }
-    input->click(spots::userDirectory);
+    ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::userDirectory, "the USER folder's three presets listed", [this] { return listedRowCount() == 3; }));
     const int startRow = juce::StringArray(names, 3).indexOf(c.start);
     input->click(spots::presetRow(startRow));
     ASSERT_TRUE(eventually([&] { return presetName() == c.start && highlightedRows() == std::vector<int> { startRow }; }))
@@ -682,7 +773,7 @@ TEST_P(SharedFolderWindow, ARefusedLoadLeavesThePresetInUseHighlightedForDelete)
             + (c.damage == Damage::removed ? "removed" : "random-bytes"));
 
     // DELETE acts on the highlighted preset, the one in use.
-    input->click(spots::deleteButton);
+    ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::deleteButton, "the delete question open", [this] { return questionShown(); }));
     input->click(spots::questionConfirm);
     auto expectedFiles = before.presetFiles;
     expectedFiles.removeString(juce::String(c.expected) + ".qpzset");
@@ -706,7 +797,7 @@ INSTANTIATE_TEST_SUITE_P(
 // open and says why in one red line, nothing is written, and CANCEL closes it.
 TEST_F(EditorInputWindow, RefusedSaveAsKeepsTheDialogOpenAndSaysWhy)
 {
-    input->click(spots::presetName);
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
     ASSERT_NO_FATAL_FAILURE(saveAsUserPreset("KEEP"));
     const auto folder = userPresetFile("KEEP").getParentDirectory();
     const auto aside = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("presets-aside");
@@ -716,12 +807,13 @@ TEST_F(EditorInputWindow, RefusedSaveAsKeepsTheDialogOpenAndSaysWhy)
         aside.moveFileTo(folder);
     } };
     ASSERT_TRUE(folder.replaceWithText("not a folder"));
-    input->click(spots::randomise);  // a sound not saved anywhere yet
+    ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::randomise));  // a sound not saved anywhere yet
     const auto before = snapshot();
 
     // Red pixels on the save-as dialog's panel: its refusal line.
     const auto refusalLineShown = [this] {
-        const auto panel = captureScreen({ input->origin().x + 280, input->origin().y + 125, 560, 250 });
+        const auto at = input->origin();
+        const auto panel = captureScreen({ at.x + 280, at.y + 125, 560, 250 });
         int red = 0;
         for (int y = 0; y < panel.getHeight(); ++y)
             for (int x = 0; x < panel.getWidth(); ++x)
@@ -736,7 +828,7 @@ TEST_F(EditorInputWindow, RefusedSaveAsKeepsTheDialogOpenAndSaysWhy)
         return red > 30;
     };
 
-    input->click(spots::saveAsButton);
+    ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::saveAsButton, "the save-as dialog open", [this] { return saveAsShown(); }));
     input->key("ctrl+a");
     input->type("REFUSED");
     ASSERT_FALSE(refusalLineShown()) << "a refusal before anything was refused";
@@ -757,6 +849,6 @@ TEST_F(EditorInputWindow, RefusedSaveAsKeepsTheDialogOpenAndSaysWhy)
     input->click(spots::saveAsSave);
     EXPECT_TRUE(refusalLineShown());
     input->click(spots::saveAsCancel);
-    EXPECT_TRUE(eventually([&] { return !refusalLineShown(); })) << "the dialog did not close";
+    EXPECT_TRUE(reached("the save-as dialog closed", [&] { return !refusalLineShown() && !saveAsShown(); }));
     nothingWritten();
 }

@@ -14,7 +14,15 @@ struct Spot
 constexpr int editorWidth = 1120;
 constexpr int editorHeight = 500;
 
+// Colours that tell the window test what the editor shows, read at the spots below (RGB).
+constexpr unsigned headerColour = 0x1d1d1d;       // the header's background: the editor is painted
+constexpr unsigned searchFieldColour = 0x252525;  // the search field, no dialog over it: the browser is open
+constexpr unsigned panelColour = 0x003d52;        // a dialog's or the control editor's panel: it is open
+constexpr unsigned rowColours[] = { 0x252525, 0x2d2d2d };  // a preset row's background, alternating
+constexpr unsigned highlightColour = 0x00b8f8;    // the highlighted preset row's background
+
 // The header.
+constexpr Spot headerBackground { "header's background, on no control", 960, 10 };
 constexpr Spot appName { "app name", 232, 24 };
 constexpr Spot previousPreset { "previous preset", 431, 29 };
 constexpr Spot presetName { "preset name", 558, 24 };

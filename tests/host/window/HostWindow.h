@@ -2,6 +2,8 @@
 
 #include "HostFixture.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 // The host's window: a resizable document window with the module's editor as its content.
 namespace vantor::hosttest
 {
@@ -12,6 +14,10 @@ public:
         : DocumentWindow("host", juce::Colours::black, juce::DocumentWindow::closeButton)
     {
         setUsingNativeTitleBar(true);
+        // Whenever this JUCE gives the window the keyboard focus (on each focus gain it handles
+        // from the window manager), the focus passes on to the one child that wants it: the
+        // component that embeds the module's window.
+        setWantsKeyboardFocus(false);
         setContentNonOwned(&content, true);
         setResizable(true, false);
         setTopLeftPosition(40, 40);
@@ -29,6 +35,37 @@ public:
         return getContentComponent()->getLocalBounds();
     }
 
+    // A host that embeds a module's window keeps its own keyboard focus on the component that
+    // embeds it. JUCE's XEmbedComponent then answers the window manager's focus request on
+    // every click (WM_TAKE_FOCUS) with the module's window; otherwise it answers with the
+    // host's key proxy, which can win over the module's own request and take every later key.
+    // Works once the window manager has focused the host's window; true when the focus is there.
+    bool holdKeyboardOnEmbeddedModule()
+    {
+        auto* embedding = embeddingComponent();
+        if (embedding == nullptr)
+            return false;
+        if (!embedding->hasKeyboardFocus(false))
+            embedding->grabKeyboardFocus();
+        return embedding->hasKeyboardFocus(false);
+    }
+
+    bool embeddedModuleHoldsKeyboard() const
+    {
+        auto* embedding = embeddingComponent();
+        return embedding != nullptr && embedding->hasKeyboardFocus(false);
+    }
+
     void closeButtonPressed() override {}
+
+private:
+    juce::Component* embeddingComponent() const
+    {
+        if (auto* content = getContentComponent())
+            for (auto* child : content->getChildren())
+                if (dynamic_cast<juce::XEmbedComponent*>(child) != nullptr)
+                    return child;
+        return nullptr;
+    }
 };
 } // namespace vantor::hosttest

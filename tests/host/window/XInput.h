@@ -4,6 +4,8 @@
 #include "HostFixture.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // Real X input and pictures of the screen on the display the window test runs on, through
 // the X tools a user's desktop has (xdotool, xwd): events take the path a user's mouse and
@@ -84,15 +86,66 @@ inline juce::uint64 innermostWindowBelow(juce::uint64 topLevel)
     return innermost;
 }
 
+// How long a step waits for the window to reach the state it needs: far beyond what any
+// machine takes, so that only input that was lost runs into it.
+constexpr int stateDeadlineMs = 15000;
+
+// Waits until the condition holds, with the message loop running, for at most the deadline.
+inline bool waitUntil(const std::function<bool()>& condition, int deadlineMs = stateDeadlineMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + deadlineMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        pumpMessages(20);
+    }
+    return true;
+}
+
+inline juce::String windowIdText(juce::uint64 id) { return "0x" + juce::String::toHexString(static_cast<juce::int64>(id)); }
+
+// Where a window's top-left corner lies on the screen, as the X server has it; the host's
+// JUCE can keep the position it asked for while the window manager placed it elsewhere.
+inline std::optional<juce::Point<int>> screenPositionOf(juce::uint64 window)
+{
+    juce::String output;
+    if (!runTool({ "xwininfo", "-id", juce::String(static_cast<juce::int64>(window)) }, &output))
+        return {};
+    std::optional<int> x, y;
+    for (const auto& line : juce::StringArray::fromLines(output))
+    {
+        const auto text = line.trim();
+        if (text.startsWith("Absolute upper-left X:"))
+            x = text.fromFirstOccurrenceOf(":", false, false).trim().getIntValue();
+        else if (text.startsWith("Absolute upper-left Y:"))
+            y = text.fromFirstOccurrenceOf(":", false, false).trim().getIntValue();
+    }
+    if (!x || !y)
+        return {};
+    return juce::Point<int>(*x, *y);
+}
+
 // Mouse and keys at points of the module's editor, whose top-left corner is origin() on
 // the screen. Every event is followed by a pause in which the message loop runs: a user
-// is never faster, and the window gets to handle one event before the next.
+// is never faster. Keys go out only once the module's own window holds the X focus, and a
+// key that could not reach it fails the test where it was typed.
 class XInput
 {
 public:
-    explicit XInput(const juce::Component& editorInHost) : editor(editorInHost) {}
+    explicit XInput(juce::uint64 moduleWindowId) : moduleWindow(moduleWindowId) {}
 
-    juce::Point<int> origin() const { return editor.getScreenPosition(); }
+    // The module's window shows the editor from its top-left corner.
+    juce::Point<int> origin() const
+    {
+        const auto position = screenPositionOf(moduleWindow);
+        if (!position)
+            ADD_FAILURE() << "the module's window " << windowIdText(moduleWindow) << " has no place on the screen";
+        return position.value_or(juce::Point<int>());
+    }
+
+    // Keys from the keyboard go to the window that holds the X focus.
+    bool moduleHoldsKeyboard() const { return focusedWindow() == moduleWindow; }
 
     void click(const editorspots::Spot& spot, int button = 1)
     {
@@ -114,6 +167,8 @@ public:
 
     void type(const juce::String& text)
     {
+        if (!keyboardReachesModule("typing \"" + text + "\""))
+            return;
         xdotool({ "type", "--delay", "30", text });
         pause(pauseMs);
     }
@@ -121,6 +176,8 @@ public:
     // X key names: Return, space, Up ...
     void key(const juce::String& name)
     {
+        if (!keyboardReachesModule("the key " + name))
+            return;
         xdotool({ "key", name });
         pause(pauseMs);
     }
@@ -130,6 +187,15 @@ public:
     static constexpr int pauseMs = 200;
 
 private:
+    bool keyboardReachesModule(const juce::String& what) const
+    {
+        if (waitUntil([this] { return moduleHoldsKeyboard(); }))
+            return true;
+        ADD_FAILURE() << "before " << what << ": the module's window " << windowIdText(moduleWindow)
+                      << " does not hold the keyboard; the X focus is on " << windowIdText(focusedWindow());
+        return false;
+    }
+
     static void xdotool(juce::StringArray arguments)
     {
         arguments.insert(0, "xdotool");
@@ -138,7 +204,7 @@ private:
             ADD_FAILURE() << arguments.joinIntoString(" ") << " failed: " << output;
     }
 
-    const juce::Component& editor;
+    const juce::uint64 moduleWindow;
 };
 
 // The area of the screen as xwd captures it (Xvfb's 24-bit screen), or an invalid image
