@@ -245,7 +245,8 @@ namespace
 {
 // While the drain sends the band selector (queued by the threshold writes), the host writes
 // again on a thread of its own: the correction that write queues arrives for a slot whose
-// last correction was just decided away, with that same value.
+// last correction was just decided away, or sent before the host wrote the slot's own
+// parameter, with that same value.
 struct RequeueCase
 {
     std::string name;
@@ -274,6 +275,11 @@ std::vector<RequeueCase> requeueCases()
         { "MidSoloTakenAgain", { { solo(0), 1.0f }, { below(1), -30.0f }, { above(1), -20.0f } },
           { { solo(1), 1.0f }, { above(1), -25.0f }, { solo(1), 0.0f } }, { { solo(1), 1.0f } },
           { { solo(0), 0.0f }, { solo(1), 1.0f }, { solo(2), 0.0f } } },
+        // The below correction has just been sent when the host writes below itself, then
+        // crosses it again: the same correction queued anew answers the later write.
+        { "BelowWrittenAfterItsCorrectionWasSent", { { lowBelow, -20.0f }, { lowAbove, -10.0f } },
+          { { lowAbove, -40.0f } }, { { lowBelow, -35.0f }, { lowAbove, -38.0f }, { lowAbove, -40.0f } },
+          { { lowBelow, -40.0f }, { lowAbove, -40.0f } } },
     };
 }
 
