@@ -4,6 +4,7 @@
 #include "engine/parameters/MultibandCompressorParameterList.h"
 #include "engine/processor/HostStateBlob.h"
 #include "engine/processor/ParameterStateSanitiser.h"
+#include "engine/text/TextCase.h"
 #include "presets/PresetParser.h"
 #include "ui/editor/MultibandCompressorEditor.h"
 
@@ -288,7 +289,7 @@ void MultibandCompressorProcessor::getStateInformation(juce::MemoryBlock& destin
 void MultibandCompressorProcessor::replaceState(const juce::ValueTree& newState)
 {
     if (! newState.isValid()
-        || ! newState.getType().toString().equalsIgnoreCase(valueTreeState.state.getType().toString()))
+        || ! TextCase::equalIgnoringCase(newState.getType().toString(), valueTreeState.state.getType().toString()))
         return;
 
     auto state = newState.createCopy();

@@ -4,6 +4,7 @@
 #include "engine/parameters/TypedNumber.h"
 #include "engine/processor/SettingsFile.h"
 #include "engine/processor/UndoSteps.h"
+#include "engine/text/TextCase.h"
 
 #include <algorithm>
 #include <atomic>
@@ -110,7 +111,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
                                   {
                                       const auto trimmed = text.trim();
                                       for (int v = low; v <= high; ++v)
-                                          if (textOf(v).equalsIgnoreCase(trimmed))
+                                          if (TextCase::equalIgnoringCase(textOf(v), trimmed))
                                               return v;
                                       const auto number = leadingNumber(trimmed);
                                       if (!number)
@@ -134,7 +135,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
         auto attributes = juce::AudioParameterBoolAttributes().withValueFromStringFunction(
             [current](const juce::String& text)
             {
-                const auto word = text.trim().toLowerCase();
+                const auto word = TextCase::lower(text.trim());
                 if (word == "on" || word == "yes" || word == "true")
                     return true;
                 if (word == "off" || word == "no" || word == "false")
@@ -200,7 +201,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
                                       // Named steps ("Sine") have no number in them.
                                       if (!p.choiceLabels.empty())
                                           for (std::size_t i = 0; i < p.choiceLabels.size(); ++i)
-                                              if (toJuceString(p.choiceLabels[i]).equalsIgnoreCase(trimmed))
+                                              if (TextCase::equalIgnoringCase(toJuceString(p.choiceLabels[i]), trimmed))
                                                   return static_cast<float>(i);
                                       return (*current)(p.defaultValue);
                                   }
@@ -210,7 +211,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
                                   for (const float candidate : { number, number * 1000.0f, number * 0.001f })
                                   {
                                       const auto inRange = juce::jlimit(p.minValue, p.maxValue, candidate);
-                                      if (safeText(p, inRange).equalsIgnoreCase(trimmed))
+                                      if (TextCase::equalIgnoringCase(safeText(p, inRange), trimmed))
                                           return inRange;
                                   }
                                   return number;
