@@ -138,14 +138,20 @@ void MultibandCompressorProcessor::applyRules(const juce::String& id, float v)
     }
 }
 
-std::optional<float> MultibandCompressorProcessor::reviseQueuedChange(int index, float queuedValue)
+std::optional<PluginProcessor::HostValue> MultibandCompressorProcessor::reviseQueuedChange(int index,
+                                                                                         float queuedValue)
 {
+    using Landing = HostValue::Landing;
+    // The member that follows lands on its partner's side of the value: the other
+    // parameter's positions need not hold it exactly.
+    const auto follow = [](float value, Landing side) { return std::optional(HostValue { value, side }); };
+
     const auto low = getParameterValue(Index::lowBandFrequency);
     const auto high = getParameterValue(Index::highBandFrequency);
     if (index == Index::lowBandFrequency)
-        return low > high ? std::optional(high) : std::nullopt;
+        return low > high ? follow(high, Landing::atMost) : std::nullopt;
     if (index == Index::highBandFrequency)
-        return high < low ? std::optional(low) : std::nullopt;
+        return high < low ? follow(low, Landing::atLeast) : std::nullopt;
 
     for (std::size_t band = 0; band < 3; ++band)
     {
@@ -153,9 +159,9 @@ std::optional<float> MultibandCompressorProcessor::reviseQueuedChange(int index,
         const auto below = getParameterValue(belowIndex);
         const auto above = getParameterValue(aboveIndex);
         if (index == belowIndex)
-            return below > above ? std::optional(above) : std::nullopt;
+            return below > above ? follow(above, Landing::atMost) : std::nullopt;
         if (index == aboveIndex)
-            return above < below ? std::optional(below) : std::nullopt;
+            return above < below ? follow(below, Landing::atLeast) : std::nullopt;
 
         if (index == soloParameterIndices[band])
         {
@@ -163,14 +169,14 @@ std::optional<float> MultibandCompressorProcessor::reviseQueuedChange(int index,
                 return std::nullopt;
             for (std::size_t other = 0; other < 3; ++other)
                 if (other != band && std::round(getParameterValue(soloParameterIndices[other])) != 0.0f)
-                    return 0.0f;
+                    return HostValue { 0.0f };
             // The band that took the solo from this one let go of it again: this one is the
             // only band soloed now.
             soloFlags[band].store(true);
             return std::nullopt;
         }
     }
-    return queuedValue;
+    return HostValue { queuedValue };
 }
 
 bool MultibandCompressorProcessor::answerHistoryValues(const std::vector<float>& before)

@@ -57,8 +57,9 @@ public:
     bool answerHistoryValues(const std::vector<float>& before) override;
 
     // A correction is decided again on the values of the moment it is sent: nothing when
-    // they are in order by then, otherwise the value of the other member of the pair now.
-    std::optional<float> reviseQueuedChange(int index, float queuedValue) override;
+    // they are in order by then, otherwise the value of the other member of the pair now,
+    // landing on the side that keeps the pair in order.
+    std::optional<HostValue> reviseQueuedChange(int index, float queuedValue) override;
 
     // Per band (low, mid, high): whether its solo switch was last seen on. Any thread.
     std::array<std::atomic<bool>, 3> soloFlags {};

@@ -2,12 +2,14 @@
 // keeps its last writes when those are in order: a correction the rules queued for an
 // earlier write never lands on a later explicit write, nor on values that are in order by
 // the time it would be sent. A correction queued again while the last one is being sent
-// is not lost, and the values an undo or a redo leaves keep the rules too. Writes arrive as
+// is not lost, and the values an undo or a redo leaves keep the rules too. A corrected
+// value keeps the order exactly, not within a rounding. Writes arrive as
 // JUCE's VST3 wrapper hands them over (the parameter's value, then its listeners), in
 // blocks; corrections leave through the timer on the host's thread or with the next block,
 // as the processor's threads allow.
 
 #include "engine/parameters/MultibandCompressorParameterList.h"
+#include "engine/processor/HostStateBlob.h"
 #include "engine/processor/MultibandCompressorProcessor.h"
 #include "engine/processor/UndoSteps.h"
 #include "tests/plugin/PresetTestSupport.h"
@@ -190,6 +192,19 @@ protected:
     {
         for (const auto& [index, value] : expected)
             EXPECT_FLOAT_EQ(processor->getParameterValue(index), held(index, value)) << when << ", index " << index;
+    }
+
+    // As the editor's controls and its control editor assign a value: a step of its own.
+    void userEdit(int index, float plain)
+    {
+        UndoSteps::beginNew(processor->valueTreeState);
+        writePlainValue(parameter(index), plain);
+    }
+
+    void settleTicks()
+    {
+        for (int tick = 0; tick < 3; ++tick)
+            blockAndTick();
     }
 
     TemporaryRoots roots;
@@ -406,19 +421,6 @@ bool sentInGesture(const std::vector<std::string>& entries, const juce::String& 
 
 class RuleCorrectionsAfterUndoAndRedo : public OnBothRoutes<HistoryCase>
 {
-protected:
-    // As the editor's controls and its control editor assign a value: a step of its own.
-    void userEdit(int index, float plain)
-    {
-        UndoSteps::beginNew(processor->valueTreeState);
-        writePlainValue(parameter(index), plain);
-    }
-
-    void settleTicks()
-    {
-        for (int tick = 0; tick < 3; ++tick)
-            blockAndTick();
-    }
 };
 } // namespace
 
@@ -460,5 +462,78 @@ TEST_P(RuleCorrectionsAfterUndoAndRedo, HoldOnTheValuesLeftAndReachTheHost)
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrectionsAfterUndoAndRedo,
                          ::testing::Combine(::testing::ValuesIn(historyCases()),
+                                            ::testing::Values(Route::timer, Route::blocks)),
+                         [](const auto& testInfo) { return caseAndRoute(testInfo); });
+
+namespace
+{
+// A correction takes its partner's value. Where its own parameter's positions miss that
+// value it lands on the side that keeps the pair in order, under a strict comparison: in the
+// processor, in what the host reads, in the stored state and after a restore of that state.
+struct OrderCase
+{
+    std::string name;
+    Writes start;
+    std::pair<int, float> write;
+    int lower;
+    int upper;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<OrderCase> orderCases()
+{
+    const auto low = Index::lowBandFrequency, high = Index::highBandFrequency;
+    const Writes crossovers { { low, 250.0f }, { high, 2500.0f } };
+    return {
+        { "BelowFollowsAnAboveWrittenUnderIt", { { above(0), -5.0f }, { below(0), -10.0f } }, { above(0), -30.0f },
+          below(0), above(0) },
+        { "AboveFollowsABelowWrittenOverIt", { { below(1), -40.0f }, { above(1), -30.0f } }, { below(1), -25.0f },
+          below(1), above(1) },
+        { "LowCrossoverFollowsAHighWrittenUnderIt", crossovers, { high, 200.0f }, low, high },
+        { "HighCrossoverFollowsALowWrittenOverIt", crossovers, { low, 3000.0f }, low, high },
+    };
+}
+
+class CorrectedValuesInOrder : public OnBothRoutes<OrderCase>
+{
+};
+} // namespace
+
+TEST_P(CorrectedValuesInOrder, KeepTheOrderExactly)
+{
+    const auto& c = rules();
+    settle(c.start);
+    if (HasFatalFailure())
+        return;
+    hostWrite(c.write.first, c.write.second);
+    settleTicks();
+
+    const auto lower = processor->getParameterValue(c.lower);
+    const auto upper = processor->getParameterValue(c.upper);
+    EXPECT_LE(lower, upper) << "processor";
+    EXPECT_NEAR(lower, upper, 1.0e-5f * std::abs(upper)) << "the partner's value or the nearest one on its side";
+    const auto hostReads = [this](int index)
+    {
+        auto& p = parameter(index);
+        return p.convertFrom0to1(p.getValue());
+    };
+    EXPECT_LE(hostReads(c.lower), hostReads(c.upper)) << "host";
+
+    juce::MemoryBlock blob;
+    processor->getStateInformation(blob);
+    const auto xml = HostStateBlob::read(blob.getData(), static_cast<int>(blob.getSize()));
+    ASSERT_NE(xml, nullptr);
+    const auto stored = [&](int index)
+    { return xml->getChildByAttribute("id", parameter(index).paramID)->getDoubleAttribute("value"); };
+    EXPECT_LE(stored(c.lower), stored(c.upper)) << "stored state";
+
+    MultibandCompressorProcessor restored;
+    restored.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    EXPECT_LE(restored.getParameterValue(c.lower), restored.getParameterValue(c.upper)) << "restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(PairsAndCrossovers, CorrectedValuesInOrder,
+                         ::testing::Combine(::testing::ValuesIn(orderCases()),
                                             ::testing::Values(Route::timer, Route::blocks)),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });
