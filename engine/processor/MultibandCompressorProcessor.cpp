@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 namespace
@@ -57,6 +58,8 @@ MultibandCompressorProcessor::MultibandCompressorProcessor()
     // Nothing is queued for the host: it reads every value, the band selector's too, once
     // the processor is built.
     dryPath.prepare(44100.0, kMaxSubBlockSamples);
+    // The base loaded the default preset before this class's replaceState could see it.
+    rememberHistoryStart();
 }
 
 MultibandCompressorProcessor::~MultibandCompressorProcessor() = default;
@@ -179,16 +182,29 @@ std::optional<PluginProcessor::HostValue> MultibandCompressorProcessor::reviseQu
     return HostValue { queuedValue };
 }
 
+void MultibandCompressorProcessor::rememberHistoryStart()
+{
+    for (std::size_t i = 0; i < historyStart.size(); ++i)
+        historyStart[i].store(getParameterValue(static_cast<int>(i)));
+}
+
 bool MultibandCompressorProcessor::answerHistoryValues(const std::vector<float>& before)
 {
     const auto moved = [&](int index) { return getParameterValue(index) != before.at(static_cast<std::size_t>(index)); };
+    // Values out of order that the history started from came from outside and were taken
+    // as they are: a walk back to them brings back that side of its step, it crosses nothing.
+    const auto asAtHistoryStart = [this](std::initializer_list<int> indices)
+    {
+        return std::all_of(indices.begin(), indices.end(), [this](int index)
+                           { return getParameterValue(index) == historyStart[static_cast<std::size_t>(index)].load(); });
+    };
     bool queued = false;
 
     const auto keepInOrder = [&](int lower, int upper)
     {
         const auto low = getParameterValue(lower);
         const auto high = getParameterValue(upper);
-        if (low <= high)
+        if (low <= high || asAtHistoryStart({ lower, upper }))
             return;
         if (moved(upper))
             queued = queueHostChange(lower, high, upper) || queued;
@@ -204,7 +220,7 @@ bool MultibandCompressorProcessor::answerHistoryValues(const std::vector<float>&
     for (std::size_t band = 0; band < 3; ++band)
         if (moved(soloParameterIndices[band]) && on(soloParameterIndices[band]))
             soloed = band;
-    if (soloed)
+    if (soloed && ! asAtHistoryStart({ soloParameterIndices[0], soloParameterIndices[1], soloParameterIndices[2] }))
     {
         for (std::size_t band = 0; band < 3; ++band)
         {
@@ -312,6 +328,8 @@ void MultibandCompressorProcessor::replaceState(const juce::ValueTree& newState)
     }
 
     EffectProcessor::replaceState(state);
+    // The history starts again here (the base cleared it).
+    rememberHistoryStart();
 
     // A preset keeps the bypass as it is, but not a host's in-between position of it.
     const bool on = storedBypass.has_value() ? *storedBypass >= 0.5 : bypass->get();

@@ -2,8 +2,9 @@
 // keeps its last writes when those are in order: a correction the rules queued for an
 // earlier write never lands on a later explicit write, nor on values that are in order by
 // the time it would be sent. A correction queued again while the last one is being sent
-// is not lost, and the values an undo or a redo leaves keep the rules too. A corrected
-// value keeps the order exactly, not within a rounding. Writes arrive as
+// is not lost, and the values an undo or a redo leaves keep the rules too, while an undo
+// back to a state restored out of order brings it back as it was. A corrected value keeps
+// the order exactly, not within a rounding. Writes arrive as
 // JUCE's VST3 wrapper hands them over (the parameter's value, then its listeners), in
 // blocks; corrections leave through the timer on the host's thread or with the next block,
 // as the processor's threads allow.
@@ -205,6 +206,26 @@ protected:
     {
         for (int tick = 0; tick < 3; ++tick)
             blockAndTick();
+    }
+
+    // The host's restore, through its state calls, of a state that holds the values given
+    // (an earlier version's session or a hand-edited preset may hold them out of order).
+    void restore(const Writes& values)
+    {
+        juce::MemoryBlock blob;
+        processor->getStateInformation(blob);
+        auto xml = HostStateBlob::read(blob.getData(), static_cast<int>(blob.getSize()));
+        ASSERT_NE(xml, nullptr);
+        for (const auto& [index, value] : values)
+        {
+            auto* entry = xml->getChildByAttribute("id", parameter(index).paramID);
+            ASSERT_NE(entry, nullptr) << index;
+            entry->setAttribute("value", value);
+        }
+        HostStateBlob::write(*xml, blob);
+        processor->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        for (const auto& [index, value] : values)
+            ASSERT_FLOAT_EQ(processor->getParameterValue(index), held(index, value)) << "restored, index " << index;
     }
 
     TemporaryRoots roots;
@@ -462,6 +483,69 @@ TEST_P(RuleCorrectionsAfterUndoAndRedo, HoldOnTheValuesLeftAndReachTheHost)
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrectionsAfterUndoAndRedo,
                          ::testing::Combine(::testing::ValuesIn(historyCases()),
+                                            ::testing::Values(Route::timer, Route::blocks)),
+                         [](const auto& testInfo) { return caseAndRoute(testInfo); });
+
+namespace
+{
+// A state restored with a pair out of order or two solos on is taken as it is. An edit that
+// puts it in order is one step: its undo comes back to the restored values exactly, with
+// the edit left to redo, and neither needs an answer of the rules.
+struct RestoredCase
+{
+    std::string name;
+    Writes restored;
+    std::pair<int, float> edit;
+};
+
+void PrintTo(const RestoredCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<RestoredCase> restoredCases()
+{
+    const auto low = Index::lowBandFrequency, high = Index::highBandFrequency;
+    return {
+        { "AboveRaisedOverARestoredBelow", { { below(0), -10.0f }, { above(0), -20.0f } }, { above(0), -5.0f } },
+        { "BelowLoweredUnderARestoredAbove", { { below(2), -10.0f }, { above(2), -20.0f } }, { below(2), -30.0f } },
+        { "HighCrossoverRaisedOverARestoredLow", { { low, 3000.0f }, { high, 2000.0f } }, { high, 4000.0f } },
+        { "MidSoloOffBesideARestoredLowSolo", { { solo(0), 1.0f }, { solo(1), 1.0f } }, { solo(1), 0.0f } },
+    };
+}
+
+class UndoAndRedoAfterARestore : public OnBothRoutes<RestoredCase>
+{
+};
+} // namespace
+
+TEST_P(UndoAndRedoAfterARestore, BringBackEachSideOfTheEditAndKeepTheHistory)
+{
+    const auto& c = rules();
+    restore(c.restored);
+    if (HasFatalFailure())
+        return;
+    const std::map<int, float> restored(c.restored.begin(), c.restored.end());
+    auto edited = restored;
+    edited[c.edit.first] = c.edit.second;
+
+    userEdit(c.edit.first, c.edit.second);
+    settleTicks();
+    expectValues(edited, "after the edit");
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(processor->undo());
+        settleTicks();
+        expectValues(restored, "after the undo");
+        EXPECT_FALSE(processor->undoManager.canUndo()) << "round " << round;
+        ASSERT_TRUE(processor->undoManager.canRedo()) << "round " << round;
+
+        ASSERT_TRUE(processor->redo());
+        settleTicks();
+        expectValues(edited, "after the redo");
+        EXPECT_FALSE(processor->undoManager.canRedo()) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PairsAndSolos, UndoAndRedoAfterARestore,
+                         ::testing::Combine(::testing::ValuesIn(restoredCases()),
                                             ::testing::Values(Route::timer, Route::blocks)),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });
 
