@@ -234,6 +234,13 @@ protected:
 
 std::string routeName(Route route) { return route == Route::timer ? "_Timer" : "_Blocks"; }
 
+// Every case on the timer's route and on the blocks'.
+template <typename Case>
+auto everyCaseOnBothRoutes(const std::vector<Case>& cases)
+{
+    return ::testing::Combine(::testing::ValuesIn(cases), ::testing::Values(Route::timer, Route::blocks));
+}
+
 // A test's name: its case's, then the route.
 template <typename Info>
 std::string caseAndRoute(const Info& testInfo)
@@ -273,8 +280,7 @@ TEST_P(RuleCorrections, TheHostsLastWritesInOrderStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrections,
-                         ::testing::Combine(::testing::ValuesIn(ruleCases()),
-                                            ::testing::Values(Route::timer, Route::blocks)),
+                         everyCaseOnBothRoutes(ruleCases()),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });
 
 namespace
@@ -379,8 +385,7 @@ TEST_P(CorrectionsQueuedWhileSent, ReachTheHostLater)
 }
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, CorrectionsQueuedWhileSent,
-                         ::testing::Combine(::testing::ValuesIn(requeueCases()),
-                                            ::testing::Values(Route::timer, Route::blocks)),
+                         everyCaseOnBothRoutes(requeueCases()),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });
 
 namespace
@@ -482,8 +487,7 @@ TEST_P(RuleCorrectionsAfterUndoAndRedo, HoldOnTheValuesLeftAndReachTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrectionsAfterUndoAndRedo,
-                         ::testing::Combine(::testing::ValuesIn(historyCases()),
-                                            ::testing::Values(Route::timer, Route::blocks)),
+                         everyCaseOnBothRoutes(historyCases()),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });
 
 namespace
@@ -545,8 +549,7 @@ TEST_P(UndoAndRedoAfterARestore, BringBackEachSideOfTheEditAndKeepTheHistory)
 }
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, UndoAndRedoAfterARestore,
-                         ::testing::Combine(::testing::ValuesIn(restoredCases()),
-                                            ::testing::Values(Route::timer, Route::blocks)),
+                         everyCaseOnBothRoutes(restoredCases()),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });
 
 namespace
@@ -618,6 +621,5 @@ TEST_P(CorrectedValuesInOrder, KeepTheOrderExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(PairsAndCrossovers, CorrectedValuesInOrder,
-                         ::testing::Combine(::testing::ValuesIn(orderCases()),
-                                            ::testing::Values(Route::timer, Route::blocks)),
+                         everyCaseOnBothRoutes(orderCases()),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });
