@@ -1,6 +1,7 @@
 #include "presets/PresetParser.h"
 
 #include "engine/parameters/ParameterList.h"
+#include "engine/text/TextCase.h"
 #include "presets/PresetNumberText.h"
 
 #include <cmath>
@@ -175,7 +176,7 @@ juce::XmlElement* PresetParser::writePreset(juce::ValueTree state, ParameterList
         dict->createNewChildElement("key")->addTextElement("Categories");
         auto* array = dict->createNewChildElement("array");
         for (const auto& category : categories)
-            array->createNewChildElement("string")->addTextElement(category.toLowerCase());
+            array->createNewChildElement("string")->addTextElement(TextCase::lower(category));
     }
 
     addCustomEntries(dict);
@@ -331,7 +332,7 @@ std::vector<juce::String> readCategories(const juce::XmlElement* document)
                             return true;
                         for (const auto* item : element.getChildIterator())
                             if (! item->isTextElement() && hasText(*item))
-                                categories.push_back(elementText(*item).toLowerCase());
+                                categories.push_back(TextCase::lower(elementText(*item)));
                         return false;
                     });
     return categories;

@@ -22,12 +22,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The tests set a locale whose decimal point is a comma, as a host in a German session does.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
-  grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null \
-    || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
-  $SUDO locale-gen >/dev/null
-fi
+# The tests set locales as hosts do: one whose decimal point is a comma (a German session)
+# and one whose capital of "i" is not "I" (a Turkish session).
+for name in de_DE tr_TR; do
+  if ! locale -a 2>/dev/null | grep -qix "$name\.utf-\?8"; then
+    grep -qx "$name.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null \
+      || echo "$name.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    $SUDO locale-gen >/dev/null
+  fi
+done
 
 # Warms the font cache, so that configuring a build tree needs no network.
 fonts="$(mktemp -d)"

@@ -1,6 +1,5 @@
 #include "engine/parameters/TypedNumber.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -35,12 +34,15 @@ std::size_t digitsAt(std::string_view text, std::size_t from) noexcept
     return i - from;
 }
 
+// ASCII letters only: std::tolower follows the process's locale, which a host may set.
+char asciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool equalIgnoringCase(std::string_view a, std::string_view b) noexcept
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;
     return true;
 }

@@ -94,11 +94,17 @@ void HostChangeQueue::acknowledgeSent() noexcept
         sentAny[i] = false;
         auto& slot = slots[i];
         const auto now = slot.packed.load(std::memory_order_acquire);
+        // Read after the slot: a drop that came before a value queued meanwhile is seen here.
+        // Only a drop moves the acknowledgement past what this drain sent: the parameter
+        // was written after the send, and whatever was queued since answers that write.
+        const auto acknowledged = slot.acknowledged.load(std::memory_order_acquire);
+        const bool writtenSince = static_cast<std::int32_t>(acknowledged - sequenceOf(sent[i])) >= 0;
 
         // Queued again while it was being sent: nothing new for the host when the host has
-        // just received that very value. Otherwise it stays pending, also with the value
-        // handled: that one may have been decided away, or sent in another form.
-        const bool received = sentAsQueued[i] && (now & 0xffffffffu) == (sent[i] & 0xffffffffu);
+        // just received that very value and nothing wrote the parameter since. Otherwise it
+        // stays pending, also with the value handled: that one may have been decided away,
+        // or sent in another form.
+        const bool received = sentAsQueued[i] && ! writtenSince && (now & 0xffffffffu) == (sent[i] & 0xffffffffu);
         acknowledge(slot, sequenceOf(received ? now : sent[i]));
     }
 }

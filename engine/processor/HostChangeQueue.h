@@ -53,7 +53,8 @@ public:
     // Calls send(index, value) for every pending slot in ascending index order (slots
     // queued above the current one during the pass are sent in the same pass), then
     // acknowledges what was handed to send. A value queued again meanwhile stays pending,
-    // unless it is the one that has just reached the host as queued.
+    // unless it is the one that has just reached the host as queued and no drop (a later
+    // write of the parameter) came in between.
     template <typename Send>
     void drain(Send&& send)
     {

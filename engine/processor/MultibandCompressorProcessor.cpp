@@ -4,6 +4,7 @@
 #include "engine/parameters/MultibandCompressorParameterList.h"
 #include "engine/processor/HostStateBlob.h"
 #include "engine/processor/ParameterStateSanitiser.h"
+#include "engine/text/TextCase.h"
 #include "presets/PresetParser.h"
 #include "ui/editor/MultibandCompressorEditor.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 namespace
@@ -56,6 +58,8 @@ MultibandCompressorProcessor::MultibandCompressorProcessor()
     // Nothing is queued for the host: it reads every value, the band selector's too, once
     // the processor is built.
     dryPath.prepare(44100.0, kMaxSubBlockSamples);
+    // The base loaded the default preset before this class's replaceState could see it.
+    rememberHistoryStart();
 }
 
 MultibandCompressorProcessor::~MultibandCompressorProcessor() = default;
@@ -137,14 +141,20 @@ void MultibandCompressorProcessor::applyRules(const juce::String& id, float v)
     }
 }
 
-std::optional<float> MultibandCompressorProcessor::reviseQueuedChange(int index, float queuedValue)
+std::optional<PluginProcessor::HostValue> MultibandCompressorProcessor::reviseQueuedChange(int index,
+                                                                                         float queuedValue)
 {
+    using Landing = HostValue::Landing;
+    // The member that follows lands on its partner's side of the value: the other
+    // parameter's positions need not hold it exactly.
+    const auto follow = [](float value, Landing side) { return std::optional(HostValue { value, side }); };
+
     const auto low = getParameterValue(Index::lowBandFrequency);
     const auto high = getParameterValue(Index::highBandFrequency);
     if (index == Index::lowBandFrequency)
-        return low > high ? std::optional(high) : std::nullopt;
+        return low > high ? follow(high, Landing::atMost) : std::nullopt;
     if (index == Index::highBandFrequency)
-        return high < low ? std::optional(low) : std::nullopt;
+        return high < low ? follow(low, Landing::atLeast) : std::nullopt;
 
     for (std::size_t band = 0; band < 3; ++band)
     {
@@ -152,9 +162,9 @@ std::optional<float> MultibandCompressorProcessor::reviseQueuedChange(int index,
         const auto below = getParameterValue(belowIndex);
         const auto above = getParameterValue(aboveIndex);
         if (index == belowIndex)
-            return below > above ? std::optional(above) : std::nullopt;
+            return below > above ? follow(above, Landing::atMost) : std::nullopt;
         if (index == aboveIndex)
-            return above < below ? std::optional(below) : std::nullopt;
+            return above < below ? follow(below, Landing::atLeast) : std::nullopt;
 
         if (index == soloParameterIndices[band])
         {
@@ -162,26 +172,39 @@ std::optional<float> MultibandCompressorProcessor::reviseQueuedChange(int index,
                 return std::nullopt;
             for (std::size_t other = 0; other < 3; ++other)
                 if (other != band && std::round(getParameterValue(soloParameterIndices[other])) != 0.0f)
-                    return 0.0f;
+                    return HostValue { 0.0f };
             // The band that took the solo from this one let go of it again: this one is the
             // only band soloed now.
             soloFlags[band].store(true);
             return std::nullopt;
         }
     }
-    return queuedValue;
+    return HostValue { queuedValue };
+}
+
+void MultibandCompressorProcessor::rememberHistoryStart()
+{
+    for (std::size_t i = 0; i < historyStart.size(); ++i)
+        historyStart[i].store(getParameterValue(static_cast<int>(i)));
 }
 
 bool MultibandCompressorProcessor::answerHistoryValues(const std::vector<float>& before)
 {
     const auto moved = [&](int index) { return getParameterValue(index) != before.at(static_cast<std::size_t>(index)); };
+    // Values out of order that the history started from came from outside and were taken
+    // as they are: a walk back to them brings back that side of its step, it crosses nothing.
+    const auto asAtHistoryStart = [this](std::initializer_list<int> indices)
+    {
+        return std::all_of(indices.begin(), indices.end(), [this](int index)
+                           { return getParameterValue(index) == historyStart[static_cast<std::size_t>(index)].load(); });
+    };
     bool queued = false;
 
     const auto keepInOrder = [&](int lower, int upper)
     {
         const auto low = getParameterValue(lower);
         const auto high = getParameterValue(upper);
-        if (low <= high)
+        if (low <= high || asAtHistoryStart({ lower, upper }))
             return;
         if (moved(upper))
             queued = queueHostChange(lower, high, upper) || queued;
@@ -197,7 +220,7 @@ bool MultibandCompressorProcessor::answerHistoryValues(const std::vector<float>&
     for (std::size_t band = 0; band < 3; ++band)
         if (moved(soloParameterIndices[band]) && on(soloParameterIndices[band]))
             soloed = band;
-    if (soloed)
+    if (soloed && ! asAtHistoryStart({ soloParameterIndices[0], soloParameterIndices[1], soloParameterIndices[2] }))
     {
         for (std::size_t band = 0; band < 3; ++band)
         {
@@ -288,7 +311,7 @@ void MultibandCompressorProcessor::getStateInformation(juce::MemoryBlock& destin
 void MultibandCompressorProcessor::replaceState(const juce::ValueTree& newState)
 {
     if (! newState.isValid()
-        || ! newState.getType().toString().equalsIgnoreCase(valueTreeState.state.getType().toString()))
+        || ! TextCase::equalIgnoringCase(newState.getType().toString(), valueTreeState.state.getType().toString()))
         return;
 
     auto state = newState.createCopy();
@@ -305,6 +328,8 @@ void MultibandCompressorProcessor::replaceState(const juce::ValueTree& newState)
     }
 
     EffectProcessor::replaceState(state);
+    // The history starts again here (the base cleared it).
+    rememberHistoryStart();
 
     // A preset keeps the bypass as it is, but not a host's in-between position of it.
     const bool on = storedBypass.has_value() ? *storedBypass >= 0.5 : bypass->get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/LatencyMatchedBypass.h"
+#include "engine/parameters/MultibandCompressorParameterList.h"
 #include "engine/processor/EffectProcessor.h"
 
 #include <array>
@@ -54,11 +55,14 @@ public:
     // A pair out of order that the walk moved: the member it moved keeps its value (the
     // upper one when it moved both) and the other follows, as for an edit. Solos that the
     // walk switched on: the highest such band keeps its solo, the other bands lose theirs.
+    // A pair, or the solos, back at the values the history started from (a restored state,
+    // taken as it is) stay as they are.
     bool answerHistoryValues(const std::vector<float>& before) override;
 
     // A correction is decided again on the values of the moment it is sent: nothing when
-    // they are in order by then, otherwise the value of the other member of the pair now.
-    std::optional<float> reviseQueuedChange(int index, float queuedValue) override;
+    // they are in order by then, otherwise the value of the other member of the pair now,
+    // landing on the side that keeps the pair in order.
+    std::optional<HostValue> reviseQueuedChange(int index, float queuedValue) override;
 
     // Per band (low, mid, high): whether its solo switch was last seen on. Any thread.
     std::array<std::atomic<bool>, 3> soloFlags {};
@@ -73,9 +77,15 @@ public:
 
 private:
     void applyRules(const juce::String& parameterId, float value);
+    // Message thread or the host's state thread, wherever the history is cleared.
+    void rememberHistoryStart();
     void processWithBypass(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
     void processPiece(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
+    // Every list index's value when the undo history last started: at construction and
+    // whenever a state replaces the parameters. Read after a walk; atomic because a host may
+    // restore on a thread other than the editor's.
+    std::array<std::atomic<float>, MultibandCompressorParameterIndex::slotCount> historyStart {};
     // Owned by juce::AudioProcessor's parameter tree.
     juce::AudioParameterBool* bypass = nullptr;
     LatencyMatchedBypass dryPath;

@@ -4,10 +4,13 @@
 #include "engine/parameters/TypedNumber.h"
 #include "engine/processor/SettingsFile.h"
 #include "engine/processor/UndoSteps.h"
+#include "engine/text/TextCase.h"
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -77,6 +80,43 @@ std::optional<double> leadingNumber(const juce::String& text)
     return typed ? std::optional<double>(typed->value) : std::nullopt;
 }
 
+// The normalised position for value. A parameter whose positions miss the value lands at
+// the nearest one, which may lie on either side of it; where the side matters, the nearest
+// position on that side is searched among the float positions, as plain values grow with
+// the position. A few dozen conversions, without allocating: the audio thread sends too.
+float positionFor(const juce::RangedAudioParameter& parameter, PluginProcessor::HostValue value)
+{
+    using Landing = PluginProcessor::HostValue::Landing;
+    const auto nearest = parameter.convertTo0to1(value.plain);
+    if (value.landing == Landing::nearest)
+        return nearest;
+
+    const bool atMost = value.landing == Landing::atMost;
+    const auto fits = [&](std::uint32_t bits)
+    {
+        const auto plain = parameter.convertFrom0to1(std::bit_cast<float>(bits));
+        return atMost ? plain <= value.plain : plain >= value.plain;
+    };
+    // Positions from 0 to 1 as bit patterns: their order is the order of the floats.
+    const auto nearestBits = std::bit_cast<std::uint32_t>(nearest > 0.0f ? nearest : 0.0f);
+    if (fits(nearestBits))
+        return nearest;
+    const auto endBits = std::bit_cast<std::uint32_t>(atMost ? 0.0f : 1.0f);
+    // No position on that side: the range's end is the nearest there is.
+    if (! fits(endBits))
+        return std::bit_cast<float>(endBits);
+
+    // Halves the positions between one on the wrong side and one on the right side.
+    auto wrong = nearestBits;
+    auto right = endBits;
+    while (wrong + 1 != right && right + 1 != wrong)
+    {
+        const auto middle = std::min(wrong, right) + (std::max(wrong, right) - std::min(wrong, right)) / 2;
+        (fits(middle) ? right : wrong) = middle;
+    }
+    return std::bit_cast<float>(right);
+}
+
 // JUCE's int parameter reports itself continuous, and the VST3 wrapper gives a continuous
 // parameter step count 0: hosts would draw a three-position switch as a ramp.
 class SteppedParameter final : public juce::AudioParameterInt
@@ -110,7 +150,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
                                   {
                                       const auto trimmed = text.trim();
                                       for (int v = low; v <= high; ++v)
-                                          if (textOf(v).equalsIgnoreCase(trimmed))
+                                          if (TextCase::equalIgnoringCase(textOf(v), trimmed))
                                               return v;
                                       const auto number = leadingNumber(trimmed);
                                       if (!number)
@@ -134,7 +174,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
         auto attributes = juce::AudioParameterBoolAttributes().withValueFromStringFunction(
             [current](const juce::String& text)
             {
-                const auto word = text.trim().toLowerCase();
+                const auto word = TextCase::lower(text.trim());
                 if (word == "on" || word == "yes" || word == "true")
                     return true;
                 if (word == "off" || word == "no" || word == "false")
@@ -200,7 +240,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
                                       // Named steps ("Sine") have no number in them.
                                       if (!p.choiceLabels.empty())
                                           for (std::size_t i = 0; i < p.choiceLabels.size(); ++i)
-                                              if (toJuceString(p.choiceLabels[i]).equalsIgnoreCase(trimmed))
+                                              if (TextCase::equalIgnoringCase(toJuceString(p.choiceLabels[i]), trimmed))
                                                   return static_cast<float>(i);
                                       return (*current)(p.defaultValue);
                                   }
@@ -210,7 +250,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const Parameter& p
                                   for (const float candidate : { number, number * 1000.0f, number * 0.001f })
                                   {
                                       const auto inRange = juce::jlimit(p.minValue, p.maxValue, candidate);
-                                      if (safeText(p, inRange).equalsIgnoreCase(trimmed))
+                                      if (TextCase::equalIgnoringCase(safeText(p, inRange), trimmed))
                                           return inRange;
                                   }
                                   return number;
@@ -345,9 +385,9 @@ bool PluginProcessor::queueHostChange(int index, float value, int guardIndex)
     return pendingParameterChanges.queue(index, value, guardIndex);
 }
 
-std::optional<float> PluginProcessor::reviseQueuedChange(int, float queuedValue)
+std::optional<PluginProcessor::HostValue> PluginProcessor::reviseQueuedChange(int, float queuedValue)
 {
-    return queuedValue;
+    return HostValue { queuedValue };
 }
 
 template <typename Stop, typename Send>
@@ -367,8 +407,8 @@ void PluginProcessor::sendQueuedChanges(Stop&& stop, Send&& send)
             const auto value = reviseQueuedChange(index, queuedValue);
             if (! value)
                 return Sent::otherwise;
-            send(*parameter, *value);
-            return *value == queuedValue ? Sent::asQueued : Sent::otherwise;
+            send(*parameter, positionFor(*parameter, *value));
+            return value->plain == queuedValue ? Sent::asQueued : Sent::otherwise;
         });
 }
 
@@ -395,10 +435,10 @@ void PluginProcessor::timerCallback()
         // A host call saving or restoring the state on another thread: the rest waits (a
         // restore waits for this lock, then clears it).
         [this] { return stateCallsInProgress.load() > 0; },
-        [](juce::RangedAudioParameter& parameter, float value)
+        [](juce::RangedAudioParameter& parameter, float position)
         {
             parameter.beginChangeGesture();
-            parameter.setValueNotifyingHost(parameter.convertTo0to1(value));
+            parameter.setValueNotifyingHost(position);
             parameter.endChangeGesture();
         });
 }
@@ -412,8 +452,8 @@ void PluginProcessor::applyQueuedChangesInBlock()
 
     // Gestures belong to the message thread; the wrapper ignores them here.
     sendQueuedChanges([] { return false; },
-                      [](juce::RangedAudioParameter& parameter, float value)
-                      { parameter.setValueNotifyingHost(parameter.convertTo0to1(value)); });
+                      [](juce::RangedAudioParameter& parameter, float position)
+                      { parameter.setValueNotifyingHost(position); });
 }
 
 bool PluginProcessor::isSettledChange() const noexcept { return settledChanges.isCurrentThread(); }

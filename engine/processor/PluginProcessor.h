@@ -120,11 +120,25 @@ public:
     // a value that is not finite. A later value for the same index replaces an earlier one.
     // Throws std::out_of_range for an index beyond the parameter list.
     bool queueHostChange(int index, float value, int guardIndex);
+    // A plain value for the host, and where the parameter lands when none of its positions
+    // holds that value exactly: at the nearest one, or at the nearest one not above (not
+    // below) it, for a value that must not pass a partner's.
+    struct HostValue
+    {
+        enum class Landing
+        {
+            nearest,
+            atMost,
+            atLeast
+        };
+        float plain;
+        Landing landing = Landing::nearest;
+    };
     // Asked for each queued value just before it is sent: what to send, or nothing when it
     // is no longer needed, since the values it answered may have moved meanwhile. The base
     // sends the value as queued. Called on the sending thread (the timer's or the audio
     // thread): lock-free, no allocation.
-    virtual std::optional<float> reviseQueuedChange(int index, float queuedValue);
+    virtual std::optional<HostValue> reviseQueuedChange(int index, float queuedValue);
 
     // The current plain value of the host parameter at a list index; 0 for a slot that
     // is not a host parameter. Lock-free, any thread. Throws std::out_of_range

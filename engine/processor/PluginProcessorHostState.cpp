@@ -1,5 +1,6 @@
 #include "engine/processor/HostStateBlob.h"
 #include "engine/processor/PluginProcessor.h"
+#include "engine/text/TextCase.h"
 
 namespace
 {
@@ -81,7 +82,7 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     const ScopedCount inCall(stateCallsInProgress);
     const std::lock_guard<std::recursive_mutex> guard(hostChangeLock);
     const auto xml = HostStateBlob::read(data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase(valueTreeState.state.getType().toString()))
+    if (xml == nullptr || ! TextCase::equalIgnoringCase(xml->getTagName(), valueTreeState.state.getType().toString()))
         return;
 
     juce::StringArray parameterIds;

@@ -1,6 +1,7 @@
 #include "engine/processor/ParameterStateSanitiser.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/SettingsFile.h"
+#include "engine/text/TextCase.h"
 
 void PluginProcessor::initialisePresetManager()
 {
@@ -35,7 +36,7 @@ void PluginProcessor::replaceState(const juce::ValueTree& newState)
 {
     // Anything but a parameter tree would leave the processor without a usable state.
     if (! newState.isValid()
-        || ! newState.getType().toString().equalsIgnoreCase(valueTreeState.state.getType().toString()))
+        || ! TextCase::equalIgnoringCase(newState.getType().toString(), valueTreeState.state.getType().toString()))
         return;
 
     // Whatever asked about the values held so far (the editor's open dialogs) now sees

@@ -157,8 +157,9 @@ TEST(KernelAllocation, ProductProcessorAllocatesNothingAfterWarmUpWithBypassTogg
 }
 
 // Built on a host thread while its timer runs elsewhere, the processor applies the rules'
-// corrections in the blocks: automation crossing the crossovers between blocks, as a host
-// applies it on its audio thread, costs no allocation either.
+// corrections in the blocks: automation crossing the crossovers or a band's thresholds
+// between blocks, as a host applies it on its audio thread, costs no allocation either, also
+// where a correction searches the position on its partner's side.
 TEST(KernelAllocation, CorrectionsAppliedInBlocksAllocateNothing)
 {
 #if defined(VANTOR_SANITIZER_BUILD)
@@ -171,6 +172,11 @@ TEST(KernelAllocation, CorrectionsAppliedInBlocksAllocateNothing)
     product->prepareToPlay(48000.0, block);
     auto* low = product->valueTreeState.getParameter("LowBandFrequency");
     auto* high = product->valueTreeState.getParameter("HighBandFrequency");
+    auto* below = product->valueTreeState.getParameter("LowBandBelowThreshold");
+    auto* above = product->valueTreeState.getParameter("LowBandAboveThreshold");
+    // The below range's nearest positions to these lie above them.
+    const float aboveValues[] = { -30.0f, -29.9f, -29.8f, -30.1f };
+    const auto plain = [](juce::RangedAudioParameter* p) { return p->convertFrom0to1(p->getValue()); };
 
     juce::AudioBuffer<float> buffer(4, block);
     juce::MidiBuffer midi;
@@ -179,18 +185,25 @@ TEST(KernelAllocation, CorrectionsAppliedInBlocksAllocateNothing)
     product->processBlock(buffer, midi); // warm-up, with one correction
 
     int corrected = 0;
+    int thresholdsInOrder = 0;
     countingArmed = true;
     allocationCount = 0;
     for (int round = 0; round < 30; ++round)
     {
         high->setValueNotifyingHost(high->convertTo0to1(1000.0f + 10.0f * static_cast<float>(round)));
         low->setValueNotifyingHost(low->convertTo0to1(4000.0f + 10.0f * static_cast<float>(round)));
+        above->setValueNotifyingHost(above->convertTo0to1(-5.0f));
+        below->setValueNotifyingHost(below->convertTo0to1(-10.0f));
+        above->setValueNotifyingHost(above->convertTo0to1(aboveValues[round % 4]));
         product->processBlock(buffer, midi);
         if (product->getParameterValue(Index::highBandFrequency) == product->getParameterValue(Index::lowBandFrequency))
             ++corrected;
+        if (plain(below) <= plain(above) && plain(below) < -29.0f)
+            ++thresholdsInOrder;
     }
     countingArmed = false;
     EXPECT_EQ(allocationCount, 0);
     EXPECT_EQ(corrected, 30);
+    EXPECT_EQ(thresholdsInOrder, 30);
 }
 } // namespace

@@ -325,4 +325,49 @@ TEST(ProcessorThreaded, CorrectionsTravelWithBlocksWhileTheHostRestores)
     EXPECT_GT(corrected.load(), 0) << "no correction reached the parameters through the blocks";
     processor.reset();
 }
+
+// A host thread writing a band's thresholds across each other, and the below threshold
+// itself, while the audio thread sends the corrections those writes queue: once the writes
+// stop and the last corrections have gone, the pair is in order.
+TEST(ProcessorThreaded, ThresholdWritesWhileBlocksSendCorrectionsEndInOrder)
+{
+    using Index = MultibandCompressorParameterIndex;
+    TemporaryRoots roots;
+    std::unique_ptr<MultibandCompressorProcessor> processor;
+    std::thread build([&] { processor = std::make_unique<MultibandCompressorProcessor>(); });
+    build.join();
+    processor->prepareToPlay(48000.0, 256);
+    auto* below = processor->valueTreeState.getParameter("LowBandBelowThreshold");
+    auto* above = processor->valueTreeState.getParameter("LowBandAboveThreshold");
+    const auto write = [](juce::RangedAudioParameter* p, float plain) { p->setValueNotifyingHost(p->convertTo0to1(plain)); };
+
+    std::atomic<bool> done { false };
+    std::thread audio([&] { playBlocksUntil(*processor, done); });
+    std::thread host(
+        [&]
+        {
+            std::mt19937 random(7);
+            std::uniform_real_distribution<float> level(-50.0f, -10.0f);
+            for (int round = 0; round < 3000; ++round)
+            {
+                write(above, level(random));
+                write(below, level(random));
+                write(above, level(random));
+            }
+            done = true;
+        });
+    host.join();
+    audio.join();
+
+    juce::AudioBuffer<float> buffer(4, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 3; ++block)
+    {
+        buffer.clear();
+        processor->processBlock(buffer, midi);
+    }
+    EXPECT_LE(processor->getParameterValue(Index::bandBase(0) + Index::belowThresholdOffset),
+              processor->getParameterValue(Index::bandBase(0) + Index::aboveThresholdOffset));
+    processor.reset();
+}
 } // namespace

@@ -2,12 +2,15 @@
 // keeps its last writes when those are in order: a correction the rules queued for an
 // earlier write never lands on a later explicit write, nor on values that are in order by
 // the time it would be sent. A correction queued again while the last one is being sent
-// is not lost, and the values an undo or a redo leaves keep the rules too. Writes arrive as
+// is not lost, and the values an undo or a redo leaves keep the rules too, while an undo
+// back to a state restored out of order brings it back as it was. A corrected value keeps
+// the order exactly, not within a rounding. Writes arrive as
 // JUCE's VST3 wrapper hands them over (the parameter's value, then its listeners), in
 // blocks; corrections leave through the timer on the host's thread or with the next block,
 // as the processor's threads allow.
 
 #include "engine/parameters/MultibandCompressorParameterList.h"
+#include "engine/processor/HostStateBlob.h"
 #include "engine/processor/MultibandCompressorProcessor.h"
 #include "engine/processor/UndoSteps.h"
 #include "tests/plugin/PresetTestSupport.h"
@@ -192,11 +195,51 @@ protected:
             EXPECT_FLOAT_EQ(processor->getParameterValue(index), held(index, value)) << when << ", index " << index;
     }
 
+    // As the editor's controls and its control editor assign a value: a step of its own.
+    void userEdit(int index, float plain)
+    {
+        UndoSteps::beginNew(processor->valueTreeState);
+        writePlainValue(parameter(index), plain);
+    }
+
+    void settleTicks()
+    {
+        for (int tick = 0; tick < 3; ++tick)
+            blockAndTick();
+    }
+
+    // The host's restore, through its state calls, of a state that holds the values given
+    // (an earlier version's session or a hand-edited preset may hold them out of order).
+    void restore(const Writes& values)
+    {
+        juce::MemoryBlock blob;
+        processor->getStateInformation(blob);
+        auto xml = HostStateBlob::read(blob.getData(), static_cast<int>(blob.getSize()));
+        ASSERT_NE(xml, nullptr);
+        for (const auto& [index, value] : values)
+        {
+            auto* entry = xml->getChildByAttribute("id", parameter(index).paramID);
+            ASSERT_NE(entry, nullptr) << index;
+            entry->setAttribute("value", value);
+        }
+        HostStateBlob::write(*xml, blob);
+        processor->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        for (const auto& [index, value] : values)
+            ASSERT_FLOAT_EQ(processor->getParameterValue(index), held(index, value)) << "restored, index " << index;
+    }
+
     TemporaryRoots roots;
     std::unique_ptr<MultibandCompressorProcessor> processor;
 };
 
 std::string routeName(Route route) { return route == Route::timer ? "_Timer" : "_Blocks"; }
+
+// Every case on the timer's route and on the blocks'.
+template <typename Case>
+auto everyCaseOnBothRoutes(const std::vector<Case>& cases)
+{
+    return ::testing::Combine(::testing::ValuesIn(cases), ::testing::Values(Route::timer, Route::blocks));
+}
 
 // A test's name: its case's, then the route.
 template <typename Info>
@@ -237,15 +280,15 @@ TEST_P(RuleCorrections, TheHostsLastWritesInOrderStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrections,
-                         ::testing::Combine(::testing::ValuesIn(ruleCases()),
-                                            ::testing::Values(Route::timer, Route::blocks)),
+                         everyCaseOnBothRoutes(ruleCases()),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });
 
 namespace
 {
 // While the drain sends the band selector (queued by the threshold writes), the host writes
 // again on a thread of its own: the correction that write queues arrives for a slot whose
-// last correction was just decided away, with that same value.
+// last correction was just decided away, or sent before the host wrote the slot's own
+// parameter, with that same value.
 struct RequeueCase
 {
     std::string name;
@@ -274,6 +317,11 @@ std::vector<RequeueCase> requeueCases()
         { "MidSoloTakenAgain", { { solo(0), 1.0f }, { below(1), -30.0f }, { above(1), -20.0f } },
           { { solo(1), 1.0f }, { above(1), -25.0f }, { solo(1), 0.0f } }, { { solo(1), 1.0f } },
           { { solo(0), 0.0f }, { solo(1), 1.0f }, { solo(2), 0.0f } } },
+        // The below correction has just been sent when the host writes below itself, then
+        // crosses it again: the same correction queued anew answers the later write.
+        { "BelowWrittenAfterItsCorrectionWasSent", { { lowBelow, -20.0f }, { lowAbove, -10.0f } },
+          { { lowAbove, -40.0f } }, { { lowBelow, -35.0f }, { lowAbove, -38.0f }, { lowAbove, -40.0f } },
+          { { lowBelow, -40.0f }, { lowAbove, -40.0f } } },
     };
 }
 
@@ -337,8 +385,7 @@ TEST_P(CorrectionsQueuedWhileSent, ReachTheHostLater)
 }
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, CorrectionsQueuedWhileSent,
-                         ::testing::Combine(::testing::ValuesIn(requeueCases()),
-                                            ::testing::Values(Route::timer, Route::blocks)),
+                         everyCaseOnBothRoutes(requeueCases()),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });
 
 namespace
@@ -400,19 +447,6 @@ bool sentInGesture(const std::vector<std::string>& entries, const juce::String& 
 
 class RuleCorrectionsAfterUndoAndRedo : public OnBothRoutes<HistoryCase>
 {
-protected:
-    // As the editor's controls and its control editor assign a value: a step of its own.
-    void userEdit(int index, float plain)
-    {
-        UndoSteps::beginNew(processor->valueTreeState);
-        writePlainValue(parameter(index), plain);
-    }
-
-    void settleTicks()
-    {
-        for (int tick = 0; tick < 3; ++tick)
-            blockAndTick();
-    }
 };
 } // namespace
 
@@ -453,6 +487,139 @@ TEST_P(RuleCorrectionsAfterUndoAndRedo, HoldOnTheValuesLeftAndReachTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P(PairsAndSolos, RuleCorrectionsAfterUndoAndRedo,
-                         ::testing::Combine(::testing::ValuesIn(historyCases()),
-                                            ::testing::Values(Route::timer, Route::blocks)),
+                         everyCaseOnBothRoutes(historyCases()),
+                         [](const auto& testInfo) { return caseAndRoute(testInfo); });
+
+namespace
+{
+// A state restored with a pair out of order or two solos on is taken as it is. An edit that
+// puts it in order is one step: its undo comes back to the restored values exactly, with
+// the edit left to redo, and neither needs an answer of the rules.
+struct RestoredCase
+{
+    std::string name;
+    Writes restored;
+    std::pair<int, float> edit;
+};
+
+void PrintTo(const RestoredCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<RestoredCase> restoredCases()
+{
+    const auto low = Index::lowBandFrequency, high = Index::highBandFrequency;
+    return {
+        { "AboveRaisedOverARestoredBelow", { { below(0), -10.0f }, { above(0), -20.0f } }, { above(0), -5.0f } },
+        { "BelowLoweredUnderARestoredAbove", { { below(2), -10.0f }, { above(2), -20.0f } }, { below(2), -30.0f } },
+        { "HighCrossoverRaisedOverARestoredLow", { { low, 3000.0f }, { high, 2000.0f } }, { high, 4000.0f } },
+        { "MidSoloOffBesideARestoredLowSolo", { { solo(0), 1.0f }, { solo(1), 1.0f } }, { solo(1), 0.0f } },
+    };
+}
+
+class UndoAndRedoAfterARestore : public OnBothRoutes<RestoredCase>
+{
+};
+} // namespace
+
+TEST_P(UndoAndRedoAfterARestore, BringBackEachSideOfTheEditAndKeepTheHistory)
+{
+    const auto& c = rules();
+    restore(c.restored);
+    if (HasFatalFailure())
+        return;
+    const std::map<int, float> restored(c.restored.begin(), c.restored.end());
+    auto edited = restored;
+    edited[c.edit.first] = c.edit.second;
+
+    userEdit(c.edit.first, c.edit.second);
+    settleTicks();
+    expectValues(edited, "after the edit");
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(processor->undo());
+        settleTicks();
+        expectValues(restored, "after the undo");
+        EXPECT_FALSE(processor->undoManager.canUndo()) << "round " << round;
+        ASSERT_TRUE(processor->undoManager.canRedo()) << "round " << round;
+
+        ASSERT_TRUE(processor->redo());
+        settleTicks();
+        expectValues(edited, "after the redo");
+        EXPECT_FALSE(processor->undoManager.canRedo()) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PairsAndSolos, UndoAndRedoAfterARestore,
+                         everyCaseOnBothRoutes(restoredCases()),
+                         [](const auto& testInfo) { return caseAndRoute(testInfo); });
+
+namespace
+{
+// A correction takes its partner's value. Where its own parameter's positions miss that
+// value it lands on the side that keeps the pair in order, under a strict comparison: in the
+// processor, in what the host reads, in the stored state and after a restore of that state.
+struct OrderCase
+{
+    std::string name;
+    Writes start;
+    std::pair<int, float> write;
+    int lower;
+    int upper;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<OrderCase> orderCases()
+{
+    const auto low = Index::lowBandFrequency, high = Index::highBandFrequency;
+    const Writes crossovers { { low, 250.0f }, { high, 2500.0f } };
+    return {
+        { "BelowFollowsAnAboveWrittenUnderIt", { { above(0), -5.0f }, { below(0), -10.0f } }, { above(0), -30.0f },
+          below(0), above(0) },
+        { "AboveFollowsABelowWrittenOverIt", { { below(1), -40.0f }, { above(1), -30.0f } }, { below(1), -25.0f },
+          below(1), above(1) },
+        { "LowCrossoverFollowsAHighWrittenUnderIt", crossovers, { high, 200.0f }, low, high },
+        { "HighCrossoverFollowsALowWrittenOverIt", crossovers, { low, 3000.0f }, low, high },
+    };
+}
+
+class CorrectedValuesInOrder : public OnBothRoutes<OrderCase>
+{
+};
+} // namespace
+
+TEST_P(CorrectedValuesInOrder, KeepTheOrderExactly)
+{
+    const auto& c = rules();
+    settle(c.start);
+    if (HasFatalFailure())
+        return;
+    hostWrite(c.write.first, c.write.second);
+    settleTicks();
+
+    const auto lower = processor->getParameterValue(c.lower);
+    const auto upper = processor->getParameterValue(c.upper);
+    EXPECT_LE(lower, upper) << "processor";
+    EXPECT_NEAR(lower, upper, 1.0e-5f * std::abs(upper)) << "the partner's value or the nearest one on its side";
+    const auto hostReads = [this](int index)
+    {
+        auto& p = parameter(index);
+        return p.convertFrom0to1(p.getValue());
+    };
+    EXPECT_LE(hostReads(c.lower), hostReads(c.upper)) << "host";
+
+    juce::MemoryBlock blob;
+    processor->getStateInformation(blob);
+    const auto xml = HostStateBlob::read(blob.getData(), static_cast<int>(blob.getSize()));
+    ASSERT_NE(xml, nullptr);
+    const auto stored = [&](int index)
+    { return xml->getChildByAttribute("id", parameter(index).paramID)->getDoubleAttribute("value"); };
+    EXPECT_LE(stored(c.lower), stored(c.upper)) << "stored state";
+
+    MultibandCompressorProcessor restored;
+    restored.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    EXPECT_LE(restored.getParameterValue(c.lower), restored.getParameterValue(c.upper)) << "restored";
+}
+
+INSTANTIATE_TEST_SUITE_P(PairsAndCrossovers, CorrectedValuesInOrder,
+                         everyCaseOnBothRoutes(orderCases()),
                          [](const auto& testInfo) { return caseAndRoute(testInfo); });

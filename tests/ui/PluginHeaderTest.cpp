@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <locale>
+#include <stdexcept>
+#include <string>
+
 using namespace uitest;
 
 namespace
@@ -147,6 +152,59 @@ TEST(PluginHeaderVersion, UpdateNoticeOnlyForANewerWellFormedVersion)
     EXPECT_FALSE(PluginHeader::parseVersionString("2", major, minor, patch));
     EXPECT_EQ(major + minor + patch, 0);
 }
+
+namespace
+{
+struct VersionCase
+{
+    const char* latest;
+    bool notice;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.latest; }
+
+// A host may make the user's locale the C++ global one; a German one groups thousands with
+// ".", which must not swallow the points between a version's numbers.
+class UpdateNoticeUnderAGermanGlobalLocale : public HeaderFixture, public ::testing::WithParamInterface<VersionCase>
+{
+protected:
+    void SetUp() override
+    {
+        try
+        {
+            std::locale::global(std::locale("de_DE.UTF-8"));
+        }
+        catch (const std::runtime_error&)
+        {
+            FAIL() << "de_DE.UTF-8 is not installed (scripts/setup.sh generates it)";
+        }
+    }
+
+    void TearDown() override
+    {
+        std::locale::global(previous);
+        std::setlocale(LC_ALL, previousC.c_str());
+    }
+
+    const std::locale previous;
+    const std::string previousC { std::setlocale(LC_ALL, nullptr) };
+};
+} // namespace
+
+TEST_P(UpdateNoticeUnderAGermanGlobalLocale, ShowsForANewerVersionOnly)
+{
+    header.latestVersion = GetParam().latest;
+    header.refresh();
+    EXPECT_EQ(header.updateButton.isVisible(), GetParam().notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, UpdateNoticeUnderAGermanGlobalLocale,
+                         ::testing::Values(VersionCase { "1.2.0", true }, VersionCase { "1.10.0", true },
+                                           VersionCase { "2.0.0", true }, VersionCase { "1.1.0", false },
+                                           VersionCase { "1.0.9", false }),
+                         [](const auto& testInfo) {
+                             return juce::String(testInfo.param.latest).replaceCharacter('.', '_').toStdString();
+                         });
 
 TEST_F(HeaderFixture, UpdateNoticeStaysAndOpensTheUpdatePage)
 {

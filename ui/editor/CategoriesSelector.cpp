@@ -1,5 +1,6 @@
 #include "ui/editor/CategoriesSelector.h"
 
+#include "engine/text/TextCase.h"
 #include "ui/framework/LeftClickButton.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -15,7 +16,7 @@ void CategoriesSelector::setCategories(std::vector<juce::String> tags)
 {
     for (const auto& tag : tags)
     {
-        auto button = std::make_unique<LeftClickButton<juce::ToggleButton>>(tag.toUpperCase());
+        auto button = std::make_unique<LeftClickButton<juce::ToggleButton>>(TextCase::upper(tag));
         button->setClickingTogglesState(true);
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(Palette::background).brighter(0.04f));
         button->setColour(juce::TextButton::buttonOnColourId, juce::Colour(Palette::accent));
@@ -32,7 +33,7 @@ void CategoriesSelector::setSelectedCategories(std::vector<juce::String> categor
 {
     for (auto& b : buttons)
     {
-        const auto lower = b->getButtonText().toLowerCase();
+        const auto lower = TextCase::lower(b->getButtonText());
         const bool on = std::find(categories.begin(), categories.end(), lower) != categories.end();
         b->setToggleState(on, juce::dontSendNotification);
     }
@@ -41,7 +42,7 @@ void CategoriesSelector::setSelectedCategories(std::vector<juce::String> categor
 
 void CategoriesSelector::categoryToggled(const juce::String& tag, juce::ToggleButton& button)
 {
-    const auto lower = tag.toLowerCase();
+    const auto lower = TextCase::lower(tag);
     if (button.getToggleState())
         selectedCategories.push_back(lower);
     else

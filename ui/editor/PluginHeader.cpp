@@ -7,6 +7,7 @@
 #include "ui/editor/WebPageLauncher.h"
 #include "ui/lookandfeel/Metrics.h"
 
+#include <locale>
 #include <sstream>
 
 namespace
@@ -368,6 +369,8 @@ bool PluginHeader::parseVersionString(const juce::String& text, int& major, int&
 {
     major = minor = patch = 0;
     std::istringstream in { text.toStdString() };
+    // Not the global locale a host may have set: a German one groups thousands with ".".
+    in.imbue(std::locale::classic());
     int values[3] = { 0, 0, 0 };
     in >> values[0];
     for (int i = 1; i < 3 && in; ++i)

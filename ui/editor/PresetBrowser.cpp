@@ -1,5 +1,6 @@
 #include "ui/editor/PresetBrowser.h"
 
+#include "engine/text/TextCase.h"
 #include "presets/Preset.h"
 #include "presets/PresetDirectory.h"
 #include "ui/framework/KeyboardTarget.h"
@@ -166,7 +167,7 @@ void PresetBrowser::selectPreset(Preset* preset)
     for (auto& button : categoriesSelector->buttons)
     {
         const bool listed = std::find(presetCategories.begin(), presetCategories.end(),
-                                      button->getButtonText().toLowerCase())
+                                      TextCase::lower(button->getButtonText()))
                          != presetCategories.end();
         button->setColour(juce::TextButton::textColourOffId, listed ? juce::Colours::white : juce::Colour(0x00000000));
     }

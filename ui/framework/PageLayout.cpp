@@ -1,11 +1,11 @@
 #include "ui/framework/PageLayout.h"
 
 #include "engine/parameters/IndexErrors.h"
+#include "engine/text/TextCase.h"
 #include "ui/framework/UIContainer.h"
 #include "ui/lookandfeel/Metrics.h"
 
 #include <algorithm>
-#include <cctype>
 
 Page::Page(std::vector<PageItem> i, std::string n) : items(std::move(i)), name(std::move(n))
 {
@@ -59,8 +59,7 @@ Section::Section(std::vector<SectionColumn> c, std::string n, std::uint32_t col,
 {
     if (!hideTitle)
     {
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        name = TextCase::upper(name);
         titleLabel->setText(juce::String(name), juce::dontSendNotification);
         titleLabel->setJustificationType(juce::Justification::centred);
         titleLabel->setColour(juce::Label::textColourId, juce::Colour(colour));

@@ -1,11 +1,9 @@
 #include "ui/framework/UIContainer.h"
 
 #include "engine/parameters/Parameter.h"
+#include "engine/text/TextCase.h"
 #include "ui/lookandfeel/CustomFont.h"
 #include "ui/lookandfeel/Metrics.h"
-
-#include <algorithm>
-#include <cctype>
 
 ControlEditorEntry::ControlEditorEntry(juce::String t, Parameter* p) : title(std::move(t)), parameter(p) {}
 
@@ -16,29 +14,19 @@ ControlEditorEntry ControlEditorEntry::create(const juce::String& title, Paramet
 
 std::string camelCaseToTitle(const std::string& id)
 {
-    std::string result;
-    result.reserve(id.size() * 2);
+    // Ids are ASCII: a word starts at each ASCII capital, whatever the locale calls a capital.
+    std::string spaced;
+    spaced.reserve(id.size() * 2);
     for (std::size_t i = 0; i < id.size(); ++i)
     {
-        const auto c = static_cast<unsigned char>(id[i]);
-        if (i > 0 && std::isupper(c))
-            result.push_back(' ');
-        result.push_back(static_cast<char>(std::toupper(c)));
+        if (i > 0 && id[i] >= 'A' && id[i] <= 'Z')
+            spaced.push_back(' ');
+        spaced.push_back(id[i]);
     }
-    return result;
+    return TextCase::upper(spaced);
 }
 
-namespace
-{
-std::string upperCased(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-} // namespace
-
-UIContainer::UIContainer(ParameterBase* p, std::string n) : titleLabel(std::make_unique<juce::Label>()), name(upperCased(std::move(n)))
+UIContainer::UIContainer(ParameterBase* p, std::string n) : titleLabel(std::make_unique<juce::Label>()), name(TextCase::upper(n))
 {
     titleLabel->setText(juce::String(name), juce::dontSendNotification);
     titleLabel->setJustificationType(juce::Justification::centred);
@@ -77,7 +65,7 @@ void UIContainer::refresh()
 
 void UIContainer::setTitle(const std::string& title)
 {
-    name = upperCased(title);
+    name = TextCase::upper(title);
     titleLabel->setText(juce::String(name), juce::dontSendNotification);
 }
 
