@@ -382,6 +382,7 @@ void PresetManager::refreshUserPresets()
                 kept.push_back(preset);
         }
         presets.swap(kept);
+        ++presetObjectsGeneration;
 
         for (auto& entry : found)
             presets.push_back(createUserPreset(entry.file, entry.name, userDirectory, std::move(entry.categories)));
@@ -909,13 +910,26 @@ void PresetManager::waitForCategoryScan()
 
 void PresetManager::scanCategories()
 {
-    // Paths, not presets: the message thread may replace the user presets meanwhile.
+    // Paths, not presets: the message thread may replace the user presets meanwhile. Each
+    // path finds its presets through an index of the list, built again only when the list's
+    // preset objects were replaced, so that a preset costs the same however many there are.
     std::vector<juce::String> paths;
+    std::unordered_multimap<juce::String, Preset*> presetsByPath;
+    std::uint64_t indexedGeneration = 0;
+    const auto index = [&] {
+        presetsByPath.clear();
+        presetsByPath.reserve(presets.size());
+        for (auto* preset : presets)
+            if (preset->kind != PresetKind::archive && preset->filePath.isNotEmpty())
+                presetsByPath.emplace(preset->filePath, preset);
+        indexedGeneration = presetObjectsGeneration;
+    };
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
         paths.reserve(presets.size());
         for (const auto* preset : presets)
             paths.push_back(preset->kind != PresetKind::archive ? preset->filePath : juce::String());
+        index();
     }
 
     for (const auto& path : paths)
@@ -926,9 +940,11 @@ void PresetManager::scanCategories()
             if (const auto categories = readCategoriesOf(juce::File(path)))
             {
                 const std::lock_guard<std::recursive_mutex> guard(listLock);
-                for (auto* preset : presets)
-                    if (preset->kind != PresetKind::archive && preset->filePath == path)
-                        preset->categories = *categories;
+                if (indexedGeneration != presetObjectsGeneration)
+                    index();
+                const auto [first, last] = presetsByPath.equal_range(path);
+                for (auto it = first; it != last; ++it)
+                    it->second->categories = *categories;
             }
         }
 

@@ -31,7 +31,8 @@ class PresetManagerDelegate;
 // Threads:
 //  - message thread: every operation, and the only thread that changes the two lists;
 //  - the category scan's worker: works on a snapshot of file paths and writes presets'
-//    categories under listLock, looking each preset up again by its path;
+//    categories under listLock, looking each preset up again by its path in an index of
+//    the list that it builds again whenever the preset objects were replaced;
 //  - any thread: the four flags (atomics), the getters of the current and requested presets,
 //    getCategories, restorePresetInUse and selectPresetByName without a load (a host may
 //    restore its state on a thread of its own). The current and requested presets change
@@ -225,6 +226,10 @@ private:
     // currentPreset is set.
     PresetIdentity missingPresetInUse;
     std::vector<juce::String> missingPresetCategories;
+
+    // Counts the replacements of the list's preset objects (under listLock): the scan's
+    // index of the list is good while it has not changed.
+    std::uint64_t presetObjectsGeneration = 0;
 
     // What the last reading of the user folders found in each file (message thread), so that
     // reading again parses only what changed.
