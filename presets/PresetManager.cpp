@@ -63,12 +63,13 @@ struct PresetFile
     FileStamp stamp;
 };
 
-// The preset files of a folder as the list shows them, in file-name order: regular files
-// named "<name>.<extension>" with the extension spelled as saving writes it, whose name
-// the product could have saved, one per upper-cased name (the first file wins). Hidden
-// files are skipped: a save's temporary copy is one, and so is whatever a user hid.
-// One stat per candidate, and nothing per entry that cannot be a preset: a folder of
-// thousands of presets is read on the message thread.
+// The files of a folder that may hold presets, in file-name order: regular files named
+// "<name>.<extension>" with the extension spelled as saving writes it, whose name the
+// product could have saved. Several may hold one name in different cases; which of them the
+// list shows depends on which can be read (firstReadableOfEachName). Hidden files are
+// skipped: a save's temporary copy is one, and so is whatever a user hid. One stat per
+// candidate, and nothing per entry that cannot be a preset: a folder of thousands of
+// presets is read on the message thread.
 std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::String& extension)
 {
     std::vector<PresetFile> found;
@@ -90,25 +91,45 @@ std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::Stri
     }
     std::sort(fileNames.begin(), fileNames.end());
 
-    std::unordered_set<juce::String> names;
-    names.reserve(fileNames.size());
     found.reserve(fileNames.size());
     for (const auto& fileName : fileNames)
     {
         auto name = fileName.dropLastCharacters(suffix.length());
         if (! PresetManager::isValidPresetName(name))
             continue;
-        auto upperName = PresetObject::upperCaseName(name);
-        if (names.count(upperName) != 0)
-            continue;
         auto file = folder.getChildFile(fileName);
         struct stat info {};
         if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG(info.st_mode))
             continue;
-        names.insert(upperName);
+        auto upperName = PresetObject::upperCaseName(name);
         found.push_back({ std::move(file), std::move(name), std::move(upperName), stampOf(info) });
     }
     return found;
+}
+
+// What one reading of a preset file gives: its categories, or nothing when it cannot be read.
+using CategoriesReading = std::optional<std::vector<juce::String>>;
+
+// One name is one preset: of the files that hold a name in different cases, the first in
+// file-name order that can be read. One that cannot be read hides no other: the list could
+// only fail to load it. Names in `taken` are skipped, and those chosen are added to it.
+template <typename Read>
+std::vector<std::pair<const PresetFile*, std::vector<juce::String>>>
+    firstReadableOfEachName(const std::vector<PresetFile>& candidates, std::unordered_set<juce::String>& taken, Read&& read)
+{
+    std::vector<std::pair<const PresetFile*, std::vector<juce::String>>> chosen;
+    chosen.reserve(candidates.size());
+    for (const auto& candidate : candidates)
+    {
+        if (taken.count(candidate.upperName) != 0)
+            continue;
+        if (CategoriesReading categories = read(candidate))
+        {
+            taken.insert(candidate.upperName);
+            chosen.emplace_back(&candidate, std::move(*categories));
+        }
+    }
+    return chosen;
 }
 
 juce::Image loadPackImage(const juce::File& file)
@@ -255,9 +276,12 @@ void PresetManager::scanPackFolders()
         directory->delegate = this;
         directories.push_back(directory);
 
-        for (const auto& listed : presetFilesIn(packFolder, juce::String(extension)))
-            if (PresetDocument::fromFile(listed.file) != nullptr)
-                addPackFilePreset(listed.file, directory);
+        // Their categories come from the scan, as the pack's presets may be many.
+        std::unordered_set<juce::String> names;
+        const auto files = presetFilesIn(packFolder, juce::String(extension));
+        for (const auto& [listed, categories] :
+             firstReadableOfEachName(files, names, [](const PresetFile& f) { return readCategoriesOf(f.file); }))
+            addPackFilePreset(listed->file, directory);
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packInfo.plist"))
             directory->packInfo = parser->readPackInfo(PresetDocument::fromFile(file).get());
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packImage.png"))
@@ -323,7 +347,7 @@ void PresetManager::refreshUserPresets()
     std::unordered_map<juce::String, ReadFile> readNow;
     // A file that cannot be read as a preset is not listed: loading it could only fail.
     // One that has not changed since the last reading keeps what that reading found.
-    const auto categoriesOf = [this, &readNow](const PresetFile& listed) -> std::optional<std::vector<juce::String>> {
+    const auto categoriesOf = [this, &readNow](const PresetFile& listed) -> CategoriesReading {
         const auto& path = listed.file.getFullPathName();
         if (const auto known = readUserFiles.find(path); known != readUserFiles.end() && known->second.stamp == listed.stamp)
         {
@@ -339,21 +363,16 @@ void PresetManager::refreshUserPresets()
     const auto folder = getPresetsFolder();
     if (folder != juce::File())
     {
-        auto listed = presetFilesIn(folder, juce::String(extension));
-        readNow.reserve(listed.size());
-        found.reserve(listed.size());
+        // A name in the presets folder hides the older folder's file of that name.
+        const auto listed = presetFilesIn(folder, juce::String(extension));
+        const auto older = presetFilesIn(getLegacyFolder(), juce::String(extension));
+        readNow.reserve(listed.size() + older.size());
+        found.reserve(listed.size() + older.size());
         std::unordered_set<juce::String> names;
-        names.reserve(listed.size());
-        for (const auto& entry : listed)
-            if (auto categories = categoriesOf(entry))
-            {
-                names.insert(entry.upperName);
-                found.push_back({ entry.file, entry.upperName, std::move(*categories) });
-            }
-        for (const auto& entry : presetFilesIn(getLegacyFolder(), juce::String(extension)))
-            if (names.count(entry.upperName) == 0)
-                if (auto categories = categoriesOf(entry))
-                    found.push_back({ entry.file, entry.upperName, std::move(*categories) });
+        names.reserve(listed.size() + older.size());
+        for (const auto* candidates : { &listed, &older })
+            for (auto& [entry, categories] : firstReadableOfEachName(*candidates, names, categoriesOf))
+                found.push_back({ entry->file, entry->upperName, std::move(categories) });
     }
     readUserFiles.swap(readNow);
 
@@ -701,12 +720,18 @@ juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce
 {
     // What the folder holds now, not what the list was read from: another program or
     // instance may have renamed, removed or written the file since. One name is one file,
-    // whatever its case: the one the list would show (the first in file-name order).
+    // whatever its case: the one the list would show (the first in file-name order that can
+    // be read), else the first that holds the name.
     const auto wanted = PresetObject::upperCaseName(name);
-    for (const auto& listed : presetFilesIn(folder, juce::String(extension)))
+    std::vector<PresetFile> holders;
+    for (auto& listed : presetFilesIn(folder, juce::String(extension)))
         if (listed.upperName == wanted)
-            return listed.file;
-    return folder.getChildFile(name + "." + juce::String(extension));
+            holders.push_back(std::move(listed));
+    if (holders.empty())
+        return folder.getChildFile(name + "." + juce::String(extension));
+    std::unordered_set<juce::String> names;
+    const auto shown = firstReadableOfEachName(holders, names, [](const PresetFile& f) { return readCategoriesOf(f.file); });
+    return shown.empty() ? holders.front().file : shown.front().first->file;
 }
 
 bool PresetManager::overwritesUserPreset(const juce::String& name) const

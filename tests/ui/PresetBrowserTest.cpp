@@ -2008,3 +2008,61 @@ TEST(SharedPresetFolder, ASaveReplacesTheOneFileThatHoldsTheNameNow)
         EXPECT_FALSE(s.listed().contains(c.preset));
     }
 }
+
+namespace
+{
+void reopenBrowser(SharedFolder& s)
+{
+    click(s.header.presetNameButton);
+    click(s.header.presetNameButton);
+    s.tick();
+}
+} // namespace
+
+// Of the files that hold one name in different cases, the list shows the first that can be
+// read: one that cannot be read hides no valid preset of its name. SAVE writes over the file
+// the list shows and DELETE removes it; the unreadable one is left as it is.
+TEST(SharedPresetFolder, AnUnreadableFileHidesNoValidPresetOfItsName)
+{
+    const struct
+    {
+        const char* name;
+        const char* unreadable;
+        const char* valid;
+        bool olderFolder;  // the files lie in the folder of the older layout
+    } cases[] = {
+        { "ECHO unreadable, echo valid", "ECHO", "echo", false },
+        { "ECHO valid, echo unreadable", "echo", "ECHO", false },
+        { "ECHO unreadable, echo valid, in the older folder", "ECHO", "echo", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto folder = c.olderFolder ? s.roots.productFolder() : s.roots.presetsFolder();
+        const auto unreadable = folder.getChildFile(juce::String(c.unreadable) + ".qpzset");
+        const auto valid = folder.getChildFile(juce::String(c.valid) + ".qpzset");
+        ASSERT_TRUE(unreadable.replaceWithText("not a preset"));
+        ASSERT_TRUE(valid.replaceWithText(presetFileText({ "mix" }, { { "InputGain", "-7" } })));
+        reopenBrowser(s);
+        EXPECT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "ECHO", "GAMMA" }));
+        s.clickRow("ECHO");
+        EXPECT_EQ(s.current(), "ECHO");
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -7.0f);
+        if (c.olderFolder)
+            continue;
+
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+        s.confirm(*s.browser.saveButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_FLOAT_EQ(storedValues(valid)["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(unreadable.loadFileAsString(), "not a preset");
+
+        s.confirm(*s.browser.deleteButton);
+        s.tick();
+        EXPECT_FALSE(valid.exists());
+        EXPECT_EQ(unreadable.loadFileAsString(), "not a preset");
+        EXPECT_FALSE(s.listed().contains("ECHO"));
+    }
+}
