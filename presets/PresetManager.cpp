@@ -765,7 +765,7 @@ bool PresetManager::deletePreset(Preset* preset)
 {
     if (preset == nullptr || preset->kind != PresetKind::user || preset->filePath.isEmpty()
         || std::find(presets.begin(), presets.end(), preset) == presets.end())
-        return refuse("only user presets can be deleted");
+        return refuseForGood("only user presets can be deleted");
 
     const juce::File file(preset->filePath);
     const auto folder = getPresetsFolder();
@@ -774,8 +774,9 @@ bool PresetManager::deletePreset(Preset* preset)
     const bool inPresetsFolder = folder != juce::File() && parent == folder;
     const bool inLegacyFolder = legacy != juce::File() && parent == legacy;
     if ((! inPresetsFolder && ! inLegacyFolder) || ! file.existsAsFile())
-        return refuse("its file is already gone");
+        return refuseForGood("its file is already gone");
 
+    // A folder that cannot be written now may be writable later: the same delete may succeed.
     if (! file.deleteFile() || file.exists())
         return refuse("the presets folder cannot be written");
     // The older copy would otherwise take the deleted preset's place in the list.
@@ -791,6 +792,14 @@ bool PresetManager::deletePreset(Preset* preset)
 bool PresetManager::refuse(juce::String reason)
 {
     refusal = std::move(reason);
+    refusalLasting = false;
+    return false;
+}
+
+bool PresetManager::refuseForGood(juce::String reason)
+{
+    refuse(std::move(reason));
+    refusalLasting = true;
     return false;
 }
 

@@ -97,6 +97,9 @@ public:
     // Why the last savePresetAs or deletePreset that returned false refused, in a few words
     // for the user ("the presets folder cannot be written").
     const juce::String& refusalReason() const noexcept { return refusal; }
+    // Whether that refusal's cause stays, so that asking again cannot succeed (the file is
+    // already gone), unlike a folder that cannot be written now.
+    bool refusalLasts() const noexcept { return refusalLasting; }
 
     // Reads the user presets folder again, as another program or instance may have changed
     // it: the current and requested presets stay (found again by their files), favourites
@@ -188,6 +191,7 @@ private:
     std::set<juce::String> favouriteLines() const;
     std::set<juce::String> userPresetFileNames() const;
     bool refuse(juce::String reason);
+    bool refuseForGood(juce::String reason);
     void setCurrentAndRequested(Preset* current, Preset* requested);
     // Under listLock: the preset in use, listed or not.
     PresetIdentity presetInUse() const;
@@ -221,6 +225,7 @@ private:
     std::vector<std::future<void>> tasks;
 
     juce::String refusal;
+    bool refusalLasting = false;
 
     // The preset in use while no listed preset holds it (under listLock); empty whenever
     // currentPreset is set.

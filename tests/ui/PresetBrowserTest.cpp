@@ -16,6 +16,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace uitest;
 
 namespace
@@ -65,6 +68,7 @@ struct RecordingEditor : PluginHeaderDelegate
     void redo() override { delegate().redo(); }
     void presetBrowserOpened() override { delegate().presetBrowserOpened(); }
     void presetBrowserClosed() override { delegate().presetBrowserClosed(); }
+    void rereadUserPresets() override { delegate().rereadUserPresets(); }
 
     PluginHeaderDelegate& delegate() { return editor; }
 
@@ -344,10 +348,14 @@ TEST_F(BrowserFixture, PreviousAndNextStepThroughTheListedPresets)
         EXPECT_EQ(manager.getCurrentPreset(), five[static_cast<std::size_t>(c.expectedRow)]);
     }
 
+    // With nothing to step to, the arrow reads the list again and steps through it.
     header.refreshPresetList({});
     click(header.nextButton);
-    click(header.previousButton);
-    EXPECT_EQ(browser.presetList->getNumSelectedRows(), 0);
+    const auto visible = manager.getVisiblePresets();
+    ASSERT_EQ(browser.presetModel->getNumRows(), static_cast<int>(visible.size()));
+    const auto after = std::find(visible.begin(), visible.end(), five[4]) + 1;
+    ASSERT_NE(after, visible.end());
+    EXPECT_EQ(manager.getCurrentPreset(), *after);
 }
 
 TEST_F(BrowserFixture, SaveAndDeleteFollowThePresetKindAndAskFirst)
@@ -1603,7 +1611,8 @@ TEST(SharedPresetFolder, TheListIsReadAgainWhenTheBrowserOpensAndAfterARefusal)
 }
 
 // One name is one file, whatever the case of its letters: a save-as under the name of a file
-// in the folder asks first, as for a listed preset, and overwrites that file.
+// in the folder asks first, as for a listed preset, and overwrites that file. Blanks typed
+// before or after a name are no part of it.
 TEST(SharedPresetFolder, ANameInAnyCaseOnDiskIsAskedAboutAndOverwritten)
 {
     const struct
@@ -1626,6 +1635,9 @@ TEST(SharedPresetFolder, ANameInAnyCaseOnDiskIsAskedAboutAndOverwritten)
           "shared", true, true, "Shared" },
         { "a listed preset in another case", [](SharedFolder&) {}, "gamma", true, true, "Gamma" },
         { "a new name", [](SharedFolder&) {}, "Fresh", false, false, "Fresh" },
+        { "a listed preset's name with a blank after it", [](SharedFolder&) {}, "ALPHA ", true, true, "Alpha" },
+        { "a listed preset's name with a blank before it", [](SharedFolder&) {}, " alpha", true, true, "Alpha" },
+        { "a new name between blanks", [](SharedFolder&) {}, "  Fresh  ", false, false, "Fresh" },
     };
     for (const auto& c : cases)
     {
@@ -1653,6 +1665,7 @@ TEST(SharedPresetFolder, ANameInAnyCaseOnDiskIsAskedAboutAndOverwritten)
         ASSERT_NE(s.manager.getCurrentPreset(), nullptr);
         EXPECT_EQ(s.manager.getCurrentPreset()->filePath, s.file(c.file).getFullPathName());
         EXPECT_EQ(s.selectedName(), juce::String(c.file).toUpperCase());
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), juce::String(c.file).toUpperCase());
     }
 }
 
@@ -2011,6 +2024,41 @@ TEST(SharedPresetFolder, ASaveReplacesTheOneFileThatHoldsTheNameNow)
 
 namespace
 {
+// The presets folder made read-only, as a read-only mount leaves it, until makeWritable.
+// Permission bits stop no one running as root: there the test also takes on an unprivileged
+// user's rights (its effective user) meanwhile.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const juce::File& f) : folder(f)
+    {
+        EXPECT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0555), 0);
+        if (::geteuid() == 0)
+        {
+            EXPECT_EQ(::seteuid(unprivilegedUser), 0);
+            asRoot = true;
+        }
+    }
+    ~ReadOnlyFolder() { makeWritable(); }
+
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    void makeWritable()
+    {
+        if (std::exchange(asRoot, false))
+        {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+        ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
+    }
+
+private:
+    static constexpr uid_t unprivilegedUser = 65534;
+    const juce::File folder;
+    bool asRoot = false;
+};
+
 void reopenBrowser(SharedFolder& s)
 {
     click(s.header.presetNameButton);
@@ -2018,6 +2066,108 @@ void reopenBrowser(SharedFolder& s)
     s.tick();
 }
 } // namespace
+
+// A DELETE refused because the presets folder cannot be written now is answered again from
+// the same question, by a click or Return, once it can: the retry deletes the preset it
+// asked about and nothing else.
+TEST(SharedPresetFolder, ARefusedDeleteIsRetriedFromItsQuestion)
+{
+    const struct
+    {
+        const char* name;
+        int refusals;  // answers while the folder is read-only
+        bool retryWithReturn;
+    } cases[] = {
+        { "retried with a click", 1, false },
+        { "retried with Return", 1, true },
+        { "refused twice, then retried with a click", 2, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("BETA");
+        const auto alphaBefore = s.file("Alpha").loadFileAsString();
+        {
+            ReadOnlyFolder readOnly { s.roots.presetsFolder() };
+            click(*s.browser.deleteButton);
+            for (int i = 0; i < c.refusals; ++i)
+            {
+                click(s.browser.confirmDialog->confirmButton);
+                s.tick();
+                ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+                EXPECT_EQ(refusalLine(*s.browser.confirmDialog), "Not deleted: the presets folder cannot be written");
+                EXPECT_TRUE(s.browser.confirmDialog->confirmButton.isEnabled()) << "the cause may pass";
+            }
+            EXPECT_TRUE(s.file("Beta").existsAsFile());
+        }
+        if (&c == &cases[0])
+            savePicture(onBackground(render(*s.productEditor)), "browser-delete-refused-folder-read-only");
+
+        if (c.retryWithReturn)
+            pressKey(*s.browser.confirmDialog, juce::KeyPress::returnKey);
+        else
+            click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_EQ(s.filesOnDisk(), juce::StringArray({ "Alpha.qpzset", "Gamma.qpzset" }));
+        EXPECT_EQ(s.file("Alpha").loadFileAsString(), alphaBefore);
+        EXPECT_EQ(s.listed(), juce::StringArray({ "ALPHA", "GAMMA" }));
+    }
+}
+
+// The header's arrows read the presets folder again when the list gives them nothing to step
+// to, as opening the browser does, and then step: they never stop for good.
+TEST(SharedPresetFolder, TheArrowsReadTheFolderAgainWhenThereIsNothingToStepTo)
+{
+    const auto folderRemovedThenAnArrow = [](SharedFolder& s) {
+        ASSERT_TRUE(s.roots.presetsFolder().moveFileTo(s.roots.root.getChildFile("moved")));
+        click(s.header.nextButton);
+        s.tick();
+    };
+    const auto folderPutBack = [](SharedFolder& s) {
+        ASSERT_TRUE(s.roots.root.getChildFile("moved").moveFileTo(s.roots.presetsFolder()));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> emptyTheList, changeTheFolder;
+        juce::StringArray listedBetween;
+        const char* headerBetween;
+        bool next;
+        const char* loaded;  // by the arrow after the folder changed
+    } cases[] = {
+        { "the folder removed and put back, next", folderRemovedThenAnArrow, folderPutBack, {}, "*ALPHA", true,
+          "BETA" },
+        { "the folder removed and put back, previous", folderRemovedThenAnArrow, folderPutBack, {}, "*ALPHA", false,
+          "GAMMA" },
+        { "only the preset in use listed, another program adds one",
+          [](SharedFolder& s) {
+              s.removeFile("Beta");
+              s.removeFile("Gamma");
+              reopenBrowser(s);
+          },
+          [](SharedFolder& s) { ASSERT_TRUE(s.file("Delta").replaceWithText(presetFileText({}, { { "InputGain", "-4" } }))); },
+          { "ALPHA" }, "ALPHA", true, "DELTA" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("ALPHA");
+        s.tick();
+        c.emptyTheList(s);
+        EXPECT_EQ(s.listed(), c.listedBetween);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.headerBetween);
+
+        c.changeTheFolder(s);
+        click(c.next ? static_cast<juce::Button&>(s.header.nextButton) : s.header.previousButton);
+        s.tick();
+        EXPECT_EQ(s.current(), c.loaded);
+        EXPECT_EQ(s.selectedName(), c.loaded);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.loaded);
+    }
+}
 
 // Of the files that hold one name in different cases, the list shows the first that can be
 // read: one that cannot be read hides no valid preset of its name. SAVE writes over the file

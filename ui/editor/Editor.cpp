@@ -529,9 +529,10 @@ PresetActionResult Editor::deletePreset(Preset* preset)
         return {};
     if (!presetManager->deletePreset(preset))
     {
-        const auto reason = presetManager->refusalReason();
+        auto result = presetManager->refusalLasts() ? PresetActionResult::refusedForGood(presetManager->refusalReason())
+                                                    : PresetActionResult::refused(presetManager->refusalReason());
         rereadUserPresets();
-        return PresetActionResult::refused(reason);
+        return result;
     }
     header->refreshPresetList(presetManager->getVisiblePresets());
     return PresetActionResult::succeeded();

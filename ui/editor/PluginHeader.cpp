@@ -7,6 +7,7 @@
 #include "ui/editor/WebPageLauncher.h"
 #include "ui/lookandfeel/Metrics.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace
@@ -230,8 +231,19 @@ int PluginHeader::requestedPresetRow() const
     return presetBrowser->presetModel->indexOf(presetManager != nullptr ? presetManager->getRequestedPreset() : nullptr);
 }
 
+bool PluginHeader::listsAPresetToStepTo() const
+{
+    auto* inUse = presetManager != nullptr ? presetManager->getCurrentPreset() : nullptr;
+    const auto& items = presetBrowser->presetModel->items;
+    return std::any_of(items.begin(), items.end(), [inUse](const PresetObject* item) { return item != inUse; });
+}
+
 void PluginHeader::stepThroughPresets(int direction)
 {
+    // The folder may have changed since the list was read (another program removed it and
+    // put it back): read it again, as opening the browser does, rather than stop for good.
+    if (!listsAPresetToStepTo() && delegate != nullptr)
+        delegate->rereadUserPresets();
     const int n = presetBrowser->presetModel->getNumRows();
     if (n == 0)
         return;
@@ -316,7 +328,7 @@ PresetActionResult PluginHeader::deletePreset()
     if (delegate == nullptr || current == nullptr)
     {
         const bool inUse = presetManager != nullptr && !presetManager->getCurrentPresetIdentity().isEmpty();
-        return PresetActionResult::refused(inUse ? "its file is already gone" : "no preset is in use");
+        return PresetActionResult::refusedForGood(inUse ? "its file is already gone" : "no preset is in use");
     }
     return delegate->deletePreset(current);
 }
