@@ -327,10 +327,12 @@ juce::File PresetManager::getLegacyFolder() const
 void PresetManager::rereadUserPresets()
 {
     const bool wasListed = getCurrentPreset() != nullptr;
+    const bool wasInUse = ! getCurrentPresetIdentity().isEmpty();
     refreshUserPresets();
     // The preset in use lost its file: its values belong to no preset that can be loaded
-    // again, which the header and the host state show, still under its name.
-    if (wasListed && getCurrentPreset() == nullptr)
+    // again, which the header and the host state show, still under its name. Nor need they
+    // be what a file of its name that came back holds (another instance wrote it anew).
+    if (wasInUse && wasListed != (getCurrentPreset() != nullptr))
         modified = true;
 }
 
@@ -384,6 +386,7 @@ void PresetManager::refreshUserPresets()
                                                             : missingPresetInUse.isUserPreset();
         const auto inUse = presetInUse();
         const auto inUseCategories = currentPreset != nullptr ? currentPreset->categories : missingPresetCategories;
+        const auto inUseStoredName = currentPreset != nullptr ? storedNameOf(*currentPreset) : missingPresetStoredName;
         const auto requested = requestedPreset != nullptr && requestedPreset->kind == PresetKind::user
                                    ? std::optional<PresetIdentity>(PresetIdentity::of(*requestedPreset))
                                    : std::nullopt;
@@ -423,6 +426,7 @@ void PresetManager::refreshUserPresets()
             {
                 missingPresetInUse = {};
                 missingPresetCategories.clear();
+                missingPresetStoredName.clear();
                 if (! wasListed)
                 {
                     // Its file is back: the list shows it as the preset in use again.
@@ -433,7 +437,7 @@ void PresetManager::refreshUserPresets()
             }
             else if (wasListed)
             {
-                keepMissingPresetInUse(inUse, inUseCategories);
+                keepMissingPresetInUse(inUse, inUseCategories, inUseStoredName);
             }
         }
     }
@@ -507,6 +511,7 @@ void PresetManager::setCurrentAndRequested(Preset* current, Preset* requested)
     requestedPreset = requested;
     missingPresetInUse = {};
     missingPresetCategories.clear();
+    missingPresetStoredName.clear();
 }
 
 PresetIdentity PresetManager::presetInUse() const
@@ -515,7 +520,8 @@ PresetIdentity PresetManager::presetInUse() const
     return currentPreset != nullptr ? PresetIdentity::of(*currentPreset) : missingPresetInUse;
 }
 
-void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories)
+void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories,
+                                           juce::String storedName)
 {
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     currentPreset = nullptr;
@@ -523,6 +529,7 @@ void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<
         requestedPreset = nullptr;
     missingPresetInUse = std::move(identity);
     missingPresetCategories = std::move(categories);
+    missingPresetStoredName = std::move(storedName);
     presetChanged = true;
 }
 
@@ -579,7 +586,8 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity)
         it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return wanted.matchesInAnyPack(*p); });
     if (it == presets.end())
     {
-        keepMissingPresetInUse(wanted, {});
+        // Saved again, it takes the name as the state spells it.
+        keepMissingPresetInUse(wanted, {}, identity.name);
         requestedPreset = nullptr;
         // No preset holds these values any more: the header and the next saved state say so.
         modified = true;
@@ -590,6 +598,28 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity)
 }
 
 PresetIdentity PresetManager::getCurrentPresetIdentity() const { return presetInUse(); }
+
+juce::String PresetManager::storedNameOf(const Preset& preset)
+{
+    if (preset.kind != PresetKind::user || preset.filePath.isEmpty())
+        return preset.name;
+    // The file is "<name>.<extension>": what follows the last dot is the extension.
+    return juce::File(preset.filePath).getFileNameWithoutExtension();
+}
+
+juce::String PresetManager::getCurrentPresetStoredName() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return currentPreset != nullptr ? storedNameOf(*currentPreset) : missingPresetStoredName;
+}
+
+bool PresetManager::valuesMayDifferFromPresetInUse() const
+{
+    if (modified.load())
+        return true;
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return currentPreset == nullptr && ! missingPresetInUse.isEmpty();
+}
 
 juce::String PresetManager::getCurrentPresetName() const { return presetInUse().name; }
 
@@ -783,8 +813,9 @@ bool PresetManager::deletePreset(Preset* preset)
     if (inPresetsFolder)
         deleteLegacyPresetFiles(preset->name);
 
+    // The deleted preset, when it was the one in use, stays in use by its identity: the
+    // processor still holds its values, and the host state must not name another preset.
     refreshUserPresets();
-    setCurrentAndRequested(nullptr, nullptr);
     saveFavourites();
     return true;
 }

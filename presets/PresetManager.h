@@ -40,8 +40,8 @@ class PresetManagerDelegate;
 //    getters.
 //
 // The preset in use is held by identity beside the entry it resolves to: a re-read of the
-// folder, a vanished file or a restore leave its name, so the header, the host state and a
-// question of the browser keep naming the preset the values came from.
+// folder, a vanished file, a delete or a restore leave its name, so the header, the host
+// state and a question of the browser keep naming the preset the values came from.
 // Readers of `categories` other than this class use getCategories.
 class PresetManager : public PresetDirectoryDelegate
 {
@@ -93,6 +93,7 @@ public:
     // a file of that name in any case is in the presets folder now.
     bool overwritesUserPreset(const juce::String& name) const;
     // Deletes a user preset's file; false unless the preset is a user preset and its file is gone.
+    // The deleted preset, when it is the one in use, stays in use by its identity.
     bool deletePreset(Preset* preset);
     // Why the last savePresetAs or deletePreset that returned false refused, in a few words
     // for the user ("the presets folder cannot be written").
@@ -126,6 +127,15 @@ public:
     PresetIdentity getCurrentPresetIdentity() const;
     // The preset in use's categories, also once it left the list.
     std::vector<juce::String> getCurrentPresetCategories() const;
+    // The name a save of the preset in use writes under, also once it left the list.
+    juce::String getCurrentPresetStoredName() const;
+    // The name a save of preset writes under: a user preset's as its file spells it (the
+    // list shows it capitalised, which may not even fit a file name), else its listed name.
+    static juce::String storedNameOf(const Preset& preset);
+    // Whether the processor's values may not be the preset in use's: edited since it was
+    // loaded, or no listed preset holds them any more (deleted, or its file went). What
+    // the host state records, so that a restore never takes them for a listed preset's.
+    bool valuesMayDifferFromPresetInUse() const;
     // The listed preset in use, or null.
     Preset* getCurrentPreset() const;
     Preset* getRequestedPreset() const;
@@ -196,7 +206,8 @@ private:
     // Under listLock: the preset in use, listed or not.
     PresetIdentity presetInUse() const;
     // Under listLock: the current preset left the list; it stays in use by its identity.
-    void keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories);
+    void keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories,
+                                juce::String storedName);
     void sortPresets();
     void loadDefaultPreset();
 
@@ -231,6 +242,7 @@ private:
     // currentPreset is set.
     PresetIdentity missingPresetInUse;
     std::vector<juce::String> missingPresetCategories;
+    juce::String missingPresetStoredName;
 
     // Counts the replacements of the list's preset objects (under listLock): the scan's
     // index of the list is good while it has not changed.

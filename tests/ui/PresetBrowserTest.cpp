@@ -490,11 +490,13 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
     EXPECT_FALSE(browser.deleteButton->isEnabled());
     EXPECT_FALSE(browser.confirmDialog->isVisible());
 
-    // SAVE with nothing loaded repeats the last save-as name with the browser's filter.
+    // The deleted preset stays in use: SAVE writes it anew under its own name and with its
+    // categories, not under the last save-as name with the browser's filter.
     manager.selectedCategories = { "hard" };
     header.savePreset();
-    EXPECT_TRUE(roots.presetsFolder().getChildFile("my bass.qpzset").existsAsFile());
-    EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "hard" }));
+    EXPECT_EQ(roots.presetsFolder().findChildFiles(juce::File::findFiles, false, "*.qpzset"),
+              juce::Array<juce::File>({ roots.presetsFolder().getChildFile("My Bass.qpzset") }));
+    EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "light", "mix" }));
 }
 
 // A session saved on a factory preset and opened beside a user preset of the same name:
@@ -1860,10 +1862,11 @@ TEST(SharedPresetFolder, ARetriedSaveWritesThePresetItAskedAboutAndNoOther)
     }
 }
 
-// The preset in use keeps its name when its file goes or a restored session names one this
-// machine lacks: the header shows it marked modified, the host's next save records it, and
-// SAVE AS proposes it, until another preset is loaded. The user's own DELETE leaves the
-// header's name as it was and the host state naming no preset.
+// The preset in use keeps its name when its file goes, the user deletes it or a restored
+// session names one this machine lacks: the header shows it marked modified (after the
+// user's own DELETE it keeps the name as it was shown), the host's next save records it
+// modified, and SAVE AS proposes it, until another preset is loaded. A session saved then
+// opens on it marked modified, never on another preset nor as an unmodified one.
 TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
 {
     const struct
@@ -1872,8 +1875,7 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
         std::function<void(SharedFolder&)> behindTheBack;
         const char* header;
         const char* recorded;
-        bool listed;           // the preset in use has a row afterwards
-        const char* reopened;  // what a new instance records after opening the session; null: as recorded
+        bool listed;  // the preset in use has a row afterwards
     } cases[] = {
         { "another instance deletes it, the browser is opened again",
           [](SharedFolder& s) {
@@ -1881,14 +1883,14 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
               click(s.header.presetNameButton);
               click(s.header.presetNameButton);
           },
-          "*BETA", "BETA user modified 1", false, nullptr },
+          "*BETA", "BETA user modified 1", false },
         { "another program removes its file, a refused load reads the folder again",
           [](SharedFolder& s) {
               s.removeFile("Beta");
               s.removeFile("Gamma");
               s.clickRow("GAMMA");
           },
-          "*BETA", "BETA user modified 1", false, nullptr },
+          "*BETA", "BETA user modified 1", false },
         { "the host restores a session on it after another instance deleted it",
           [](SharedFolder& s) {
               juce::MemoryBlock session;
@@ -1899,7 +1901,7 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
               click(s.header.presetNameButton);
               s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
           },
-          "*BETA", "BETA user modified 1", false, nullptr },
+          "*BETA", "BETA user modified 1", false },
         { "its file comes back from another instance",
           [](SharedFolder& s) {
               s.otherInstanceDeletes("BETA");
@@ -1910,9 +1912,35 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
               click(s.header.presetNameButton);
               click(s.header.presetNameButton);
           },
-          "*BETA", "BETA user modified 1", true, nullptr },
+          "*BETA", "BETA user modified 1", true },
         { "the user's own DELETE", [](SharedFolder& s) { s.confirm(*s.browser.deleteButton); }, "BETA",
-          "Default  modified 0", false, "DEFAULT default modified 0" },
+          "BETA user modified 1", false },
+        { "the user's own DELETE after an edit",
+          [](SharedFolder& s) {
+              setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+              s.tick();
+              s.confirm(*s.browser.deleteButton);
+          },
+          "*BETA", "BETA user modified 1", false },
+        { "the user's own DELETE, then another instance saves BETA anew",
+          [](SharedFolder& s) {
+              s.confirm(*s.browser.deleteButton);
+              s.tick();
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("Beta", { "hard" }));
+              click(s.header.presetNameButton);
+              click(s.header.presetNameButton);
+          },
+          "*BETA", "BETA user modified 1", true },
+        { "the host restores a session saved after the user's own DELETE",
+          [](SharedFolder& s) {
+              s.confirm(*s.browser.deleteButton);
+              juce::MemoryBlock session;
+              s.processor->getStateInformation(session);
+              s.clickRow("ALPHA");
+              s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+          },
+          "*BETA", "BETA user modified 1", false },
     };
     for (const auto& c : cases)
     {
@@ -1938,17 +1966,28 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
                 click(s.browser.saveAsDialog->cancelButton);
             }
         }
+        if (juce::String(c.name).startsWith("the host restores a session saved after"))
+            savePicture(onBackground(render(*s.productEditor)), "browser-restored-after-own-delete");
         EXPECT_EQ(proposedSaveAsName(s), "BETA");
         EXPECT_EQ(s.current(), c.listed ? "BETA" : "");
         EXPECT_EQ(s.selectedName(), c.listed ? "BETA" : "");
         EXPECT_FALSE(s.browser.deleteButton->isEnabled() && ! c.listed) << "nothing to delete without a file";
 
-        // A session saved now and opened in a new instance still names it.
+        // A session saved now and opened in a new instance still names it, marked modified.
         juce::MemoryBlock session;
         s.processor->getStateInformation(session);
         const auto reopened = productProcessor();
         reopened->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
-        EXPECT_EQ(recordedPreset(*reopened), c.reopened != nullptr ? c.reopened : c.recorded);
+        EXPECT_EQ(recordedPreset(*reopened), c.recorded);
+        {
+            std::unique_ptr<MultibandCompressorEditor> reopenedEditor {
+                dynamic_cast<MultibandCompressorEditor*>(reopened->createEditor())
+            };
+            reopenedEditor->stopTimer();
+            static_cast<juce::Timer&>(*reopenedEditor).timerCallback();
+            EXPECT_EQ(reopenedEditor->header->presetNameButton.getButtonText(), "*BETA");
+            EXPECT_EQ(reopenedEditor->header->presetBrowser->saveAsDialog->nameField.getText(), "BETA");
+        }
 
         // Loading another preset ends it.
         s.clickRow("ALPHA");
@@ -2214,5 +2253,57 @@ TEST(SharedPresetFolder, AnUnreadableFileHidesNoValidPresetOfItsName)
         EXPECT_FALSE(valid.exists());
         EXPECT_EQ(unreadable.loadFileAsString(), "not a preset");
         EXPECT_FALSE(s.listed().contains("ECHO"));
+    }
+}
+
+// SAVE writes under the preset's own name as its file spells it, not the capitals the list
+// shows: a preset that saved once saves again (the capitals of a name may not fit a file
+// name), and its file keeps its case, also when SAVE writes it anew after it went.
+TEST(SharedPresetFolder, SaveWritesUnderThePresetsOwnName)
+{
+    // U+0250 100 times: 200 bytes; its capital U+2C6F takes three.
+    const auto turnedA = juce::String::repeatedString(juce::String(juce::CharPointer_UTF8("\xc9\x90")), 100);
+    const struct
+    {
+        const char* name;
+        juce::String saved;
+        bool fileGoesFirst;  // a folder takes its file's place; SAVE is refused, then retried
+    } cases[] = {
+        { "100 x U+0250", turnedA, false },
+        { "100 x U+0250, written anew after its file went", turnedA, true },
+        { "Foo, written anew after its file went", "Foo", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        ASSERT_TRUE(s.manager.savePresetAs(c.saved, { "hard" }));
+        reopenBrowser(s);
+        const auto listedName = PresetObject::upperCaseName(c.saved);
+        s.loadAndEdit(listedName);
+        ASSERT_EQ(s.current(), listedName);
+
+        if (c.fileGoesFirst)
+        {
+            s.removeFile(c.saved);
+            ASSERT_TRUE(s.file(c.saved).createDirectory());
+        }
+        s.confirm(*s.browser.saveButton);
+        s.tick();
+        if (c.fileGoesFirst)
+        {
+            EXPECT_EQ(refusalLine(*s.browser.confirmDialog), "Not saved: a folder of that name is in the way");
+            ASSERT_TRUE(s.file(c.saved).deleteRecursively());
+            click(s.browser.confirmDialog->confirmButton);
+            s.tick();
+        }
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+
+        juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", c.saved + ".qpzset" };
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles);
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.saved))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), listedName);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), listedName);
     }
 }

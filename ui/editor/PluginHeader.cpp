@@ -305,10 +305,11 @@ PresetActionResult PluginHeader::savePreset()
     // anew; never under another name, such as the last save-as.
     const auto inUse = presetManager->getCurrentPresetIdentity();
     if (inUse.isUserPreset())
-        return delegate->savePresetAs(inUse.name, presetManager->getCurrentPresetCategories());
+        return delegate->savePresetAs(presetManager->getCurrentPresetStoredName(),
+                                      presetManager->getCurrentPresetCategories());
     if (!inUse.isEmpty())
         return PresetActionResult::refused("only user presets can be saved over");
-    // With nothing in use at all (after a delete), SAVE repeats the last save-as.
+    // With nothing in use at all, SAVE repeats the last save-as.
     if (saveAsName.isNotEmpty())
         return delegate->savePresetAs(saveAsName, presetManager->selectedCategories);
     return PresetActionResult::refused("no preset is in use");
