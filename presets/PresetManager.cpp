@@ -63,12 +63,13 @@ struct PresetFile
     FileStamp stamp;
 };
 
-// The preset files of a folder as the list shows them, in file-name order: regular files
-// named "<name>.<extension>" with the extension spelled as saving writes it, whose name
-// the product could have saved, one per upper-cased name (the first file wins). Hidden
-// files are skipped: a save's temporary copy is one, and so is whatever a user hid.
-// One stat per candidate, and nothing per entry that cannot be a preset: a folder of
-// thousands of presets is read on the message thread.
+// The files of a folder that may hold presets, in file-name order: regular files named
+// "<name>.<extension>" with the extension spelled as saving writes it, whose name the
+// product could have saved. Several may hold one name in different cases; which of them the
+// list shows depends on which can be read (firstReadableOfEachName). Hidden files are
+// skipped: a save's temporary copy is one, and so is whatever a user hid. One stat per
+// candidate, and nothing per entry that cannot be a preset: a folder of thousands of
+// presets is read on the message thread.
 std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::String& extension)
 {
     std::vector<PresetFile> found;
@@ -90,25 +91,45 @@ std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::Stri
     }
     std::sort(fileNames.begin(), fileNames.end());
 
-    std::unordered_set<juce::String> names;
-    names.reserve(fileNames.size());
     found.reserve(fileNames.size());
     for (const auto& fileName : fileNames)
     {
         auto name = fileName.dropLastCharacters(suffix.length());
         if (! PresetManager::isValidPresetName(name))
             continue;
-        auto upperName = PresetObject::upperCaseName(name);
-        if (names.count(upperName) != 0)
-            continue;
         auto file = folder.getChildFile(fileName);
         struct stat info {};
         if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG(info.st_mode))
             continue;
-        names.insert(upperName);
+        auto upperName = PresetObject::upperCaseName(name);
         found.push_back({ std::move(file), std::move(name), std::move(upperName), stampOf(info) });
     }
     return found;
+}
+
+// What one reading of a preset file gives: its categories, or nothing when it cannot be read.
+using CategoriesReading = std::optional<std::vector<juce::String>>;
+
+// One name is one preset: of the files that hold a name in different cases, the first in
+// file-name order that can be read. One that cannot be read hides no other: the list could
+// only fail to load it. Names in `taken` are skipped, and those chosen are added to it.
+template <typename Read>
+std::vector<std::pair<const PresetFile*, std::vector<juce::String>>>
+    firstReadableOfEachName(const std::vector<PresetFile>& candidates, std::unordered_set<juce::String>& taken, Read&& read)
+{
+    std::vector<std::pair<const PresetFile*, std::vector<juce::String>>> chosen;
+    chosen.reserve(candidates.size());
+    for (const auto& candidate : candidates)
+    {
+        if (taken.count(candidate.upperName) != 0)
+            continue;
+        if (CategoriesReading categories = read(candidate))
+        {
+            taken.insert(candidate.upperName);
+            chosen.emplace_back(&candidate, std::move(*categories));
+        }
+    }
+    return chosen;
 }
 
 juce::Image loadPackImage(const juce::File& file)
@@ -255,9 +276,12 @@ void PresetManager::scanPackFolders()
         directory->delegate = this;
         directories.push_back(directory);
 
-        for (const auto& listed : presetFilesIn(packFolder, juce::String(extension)))
-            if (PresetDocument::fromFile(listed.file) != nullptr)
-                addPackFilePreset(listed.file, directory);
+        // Their categories come from the scan, as the pack's presets may be many.
+        std::unordered_set<juce::String> names;
+        const auto files = presetFilesIn(packFolder, juce::String(extension));
+        for (const auto& [listed, categories] :
+             firstReadableOfEachName(files, names, [](const PresetFile& f) { return readCategoriesOf(f.file); }))
+            addPackFilePreset(listed->file, directory);
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packInfo.plist"))
             directory->packInfo = parser->readPackInfo(PresetDocument::fromFile(file).get());
         for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packImage.png"))
@@ -303,10 +327,12 @@ juce::File PresetManager::getLegacyFolder() const
 void PresetManager::rereadUserPresets()
 {
     const bool wasListed = getCurrentPreset() != nullptr;
+    const bool wasInUse = ! getCurrentPresetIdentity().isEmpty();
     refreshUserPresets();
     // The preset in use lost its file: its values belong to no preset that can be loaded
-    // again, which the header and the host state show, still under its name.
-    if (wasListed && getCurrentPreset() == nullptr)
+    // again, which the header and the host state show, still under its name. Nor need they
+    // be what a file of its name that came back holds (another instance wrote it anew).
+    if (wasInUse && wasListed != (getCurrentPreset() != nullptr))
         modified = true;
 }
 
@@ -323,7 +349,7 @@ void PresetManager::refreshUserPresets()
     std::unordered_map<juce::String, ReadFile> readNow;
     // A file that cannot be read as a preset is not listed: loading it could only fail.
     // One that has not changed since the last reading keeps what that reading found.
-    const auto categoriesOf = [this, &readNow](const PresetFile& listed) -> std::optional<std::vector<juce::String>> {
+    const auto categoriesOf = [this, &readNow](const PresetFile& listed) -> CategoriesReading {
         const auto& path = listed.file.getFullPathName();
         if (const auto known = readUserFiles.find(path); known != readUserFiles.end() && known->second.stamp == listed.stamp)
         {
@@ -339,21 +365,16 @@ void PresetManager::refreshUserPresets()
     const auto folder = getPresetsFolder();
     if (folder != juce::File())
     {
-        auto listed = presetFilesIn(folder, juce::String(extension));
-        readNow.reserve(listed.size());
-        found.reserve(listed.size());
+        // A name in the presets folder hides the older folder's file of that name.
+        const auto listed = presetFilesIn(folder, juce::String(extension));
+        const auto older = presetFilesIn(getLegacyFolder(), juce::String(extension));
+        readNow.reserve(listed.size() + older.size());
+        found.reserve(listed.size() + older.size());
         std::unordered_set<juce::String> names;
-        names.reserve(listed.size());
-        for (const auto& entry : listed)
-            if (auto categories = categoriesOf(entry))
-            {
-                names.insert(entry.upperName);
-                found.push_back({ entry.file, entry.upperName, std::move(*categories) });
-            }
-        for (const auto& entry : presetFilesIn(getLegacyFolder(), juce::String(extension)))
-            if (names.count(entry.upperName) == 0)
-                if (auto categories = categoriesOf(entry))
-                    found.push_back({ entry.file, entry.upperName, std::move(*categories) });
+        names.reserve(listed.size() + older.size());
+        for (const auto* candidates : { &listed, &older })
+            for (auto& [entry, categories] : firstReadableOfEachName(*candidates, names, categoriesOf))
+                found.push_back({ entry->file, entry->upperName, std::move(categories) });
     }
     readUserFiles.swap(readNow);
 
@@ -365,6 +386,7 @@ void PresetManager::refreshUserPresets()
                                                             : missingPresetInUse.isUserPreset();
         const auto inUse = presetInUse();
         const auto inUseCategories = currentPreset != nullptr ? currentPreset->categories : missingPresetCategories;
+        const auto inUseStoredName = currentPreset != nullptr ? storedNameOf(*currentPreset) : missingPresetStoredName;
         const auto requested = requestedPreset != nullptr && requestedPreset->kind == PresetKind::user
                                    ? std::optional<PresetIdentity>(PresetIdentity::of(*requestedPreset))
                                    : std::nullopt;
@@ -382,6 +404,7 @@ void PresetManager::refreshUserPresets()
                 kept.push_back(preset);
         }
         presets.swap(kept);
+        ++presetObjectsGeneration;
 
         for (auto& entry : found)
             presets.push_back(createUserPreset(entry.file, entry.name, userDirectory, std::move(entry.categories)));
@@ -403,6 +426,7 @@ void PresetManager::refreshUserPresets()
             {
                 missingPresetInUse = {};
                 missingPresetCategories.clear();
+                missingPresetStoredName.clear();
                 if (! wasListed)
                 {
                     // Its file is back: the list shows it as the preset in use again.
@@ -413,7 +437,7 @@ void PresetManager::refreshUserPresets()
             }
             else if (wasListed)
             {
-                keepMissingPresetInUse(inUse, inUseCategories);
+                keepMissingPresetInUse(inUse, inUseCategories, inUseStoredName);
             }
         }
     }
@@ -487,6 +511,7 @@ void PresetManager::setCurrentAndRequested(Preset* current, Preset* requested)
     requestedPreset = requested;
     missingPresetInUse = {};
     missingPresetCategories.clear();
+    missingPresetStoredName.clear();
 }
 
 PresetIdentity PresetManager::presetInUse() const
@@ -495,7 +520,8 @@ PresetIdentity PresetManager::presetInUse() const
     return currentPreset != nullptr ? PresetIdentity::of(*currentPreset) : missingPresetInUse;
 }
 
-void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories)
+void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories,
+                                           juce::String storedName)
 {
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     currentPreset = nullptr;
@@ -503,6 +529,7 @@ void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<
         requestedPreset = nullptr;
     missingPresetInUse = std::move(identity);
     missingPresetCategories = std::move(categories);
+    missingPresetStoredName = std::move(storedName);
     presetChanged = true;
 }
 
@@ -559,7 +586,8 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity)
         it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return wanted.matchesInAnyPack(*p); });
     if (it == presets.end())
     {
-        keepMissingPresetInUse(wanted, {});
+        // Saved again, it takes the name as the state spells it.
+        keepMissingPresetInUse(wanted, {}, identity.name);
         requestedPreset = nullptr;
         // No preset holds these values any more: the header and the next saved state say so.
         modified = true;
@@ -570,6 +598,28 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity)
 }
 
 PresetIdentity PresetManager::getCurrentPresetIdentity() const { return presetInUse(); }
+
+juce::String PresetManager::storedNameOf(const Preset& preset)
+{
+    if (preset.kind != PresetKind::user || preset.filePath.isEmpty())
+        return preset.name;
+    // The file is "<name>.<extension>": what follows the last dot is the extension.
+    return juce::File(preset.filePath).getFileNameWithoutExtension();
+}
+
+juce::String PresetManager::getCurrentPresetStoredName() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return currentPreset != nullptr ? storedNameOf(*currentPreset) : missingPresetStoredName;
+}
+
+bool PresetManager::valuesMayDifferFromPresetInUse() const
+{
+    if (modified.load())
+        return true;
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    return currentPreset == nullptr && ! missingPresetInUse.isEmpty();
+}
 
 juce::String PresetManager::getCurrentPresetName() const { return presetInUse().name; }
 
@@ -700,12 +750,18 @@ juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce
 {
     // What the folder holds now, not what the list was read from: another program or
     // instance may have renamed, removed or written the file since. One name is one file,
-    // whatever its case: the one the list would show (the first in file-name order).
+    // whatever its case: the one the list would show (the first in file-name order that can
+    // be read), else the first that holds the name.
     const auto wanted = PresetObject::upperCaseName(name);
-    for (const auto& listed : presetFilesIn(folder, juce::String(extension)))
+    std::vector<PresetFile> holders;
+    for (auto& listed : presetFilesIn(folder, juce::String(extension)))
         if (listed.upperName == wanted)
-            return listed.file;
-    return folder.getChildFile(name + "." + juce::String(extension));
+            holders.push_back(std::move(listed));
+    if (holders.empty())
+        return folder.getChildFile(name + "." + juce::String(extension));
+    std::unordered_set<juce::String> names;
+    const auto shown = firstReadableOfEachName(holders, names, [](const PresetFile& f) { return readCategoriesOf(f.file); });
+    return shown.empty() ? holders.front().file : shown.front().first->file;
 }
 
 bool PresetManager::overwritesUserPreset(const juce::String& name) const
@@ -739,7 +795,7 @@ bool PresetManager::deletePreset(Preset* preset)
 {
     if (preset == nullptr || preset->kind != PresetKind::user || preset->filePath.isEmpty()
         || std::find(presets.begin(), presets.end(), preset) == presets.end())
-        return refuse("only user presets can be deleted");
+        return refuseForGood("only user presets can be deleted");
 
     const juce::File file(preset->filePath);
     const auto folder = getPresetsFolder();
@@ -748,16 +804,18 @@ bool PresetManager::deletePreset(Preset* preset)
     const bool inPresetsFolder = folder != juce::File() && parent == folder;
     const bool inLegacyFolder = legacy != juce::File() && parent == legacy;
     if ((! inPresetsFolder && ! inLegacyFolder) || ! file.existsAsFile())
-        return refuse("its file is already gone");
+        return refuseForGood("its file is already gone");
 
+    // A folder that cannot be written now may be writable later: the same delete may succeed.
     if (! file.deleteFile() || file.exists())
         return refuse("the presets folder cannot be written");
     // The older copy would otherwise take the deleted preset's place in the list.
     if (inPresetsFolder)
         deleteLegacyPresetFiles(preset->name);
 
+    // The deleted preset, when it was the one in use, stays in use by its identity: the
+    // processor still holds its values, and the host state must not name another preset.
     refreshUserPresets();
-    setCurrentAndRequested(nullptr, nullptr);
     saveFavourites();
     return true;
 }
@@ -765,6 +823,14 @@ bool PresetManager::deletePreset(Preset* preset)
 bool PresetManager::refuse(juce::String reason)
 {
     refusal = std::move(reason);
+    refusalLasting = false;
+    return false;
+}
+
+bool PresetManager::refuseForGood(juce::String reason)
+{
+    refuse(std::move(reason));
+    refusalLasting = true;
     return false;
 }
 
@@ -909,13 +975,26 @@ void PresetManager::waitForCategoryScan()
 
 void PresetManager::scanCategories()
 {
-    // Paths, not presets: the message thread may replace the user presets meanwhile.
+    // Paths, not presets: the message thread may replace the user presets meanwhile. Each
+    // path finds its presets through an index of the list, built again only when the list's
+    // preset objects were replaced, so that a preset costs the same however many there are.
     std::vector<juce::String> paths;
+    std::unordered_multimap<juce::String, Preset*> presetsByPath;
+    std::uint64_t indexedGeneration = 0;
+    const auto index = [&] {
+        presetsByPath.clear();
+        presetsByPath.reserve(presets.size());
+        for (auto* preset : presets)
+            if (preset->kind != PresetKind::archive && preset->filePath.isNotEmpty())
+                presetsByPath.emplace(preset->filePath, preset);
+        indexedGeneration = presetObjectsGeneration;
+    };
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
         paths.reserve(presets.size());
         for (const auto* preset : presets)
             paths.push_back(preset->kind != PresetKind::archive ? preset->filePath : juce::String());
+        index();
     }
 
     for (const auto& path : paths)
@@ -926,9 +1005,11 @@ void PresetManager::scanCategories()
             if (const auto categories = readCategoriesOf(juce::File(path)))
             {
                 const std::lock_guard<std::recursive_mutex> guard(listLock);
-                for (auto* preset : presets)
-                    if (preset->kind != PresetKind::archive && preset->filePath == path)
-                        preset->categories = *categories;
+                if (indexedGeneration != presetObjectsGeneration)
+                    index();
+                const auto [first, last] = presetsByPath.equal_range(path);
+                for (auto it = first; it != last; ++it)
+                    it->second->categories = *categories;
             }
         }
 

@@ -31,7 +31,8 @@ class PresetManagerDelegate;
 // Threads:
 //  - message thread: every operation, and the only thread that changes the two lists;
 //  - the category scan's worker: works on a snapshot of file paths and writes presets'
-//    categories under listLock, looking each preset up again by its path;
+//    categories under listLock, looking each preset up again by its path in an index of
+//    the list that it builds again whenever the preset objects were replaced;
 //  - any thread: the four flags (atomics), the getters of the current and requested presets,
 //    getCategories, restorePresetInUse and selectPresetByName without a load (a host may
 //    restore its state on a thread of its own). The current and requested presets change
@@ -39,8 +40,8 @@ class PresetManagerDelegate;
 //    getters.
 //
 // The preset in use is held by identity beside the entry it resolves to: a re-read of the
-// folder, a vanished file or a restore leave its name, so the header, the host state and a
-// question of the browser keep naming the preset the values came from.
+// folder, a vanished file, a delete or a restore leave its name, so the header, the host
+// state and a question of the browser keep naming the preset the values came from.
 // Readers of `categories` other than this class use getCategories.
 class PresetManager : public PresetDirectoryDelegate
 {
@@ -92,10 +93,14 @@ public:
     // a file of that name in any case is in the presets folder now.
     bool overwritesUserPreset(const juce::String& name) const;
     // Deletes a user preset's file; false unless the preset is a user preset and its file is gone.
+    // The deleted preset, when it is the one in use, stays in use by its identity.
     bool deletePreset(Preset* preset);
     // Why the last savePresetAs or deletePreset that returned false refused, in a few words
     // for the user ("the presets folder cannot be written").
     const juce::String& refusalReason() const noexcept { return refusal; }
+    // Whether that refusal's cause stays, so that asking again cannot succeed (the file is
+    // already gone), unlike a folder that cannot be written now.
+    bool refusalLasts() const noexcept { return refusalLasting; }
 
     // Reads the user presets folder again, as another program or instance may have changed
     // it: the current and requested presets stay (found again by their files), favourites
@@ -122,6 +127,15 @@ public:
     PresetIdentity getCurrentPresetIdentity() const;
     // The preset in use's categories, also once it left the list.
     std::vector<juce::String> getCurrentPresetCategories() const;
+    // The name a save of the preset in use writes under, also once it left the list.
+    juce::String getCurrentPresetStoredName() const;
+    // The name a save of preset writes under: a user preset's as its file spells it (the
+    // list shows it capitalised, which may not even fit a file name), else its listed name.
+    static juce::String storedNameOf(const Preset& preset);
+    // Whether the processor's values may not be the preset in use's: edited since it was
+    // loaded, or no listed preset holds them any more (deleted, or its file went). What
+    // the host state records, so that a restore never takes them for a listed preset's.
+    bool valuesMayDifferFromPresetInUse() const;
     // The listed preset in use, or null.
     Preset* getCurrentPreset() const;
     Preset* getRequestedPreset() const;
@@ -187,11 +201,13 @@ private:
     std::set<juce::String> favouriteLines() const;
     std::set<juce::String> userPresetFileNames() const;
     bool refuse(juce::String reason);
+    bool refuseForGood(juce::String reason);
     void setCurrentAndRequested(Preset* current, Preset* requested);
     // Under listLock: the preset in use, listed or not.
     PresetIdentity presetInUse() const;
     // Under listLock: the current preset left the list; it stays in use by its identity.
-    void keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories);
+    void keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories,
+                                juce::String storedName);
     void sortPresets();
     void loadDefaultPreset();
 
@@ -220,11 +236,17 @@ private:
     std::vector<std::future<void>> tasks;
 
     juce::String refusal;
+    bool refusalLasting = false;
 
     // The preset in use while no listed preset holds it (under listLock); empty whenever
     // currentPreset is set.
     PresetIdentity missingPresetInUse;
     std::vector<juce::String> missingPresetCategories;
+    juce::String missingPresetStoredName;
+
+    // Counts the replacements of the list's preset objects (under listLock): the scan's
+    // index of the list is good while it has not changed.
+    std::uint64_t presetObjectsGeneration = 0;
 
     // What the last reading of the user folders found in each file (message thread), so that
     // reading again parses only what changed.

@@ -4,7 +4,8 @@
 // "per_preset" is the time per user preset, which should stay flat as the folder grows; the
 // "Touched" runs change every file's status before each opening (as a backup tool's chmod
 // does), so that every file is parsed again. The "ReadAgain" runs time the folder's reading
-// alone, without the browser's list and the paint.
+// alone, without the browser's list and the paint. "CategoryScan" times the scan of every
+// preset's categories that each instance runs once after it starts.
 
 #include "tests/ui/UiTestHarness.h"
 
@@ -128,6 +129,28 @@ void readAgain(benchmark::State& state, bool touchFilesFirst)
         benchmark::Counter(userPresets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The category scan of a new instance, in processor time of the whole process from the end
+// of the instance's start until the scan ends: the scan's pause after each preset (4 ms) is
+// idle time, not counted, but a run lasts as long (40 s at 10,000 presets). Its first user
+// preset comes after the factory presets' pauses, long after the start has ended.
+void BM_CategoryScan(benchmark::State& state)
+{
+    const auto userPresets = static_cast<int>(state.range(0));
+    FolderOfUserPresets folder { userPresets };
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto processor = productProcessor();
+        state.ResumeTiming();
+        processor->presetManager->waitForCategoryScan();
+        state.PauseTiming();
+        processor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_preset"] =
+        benchmark::Counter(userPresets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_UserPresetsReadAgain(benchmark::State& state) { readAgain(state, false); }
 void BM_UserPresetsReadAgainTouched(benchmark::State& state) { readAgain(state, true); }
 void BM_PresetBrowserOpen(benchmark::State& state) { openBrowser(state, false); }
@@ -135,6 +158,7 @@ void BM_PresetBrowserOpenTouched(benchmark::State& state) { openBrowser(state, t
 
 BENCHMARK(BM_UserPresetsReadAgain)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserPresetsReadAgainTouched)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CategoryScan)->Arg(1000)->Arg(10000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresetBrowserOpen)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresetBrowserOpenTouched)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 } // namespace

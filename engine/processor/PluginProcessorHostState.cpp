@@ -65,7 +65,10 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
         presetManager->getParser()->writeCustomState(state);
 
     state.setProperty(presetNameProperty, name, nullptr);
-    state.setProperty(modifiedProperty, presetManager != nullptr && presetManager->modified.load(), nullptr);
+    // Also for a preset in use that no listed preset holds (deleted in this session): a
+    // restore beside a preset of its name must not take these values for that preset's.
+    state.setProperty(modifiedProperty, presetManager != nullptr && presetManager->valuesMayDifferFromPresetInUse(),
+                      nullptr);
     if (current.kind.isNotEmpty())
         state.setProperty(presetKindProperty, current.kind, nullptr);
     if (current.pack.isNotEmpty())

@@ -76,4 +76,30 @@ TEST(PresetManagerThreaded, ScanRunsAlongsideSavesDeletesFavouritesAndHostChange
     EXPECT_EQ(processor.find("USER 0"), nullptr);
     EXPECT_NE(processor.find("ROUND 11"), nullptr);
 }
+
+// The scan finds the presets of each file it reads also after the folder was read again
+// under it (every user preset object replaced), and gives them what it read.
+TEST(PresetManagerThreaded, ScanWritesToThePresetsListedWhenItReadsTheirFile)
+{
+    TemporaryRoots roots;
+    roots.presetsFolder().createDirectory();
+    // Enough files that the scan, 4 ms a preset, has not reached the last one yet when the
+    // test rewrites it.
+    for (int i = 0; i < 300; ++i)
+        roots.presetsFolder()
+            .getChildFile("User " + juce::String(i).paddedLeft('0', 3) + ".qpzset")
+            .replaceWithText(presetFileText({ "mix" }, { { "Gain", "-1" } }));
+
+    const auto archive = buildArchive(smallFactorySet());
+    PresetTestProcessor processor(archive);
+    auto& manager = processor.presets();
+    manager.rereadUserPresets();
+    const auto lastFile = juce::File(manager.presets.back()->filePath);
+    ASSERT_EQ(lastFile.getFileName(), "User 299.qpzset");
+    ASSERT_TRUE(lastFile.replaceWithText(presetFileText({ "utils" }, { { "Gain", "-1" } })));
+
+    manager.waitForCategoryScan();
+    EXPECT_EQ(manager.getCategories(processor.find("USER 299")), (std::vector<juce::String> { "utils" }));
+    EXPECT_EQ(manager.getCategories(processor.find("USER 000")), (std::vector<juce::String> { "mix" }));
+}
 } // namespace

@@ -45,6 +45,7 @@ struct RecordingHeaderDelegate : PluginHeaderDelegate
     void redo() override { calls.push_back("redo"); }
     void presetBrowserOpened() override { calls.push_back("opened"); }
     void presetBrowserClosed() override { calls.push_back("closed"); }
+    void rereadUserPresets() override { calls.push_back("reread"); }
     std::vector<std::string> calls;
 };
 

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace uitest;
 
 namespace
@@ -65,6 +68,7 @@ struct RecordingEditor : PluginHeaderDelegate
     void redo() override { delegate().redo(); }
     void presetBrowserOpened() override { delegate().presetBrowserOpened(); }
     void presetBrowserClosed() override { delegate().presetBrowserClosed(); }
+    void rereadUserPresets() override { delegate().rereadUserPresets(); }
 
     PluginHeaderDelegate& delegate() { return editor; }
 
@@ -344,10 +348,14 @@ TEST_F(BrowserFixture, PreviousAndNextStepThroughTheListedPresets)
         EXPECT_EQ(manager.getCurrentPreset(), five[static_cast<std::size_t>(c.expectedRow)]);
     }
 
+    // With nothing to step to, the arrow reads the list again and steps through it.
     header.refreshPresetList({});
     click(header.nextButton);
-    click(header.previousButton);
-    EXPECT_EQ(browser.presetList->getNumSelectedRows(), 0);
+    const auto visible = manager.getVisiblePresets();
+    ASSERT_EQ(browser.presetModel->getNumRows(), static_cast<int>(visible.size()));
+    const auto after = std::find(visible.begin(), visible.end(), five[4]) + 1;
+    ASSERT_NE(after, visible.end());
+    EXPECT_EQ(manager.getCurrentPreset(), *after);
 }
 
 TEST_F(BrowserFixture, SaveAndDeleteFollowThePresetKindAndAskFirst)
@@ -482,11 +490,13 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
     EXPECT_FALSE(browser.deleteButton->isEnabled());
     EXPECT_FALSE(browser.confirmDialog->isVisible());
 
-    // SAVE with nothing loaded repeats the last save-as name with the browser's filter.
+    // The deleted preset stays in use: SAVE writes it anew under its own name and with its
+    // categories, not under the last save-as name with the browser's filter.
     manager.selectedCategories = { "hard" };
     header.savePreset();
-    EXPECT_TRUE(roots.presetsFolder().getChildFile("my bass.qpzset").existsAsFile());
-    EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "hard" }));
+    EXPECT_EQ(roots.presetsFolder().findChildFiles(juce::File::findFiles, false, "*.qpzset"),
+              juce::Array<juce::File>({ roots.presetsFolder().getChildFile("My Bass.qpzset") }));
+    EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "light", "mix" }));
 }
 
 // A session saved on a factory preset and opened beside a user preset of the same name:
@@ -1603,7 +1613,8 @@ TEST(SharedPresetFolder, TheListIsReadAgainWhenTheBrowserOpensAndAfterARefusal)
 }
 
 // One name is one file, whatever the case of its letters: a save-as under the name of a file
-// in the folder asks first, as for a listed preset, and overwrites that file.
+// in the folder asks first, as for a listed preset, and overwrites that file. Blanks typed
+// before or after a name are no part of it.
 TEST(SharedPresetFolder, ANameInAnyCaseOnDiskIsAskedAboutAndOverwritten)
 {
     const struct
@@ -1626,6 +1637,9 @@ TEST(SharedPresetFolder, ANameInAnyCaseOnDiskIsAskedAboutAndOverwritten)
           "shared", true, true, "Shared" },
         { "a listed preset in another case", [](SharedFolder&) {}, "gamma", true, true, "Gamma" },
         { "a new name", [](SharedFolder&) {}, "Fresh", false, false, "Fresh" },
+        { "a listed preset's name with a blank after it", [](SharedFolder&) {}, "ALPHA ", true, true, "Alpha" },
+        { "a listed preset's name with a blank before it", [](SharedFolder&) {}, " alpha", true, true, "Alpha" },
+        { "a new name between blanks", [](SharedFolder&) {}, "  Fresh  ", false, false, "Fresh" },
     };
     for (const auto& c : cases)
     {
@@ -1653,6 +1667,7 @@ TEST(SharedPresetFolder, ANameInAnyCaseOnDiskIsAskedAboutAndOverwritten)
         ASSERT_NE(s.manager.getCurrentPreset(), nullptr);
         EXPECT_EQ(s.manager.getCurrentPreset()->filePath, s.file(c.file).getFullPathName());
         EXPECT_EQ(s.selectedName(), juce::String(c.file).toUpperCase());
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), juce::String(c.file).toUpperCase());
     }
 }
 
@@ -1847,10 +1862,11 @@ TEST(SharedPresetFolder, ARetriedSaveWritesThePresetItAskedAboutAndNoOther)
     }
 }
 
-// The preset in use keeps its name when its file goes or a restored session names one this
-// machine lacks: the header shows it marked modified, the host's next save records it, and
-// SAVE AS proposes it, until another preset is loaded. The user's own DELETE leaves the
-// header's name as it was and the host state naming no preset.
+// The preset in use keeps its name when its file goes, the user deletes it or a restored
+// session names one this machine lacks: the header shows it marked modified (after the
+// user's own DELETE it keeps the name as it was shown), the host's next save records it
+// modified, and SAVE AS proposes it, until another preset is loaded. A session saved then
+// opens on it marked modified, never on another preset nor as an unmodified one.
 TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
 {
     const struct
@@ -1859,8 +1875,7 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
         std::function<void(SharedFolder&)> behindTheBack;
         const char* header;
         const char* recorded;
-        bool listed;           // the preset in use has a row afterwards
-        const char* reopened;  // what a new instance records after opening the session; null: as recorded
+        bool listed;  // the preset in use has a row afterwards
     } cases[] = {
         { "another instance deletes it, the browser is opened again",
           [](SharedFolder& s) {
@@ -1868,14 +1883,14 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
               click(s.header.presetNameButton);
               click(s.header.presetNameButton);
           },
-          "*BETA", "BETA user modified 1", false, nullptr },
+          "*BETA", "BETA user modified 1", false },
         { "another program removes its file, a refused load reads the folder again",
           [](SharedFolder& s) {
               s.removeFile("Beta");
               s.removeFile("Gamma");
               s.clickRow("GAMMA");
           },
-          "*BETA", "BETA user modified 1", false, nullptr },
+          "*BETA", "BETA user modified 1", false },
         { "the host restores a session on it after another instance deleted it",
           [](SharedFolder& s) {
               juce::MemoryBlock session;
@@ -1886,7 +1901,7 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
               click(s.header.presetNameButton);
               s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
           },
-          "*BETA", "BETA user modified 1", false, nullptr },
+          "*BETA", "BETA user modified 1", false },
         { "its file comes back from another instance",
           [](SharedFolder& s) {
               s.otherInstanceDeletes("BETA");
@@ -1897,9 +1912,35 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
               click(s.header.presetNameButton);
               click(s.header.presetNameButton);
           },
-          "*BETA", "BETA user modified 1", true, nullptr },
+          "*BETA", "BETA user modified 1", true },
         { "the user's own DELETE", [](SharedFolder& s) { s.confirm(*s.browser.deleteButton); }, "BETA",
-          "Default  modified 0", false, "DEFAULT default modified 0" },
+          "BETA user modified 1", false },
+        { "the user's own DELETE after an edit",
+          [](SharedFolder& s) {
+              setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+              s.tick();
+              s.confirm(*s.browser.deleteButton);
+          },
+          "*BETA", "BETA user modified 1", false },
+        { "the user's own DELETE, then another instance saves BETA anew",
+          [](SharedFolder& s) {
+              s.confirm(*s.browser.deleteButton);
+              s.tick();
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("Beta", { "hard" }));
+              click(s.header.presetNameButton);
+              click(s.header.presetNameButton);
+          },
+          "*BETA", "BETA user modified 1", true },
+        { "the host restores a session saved after the user's own DELETE",
+          [](SharedFolder& s) {
+              s.confirm(*s.browser.deleteButton);
+              juce::MemoryBlock session;
+              s.processor->getStateInformation(session);
+              s.clickRow("ALPHA");
+              s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+          },
+          "*BETA", "BETA user modified 1", false },
     };
     for (const auto& c : cases)
     {
@@ -1925,17 +1966,28 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
                 click(s.browser.saveAsDialog->cancelButton);
             }
         }
+        if (juce::String(c.name).startsWith("the host restores a session saved after"))
+            savePicture(onBackground(render(*s.productEditor)), "browser-restored-after-own-delete");
         EXPECT_EQ(proposedSaveAsName(s), "BETA");
         EXPECT_EQ(s.current(), c.listed ? "BETA" : "");
         EXPECT_EQ(s.selectedName(), c.listed ? "BETA" : "");
         EXPECT_FALSE(s.browser.deleteButton->isEnabled() && ! c.listed) << "nothing to delete without a file";
 
-        // A session saved now and opened in a new instance still names it.
+        // A session saved now and opened in a new instance still names it, marked modified.
         juce::MemoryBlock session;
         s.processor->getStateInformation(session);
         const auto reopened = productProcessor();
         reopened->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
-        EXPECT_EQ(recordedPreset(*reopened), c.reopened != nullptr ? c.reopened : c.recorded);
+        EXPECT_EQ(recordedPreset(*reopened), c.recorded);
+        {
+            std::unique_ptr<MultibandCompressorEditor> reopenedEditor {
+                dynamic_cast<MultibandCompressorEditor*>(reopened->createEditor())
+            };
+            reopenedEditor->stopTimer();
+            static_cast<juce::Timer&>(*reopenedEditor).timerCallback();
+            EXPECT_EQ(reopenedEditor->header->presetNameButton.getButtonText(), "*BETA");
+            EXPECT_EQ(reopenedEditor->header->presetBrowser->saveAsDialog->nameField.getText(), "BETA");
+        }
 
         // Loading another preset ends it.
         s.clickRow("ALPHA");
@@ -2006,5 +2058,252 @@ TEST(SharedPresetFolder, ASaveReplacesTheOneFileThatHoldsTheNameNow)
         s.tick();
         EXPECT_EQ(filesHolding(s, c.preset), 0) << s.filesOnDisk().joinIntoString(", ");
         EXPECT_FALSE(s.listed().contains(c.preset));
+    }
+}
+
+namespace
+{
+// The presets folder made read-only, as a read-only mount leaves it, until makeWritable.
+// Permission bits stop no one running as root: there the test also takes on an unprivileged
+// user's rights (its effective user) meanwhile.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const juce::File& f) : folder(f)
+    {
+        EXPECT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0555), 0);
+        if (::geteuid() == 0)
+        {
+            EXPECT_EQ(::seteuid(unprivilegedUser), 0);
+            asRoot = true;
+        }
+    }
+    ~ReadOnlyFolder() { makeWritable(); }
+
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    void makeWritable()
+    {
+        if (std::exchange(asRoot, false))
+        {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+        ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
+    }
+
+private:
+    static constexpr uid_t unprivilegedUser = 65534;
+    const juce::File folder;
+    bool asRoot = false;
+};
+
+void reopenBrowser(SharedFolder& s)
+{
+    click(s.header.presetNameButton);
+    click(s.header.presetNameButton);
+    s.tick();
+}
+} // namespace
+
+// A DELETE refused because the presets folder cannot be written now is answered again from
+// the same question, by a click or Return, once it can: the retry deletes the preset it
+// asked about and nothing else.
+TEST(SharedPresetFolder, ARefusedDeleteIsRetriedFromItsQuestion)
+{
+    const struct
+    {
+        const char* name;
+        int refusals;  // answers while the folder is read-only
+        bool retryWithReturn;
+    } cases[] = {
+        { "retried with a click", 1, false },
+        { "retried with Return", 1, true },
+        { "refused twice, then retried with a click", 2, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("BETA");
+        const auto alphaBefore = s.file("Alpha").loadFileAsString();
+        {
+            ReadOnlyFolder readOnly { s.roots.presetsFolder() };
+            click(*s.browser.deleteButton);
+            for (int i = 0; i < c.refusals; ++i)
+            {
+                click(s.browser.confirmDialog->confirmButton);
+                s.tick();
+                ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+                EXPECT_EQ(refusalLine(*s.browser.confirmDialog), "Not deleted: the presets folder cannot be written");
+                EXPECT_TRUE(s.browser.confirmDialog->confirmButton.isEnabled()) << "the cause may pass";
+            }
+            EXPECT_TRUE(s.file("Beta").existsAsFile());
+        }
+        if (&c == &cases[0])
+            savePicture(onBackground(render(*s.productEditor)), "browser-delete-refused-folder-read-only");
+
+        if (c.retryWithReturn)
+            pressKey(*s.browser.confirmDialog, juce::KeyPress::returnKey);
+        else
+            click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_EQ(s.filesOnDisk(), juce::StringArray({ "Alpha.qpzset", "Gamma.qpzset" }));
+        EXPECT_EQ(s.file("Alpha").loadFileAsString(), alphaBefore);
+        EXPECT_EQ(s.listed(), juce::StringArray({ "ALPHA", "GAMMA" }));
+    }
+}
+
+// The header's arrows read the presets folder again when the list gives them nothing to step
+// to, as opening the browser does, and then step: they never stop for good.
+TEST(SharedPresetFolder, TheArrowsReadTheFolderAgainWhenThereIsNothingToStepTo)
+{
+    const auto folderRemovedThenAnArrow = [](SharedFolder& s) {
+        ASSERT_TRUE(s.roots.presetsFolder().moveFileTo(s.roots.root.getChildFile("moved")));
+        click(s.header.nextButton);
+        s.tick();
+    };
+    const auto folderPutBack = [](SharedFolder& s) {
+        ASSERT_TRUE(s.roots.root.getChildFile("moved").moveFileTo(s.roots.presetsFolder()));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> emptyTheList, changeTheFolder;
+        juce::StringArray listedBetween;
+        const char* headerBetween;
+        bool next;
+        const char* loaded;  // by the arrow after the folder changed
+    } cases[] = {
+        { "the folder removed and put back, next", folderRemovedThenAnArrow, folderPutBack, {}, "*ALPHA", true,
+          "BETA" },
+        { "the folder removed and put back, previous", folderRemovedThenAnArrow, folderPutBack, {}, "*ALPHA", false,
+          "GAMMA" },
+        { "only the preset in use listed, another program adds one",
+          [](SharedFolder& s) {
+              s.removeFile("Beta");
+              s.removeFile("Gamma");
+              reopenBrowser(s);
+          },
+          [](SharedFolder& s) { ASSERT_TRUE(s.file("Delta").replaceWithText(presetFileText({}, { { "InputGain", "-4" } }))); },
+          { "ALPHA" }, "ALPHA", true, "DELTA" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("ALPHA");
+        s.tick();
+        c.emptyTheList(s);
+        EXPECT_EQ(s.listed(), c.listedBetween);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.headerBetween);
+
+        c.changeTheFolder(s);
+        click(c.next ? static_cast<juce::Button&>(s.header.nextButton) : s.header.previousButton);
+        s.tick();
+        EXPECT_EQ(s.current(), c.loaded);
+        EXPECT_EQ(s.selectedName(), c.loaded);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.loaded);
+    }
+}
+
+// Of the files that hold one name in different cases, the list shows the first that can be
+// read: one that cannot be read hides no valid preset of its name. SAVE writes over the file
+// the list shows and DELETE removes it; the unreadable one is left as it is.
+TEST(SharedPresetFolder, AnUnreadableFileHidesNoValidPresetOfItsName)
+{
+    const struct
+    {
+        const char* name;
+        const char* unreadable;
+        const char* valid;
+        bool olderFolder;  // the files lie in the folder of the older layout
+    } cases[] = {
+        { "ECHO unreadable, echo valid", "ECHO", "echo", false },
+        { "ECHO valid, echo unreadable", "echo", "ECHO", false },
+        { "ECHO unreadable, echo valid, in the older folder", "ECHO", "echo", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto folder = c.olderFolder ? s.roots.productFolder() : s.roots.presetsFolder();
+        const auto unreadable = folder.getChildFile(juce::String(c.unreadable) + ".qpzset");
+        const auto valid = folder.getChildFile(juce::String(c.valid) + ".qpzset");
+        ASSERT_TRUE(unreadable.replaceWithText("not a preset"));
+        ASSERT_TRUE(valid.replaceWithText(presetFileText({ "mix" }, { { "InputGain", "-7" } })));
+        reopenBrowser(s);
+        EXPECT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "ECHO", "GAMMA" }));
+        s.clickRow("ECHO");
+        EXPECT_EQ(s.current(), "ECHO");
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -7.0f);
+        if (c.olderFolder)
+            continue;
+
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+        s.confirm(*s.browser.saveButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_FLOAT_EQ(storedValues(valid)["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(unreadable.loadFileAsString(), "not a preset");
+
+        s.confirm(*s.browser.deleteButton);
+        s.tick();
+        EXPECT_FALSE(valid.exists());
+        EXPECT_EQ(unreadable.loadFileAsString(), "not a preset");
+        EXPECT_FALSE(s.listed().contains("ECHO"));
+    }
+}
+
+// SAVE writes under the preset's own name as its file spells it, not the capitals the list
+// shows: a preset that saved once saves again (the capitals of a name may not fit a file
+// name), and its file keeps its case, also when SAVE writes it anew after it went.
+TEST(SharedPresetFolder, SaveWritesUnderThePresetsOwnName)
+{
+    // U+0250 100 times: 200 bytes; its capital U+2C6F takes three.
+    const auto turnedA = juce::String::repeatedString(juce::String(juce::CharPointer_UTF8("\xc9\x90")), 100);
+    const struct
+    {
+        const char* name;
+        juce::String saved;
+        bool fileGoesFirst;  // a folder takes its file's place; SAVE is refused, then retried
+    } cases[] = {
+        { "100 x U+0250", turnedA, false },
+        { "100 x U+0250, written anew after its file went", turnedA, true },
+        { "Foo, written anew after its file went", "Foo", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        ASSERT_TRUE(s.manager.savePresetAs(c.saved, { "hard" }));
+        reopenBrowser(s);
+        const auto listedName = PresetObject::upperCaseName(c.saved);
+        s.loadAndEdit(listedName);
+        ASSERT_EQ(s.current(), listedName);
+
+        if (c.fileGoesFirst)
+        {
+            s.removeFile(c.saved);
+            ASSERT_TRUE(s.file(c.saved).createDirectory());
+        }
+        s.confirm(*s.browser.saveButton);
+        s.tick();
+        if (c.fileGoesFirst)
+        {
+            EXPECT_EQ(refusalLine(*s.browser.confirmDialog), "Not saved: a folder of that name is in the way");
+            ASSERT_TRUE(s.file(c.saved).deleteRecursively());
+            click(s.browser.confirmDialog->confirmButton);
+            s.tick();
+        }
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+
+        juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", c.saved + ".qpzset" };
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles);
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.saved))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), listedName);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), listedName);
     }
 }

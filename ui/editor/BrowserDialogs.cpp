@@ -124,10 +124,10 @@ ConfirmDialog::~ConfirmDialog()
     cancelButton.setLookAndFeel(nullptr);
 }
 
-void ConfirmDialog::showRefusal(const juce::String& line)
+void ConfirmDialog::showRefusal(const juce::String& line, bool answerMayStillSucceed)
 {
     Dialog::showRefusal(line);
-    confirmButton.setEnabled(!(mode == deleteMode && line.isNotEmpty()));
+    confirmButton.setEnabled(answerMayStillSucceed);
 }
 
 void ConfirmDialog::setMode(int newMode)
@@ -215,11 +215,16 @@ SaveAsDialog::~SaveAsDialog()
     cancelButton.setLookAndFeel(nullptr);
 }
 
-bool SaveAsDialog::isSavableName(const juce::String& name) { return PresetManager::isValidPresetName(name); }
+juce::String SaveAsDialog::nameOf(const juce::String& typed)
+{
+    return typed.trimCharactersAtStart(" ").trimCharactersAtEnd(" ");
+}
+
+bool SaveAsDialog::isSavableName(const juce::String& typed) { return PresetManager::isValidPresetName(nameOf(typed)); }
 
 void SaveAsDialog::confirmSave()
 {
-    const auto name = nameField.getText();
+    const auto name = nameOf(nameField.getText());
     if (delegate == nullptr || !isSavableName(name))
         return;
     const auto categories = categoriesSelector.selectedCategories;

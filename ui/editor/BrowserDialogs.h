@@ -79,10 +79,12 @@ public:
 
     void setMode(int newMode);
 
-    // Reports the mode and closes; nothing without a delegate, nor once a delete was refused.
+    // Reports the mode and closes; nothing without a delegate, nor while its button is off.
     void confirm() override;
-    // A refused delete leaves nothing to confirm again; a refused save may be tried again.
-    void showRefusal(const juce::String& line) override;
+    // The button stays for a retry while the answer may still succeed (a folder that cannot
+    // be written now); a refusal whose cause lasts (the file is already gone) turns it off.
+    void showRefusal(const juce::String& line, bool answerMayStillSucceed);
+    void showRefusal(const juce::String& line) override { showRefusal(line, true); }
     // The question itself holds the keyboard: its buttons never take it.
     juce::Component& keyTarget() override { return *this; }
 
@@ -116,8 +118,12 @@ public:
     void confirm() override { confirmSave(); }
     // The name field: the proposed name is selected as the dialog opens, typing replaces it.
     juce::Component& keyTarget() override { return nameField; }
-    // Whether SAVE can be pressed for name: the same test the preset manager applies.
-    static bool isSavableName(const juce::String& name);
+    // The name a typed text saves under: without the blanks before and after it, which
+    // would make a second preset that looks like the one without them.
+    static juce::String nameOf(const juce::String& typed);
+    // Whether SAVE can be pressed for a typed text: its name passes the test the preset
+    // manager applies.
+    static bool isSavableName(const juce::String& typed);
 
     void resized() override;
 

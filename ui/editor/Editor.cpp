@@ -501,8 +501,10 @@ PresetActionResult Editor::savePreset(Preset* preset)
 {
     if (preset == nullptr || presetManager == nullptr)
         return PresetActionResult::refused("no preset is in use");
+    // Under its own name, not the capitals the list shows: its file keeps its case, and a
+    // name that fits a file name may not in capitals.
     PluginHeaderDelegate& self = *this;
-    return self.savePresetAs(preset->name, presetManager->getCategories(preset));
+    return self.savePresetAs(PresetManager::storedNameOf(*preset), presetManager->getCategories(preset));
 }
 
 PresetActionResult Editor::savePresetAs(juce::String name, std::vector<juce::String> categories)
@@ -529,9 +531,10 @@ PresetActionResult Editor::deletePreset(Preset* preset)
         return {};
     if (!presetManager->deletePreset(preset))
     {
-        const auto reason = presetManager->refusalReason();
+        auto result = presetManager->refusalLasts() ? PresetActionResult::refusedForGood(presetManager->refusalReason())
+                                                    : PresetActionResult::refused(presetManager->refusalReason());
         rereadUserPresets();
-        return PresetActionResult::refused(reason);
+        return result;
     }
     header->refreshPresetList(presetManager->getVisiblePresets());
     return PresetActionResult::succeeded();

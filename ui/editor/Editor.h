@@ -74,9 +74,6 @@ public:
     void applyControlRules();
     // Hands the visible presets to the header and selects the requested preset in the browser.
     void refreshPresetList();
-    // Reads the user presets folder again (another program or instance may have changed it)
-    // and shows the list it gives, with the preset in use still selected.
-    void rereadUserPresets();
 
     // PluginHeaderDelegate
     void directorySelected(PresetDirectory* directory) override;
@@ -92,6 +89,9 @@ public:
     void redo() override;
     void presetBrowserOpened() override;
     void presetBrowserClosed() override;
+    // Reads the user presets folder again (another program or instance may have changed it)
+    // and shows the list it gives, with the preset in use still selected.
+    void rereadUserPresets() override;
 
     // PageSelectorDelegate: shows page n (an index outside the pages hides them all).
     void showPage(int pageIndex) override;

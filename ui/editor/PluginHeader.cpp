@@ -7,6 +7,7 @@
 #include "ui/editor/WebPageLauncher.h"
 #include "ui/lookandfeel/Metrics.h"
 
+#include <algorithm>
 #include <locale>
 #include <sstream>
 
@@ -231,8 +232,19 @@ int PluginHeader::requestedPresetRow() const
     return presetBrowser->presetModel->indexOf(presetManager != nullptr ? presetManager->getRequestedPreset() : nullptr);
 }
 
+bool PluginHeader::listsAPresetToStepTo() const
+{
+    auto* inUse = presetManager != nullptr ? presetManager->getCurrentPreset() : nullptr;
+    const auto& items = presetBrowser->presetModel->items;
+    return std::any_of(items.begin(), items.end(), [inUse](const PresetObject* item) { return item != inUse; });
+}
+
 void PluginHeader::stepThroughPresets(int direction)
 {
+    // The folder may have changed since the list was read (another program removed it and
+    // put it back): read it again, as opening the browser does, rather than stop for good.
+    if (!listsAPresetToStepTo() && delegate != nullptr)
+        delegate->rereadUserPresets();
     const int n = presetBrowser->presetModel->getNumRows();
     if (n == 0)
         return;
@@ -294,10 +306,11 @@ PresetActionResult PluginHeader::savePreset()
     // anew; never under another name, such as the last save-as.
     const auto inUse = presetManager->getCurrentPresetIdentity();
     if (inUse.isUserPreset())
-        return delegate->savePresetAs(inUse.name, presetManager->getCurrentPresetCategories());
+        return delegate->savePresetAs(presetManager->getCurrentPresetStoredName(),
+                                      presetManager->getCurrentPresetCategories());
     if (!inUse.isEmpty())
         return PresetActionResult::refused("only user presets can be saved over");
-    // With nothing in use at all (after a delete), SAVE repeats the last save-as.
+    // With nothing in use at all, SAVE repeats the last save-as.
     if (saveAsName.isNotEmpty())
         return delegate->savePresetAs(saveAsName, presetManager->selectedCategories);
     return PresetActionResult::refused("no preset is in use");
@@ -317,7 +330,7 @@ PresetActionResult PluginHeader::deletePreset()
     if (delegate == nullptr || current == nullptr)
     {
         const bool inUse = presetManager != nullptr && !presetManager->getCurrentPresetIdentity().isEmpty();
-        return PresetActionResult::refused(inUse ? "its file is already gone" : "no preset is in use");
+        return PresetActionResult::refusedForGood(inUse ? "its file is already gone" : "no preset is in use");
     }
     return delegate->deletePreset(current);
 }

@@ -44,7 +44,8 @@ public:
 
     // Step through the browser's list from the requested preset, wrapping at either end;
     // the list's selection then loads the preset as a click would. A preset that cannot be
-    // loaded is stepped over, at most once round the list.
+    // loaded is stepped over, at most once round the list. With nothing to step to, the
+    // presets folder is read again first.
     void selectNextPreset();
     void selectPreviousPreset();
 
@@ -101,6 +102,8 @@ public:
 private:
     // Row of the requested preset in the browser's list, or -1.
     int requestedPresetRow() const;
+    // Whether the browser's list has a row other than the preset in use's.
+    bool listsAPresetToStepTo() const;
     void stepThroughPresets(int direction);
 
     std::string productId;

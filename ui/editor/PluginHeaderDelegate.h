@@ -28,4 +28,7 @@ public:
     // The browser was opened: the list may be out of date with the presets folder.
     virtual void presetBrowserOpened() = 0;
     virtual void presetBrowserClosed() = 0;
+    // The previous/next arrows found nothing to step to: the list may be out of date with the
+    // presets folder. Hands the header the list read again.
+    virtual void rereadUserPresets() = 0;
 };

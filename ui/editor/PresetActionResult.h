@@ -8,7 +8,11 @@ struct PresetActionResult
 {
     bool done = false;
     juce::String refusal;
+    // The refusal's cause stays (the preset's file is already gone): asking again cannot
+    // succeed. Otherwise it may pass (a folder that cannot be written now).
+    bool lasting = false;
 
-    static PresetActionResult succeeded() { return { true, {} }; }
-    static PresetActionResult refused(juce::String reason) { return { false, std::move(reason) }; }
+    static PresetActionResult succeeded() { return { true, {}, false }; }
+    static PresetActionResult refused(juce::String reason) { return { false, std::move(reason), false }; }
+    static PresetActionResult refusedForGood(juce::String reason) { return { false, std::move(reason), true }; }
 };

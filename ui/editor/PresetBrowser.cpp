@@ -348,7 +348,7 @@ void PresetBrowser::confirmed(int mode)
         if (result.done)
             selectNoPreset();
         else
-            showRefused(*confirmDialog, "Not deleted: " + reasonOf(result));
+            showRefused("Not deleted", result);
     }
     else if (mode == ConfirmDialog::overwriteMode && delegate != nullptr)
     {
@@ -358,17 +358,18 @@ void PresetBrowser::confirmed(int mode)
         if (result.done)
             pendingSaveAs.reset();
         else
-            showRefused(*confirmDialog, "Not saved: " + reasonOf(result));
+            showRefused("Not saved", result);
     }
     if (!hasOpenDialog())
         giveKeyboardToList();
 }
 
-void PresetBrowser::showRefused(Dialog& dialog, const juce::String& line)
+void PresetBrowser::showRefused(const juce::String& what, const PresetActionResult& result)
 {
-    // The same question again, now saying why the answer did nothing.
-    dialog.showRefusal(line);
-    dialog.setVisible(true);
+    // The same question again, now saying why the answer did nothing; it can be answered
+    // again unless the cause lasts.
+    confirmDialog->showRefusal(what + ": " + reasonOf(result), !result.lasting);
+    confirmDialog->setVisible(true);
 }
 
 void PresetBrowser::askBeforeOverwriting()

@@ -86,7 +86,8 @@ public:
 private:
     void updateLists();
     void askBeforeOverwriting();
-    void showRefused(Dialog& dialog, const juce::String& line);
+    // The confirmation's question again, with why its answer did nothing ("Not deleted").
+    void showRefused(const juce::String& what, const PresetActionResult& result);
     // Shows dialog about the preset in use now.
     void open(Dialog& dialog);
     // Whether the preset in use is still the one the open dialog was opened on.

@@ -88,6 +88,14 @@ protected:
         return root != nullptr ? root->getStringAttribute("PresetName") : juce::String("(no state)");
     }
 
+    // Whether the module's state marks the preset it names as modified.
+    bool presetMarkedModified() const
+    {
+        std::unique_ptr<juce::XmlElement> holder;
+        auto* root = processorStateRoot(componentState(*instance), holder);
+        return root != nullptr && root->getStringAttribute("HasPresetBeenModified") == "1";
+    }
+
     // A state of the window that the next step needs, waited for; when the input that should
     // bring it was lost, the failure names the state.
     static ::testing::AssertionResult reached(const char* state, const std::function<bool()>& condition)
@@ -780,8 +788,10 @@ TEST_P(SharedFolderWindow, ARefusedLoadLeavesThePresetInUseHighlightedForDelete)
     EXPECT_TRUE(eventually([&] { return presetFiles() == expectedFiles; }))
         << "files: " << presetFiles().joinIntoString(", ") << "; expected " << expectedFiles.joinIntoString(", ");
     EXPECT_EQ(contents(damaged), damagedBytes) << c.damaged << "'s file was touched";
-    for (const auto* name : names)
-        EXPECT_NE(presetName(), name) << "the state names a preset as current after the delete";
+    // The deleted preset stays the one in use, marked modified: a session saved now never
+    // comes back as another preset, nor as an unmodified one whose values it does not hold.
+    EXPECT_EQ(presetName(), c.expected) << "the state names another preset after the delete";
+    EXPECT_TRUE(presetMarkedModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(
