@@ -276,7 +276,8 @@ void PresetManager::scanPackFolders()
         directory->delegate = this;
         directories.push_back(directory);
 
-        // Their categories come from the scan, as the pack's presets may be many.
+        // Listed only when readable. What this reading finds is not kept: the scan sets every
+        // listed preset's categories, the pack's among them.
         std::unordered_set<juce::String> names;
         const auto files = presetFilesIn(packFolder, juce::String(extension));
         for (const auto& [listed, categories] :
