@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace uitest;
@@ -30,7 +31,8 @@ namespace
 // What a case shows: a picture and the texts behind it.
 struct Shown
 {
-    juce::Image picture;
+    // By editor size: the smallest and the largest, then the first opening's (named "").
+    std::vector<std::pair<juce::String, juce::Image>> pictures;
     juce::StringArray texts;
 };
 
@@ -62,7 +64,15 @@ struct OpenEditor
 
     Shown shown()
     {
-        Shown s { render(*editor), {} };
+        Shown s;
+        const auto opening = editor->getBounds();
+        for (const auto& [w, h] : { std::pair { 784, 350 }, std::pair { 1680, 750 } })
+        {
+            editor->setSize(w, h);
+            s.pictures.emplace_back("-" + juce::String(w) + "x" + juce::String(h), render(*editor));
+        }
+        editor->setBounds(opening);
+        s.pictures.emplace_back("", render(*editor));
         forEachComponent(*editor, [&s](juce::Component& c) {
             if (auto* button = dynamic_cast<juce::Button*>(&c); button != nullptr && c.isShowing())
                 s.texts.add(button->getButtonText());
@@ -183,10 +193,12 @@ TEST_P(UnderATurkishLocale, TextsReadAndMatchAsInTheCLocale)
     ASSERT_TRUE(turkish.has_value()) << "no Turkish locale is installed (scripts/setup.sh generates tr_TR.UTF-8)";
 
     EXPECT_EQ(turkish->texts.joinIntoString(" | "), reference->texts.joinIntoString(" | "));
-    if (reference->picture.isValid())
+    ASSERT_EQ(turkish->pictures.size(), reference->pictures.size());
+    for (std::size_t i = 0; i < reference->pictures.size(); ++i)
     {
-        savePicture(turkish->picture, juce::String("turkish-locale-") + GetParam().name);
-        EXPECT_EQ(differingPixels(turkish->picture, reference->picture), 0);
+        const auto& [size, picture] = turkish->pictures[i];
+        savePicture(picture, juce::String("turkish-locale-") + GetParam().name + size);
+        EXPECT_EQ(differingPixels(picture, reference->pictures[i].second), 0) << size;
     }
 }
 

@@ -1765,6 +1765,20 @@ TEST(SharedPresetFolder, ARefusedSaveOrDeleteSaysWhyAndKeepsItsDialog)
 
 namespace
 {
+// Pictures of the editor as it stands at its smallest and largest sizes ("name-784x350"), then
+// at the size it had ("name"), which it keeps.
+void savePictures(juce::Component& editor, const juce::String& name)
+{
+    const auto size = editor.getBounds();
+    for (const auto& [w, h] : { std::pair { 784, 350 }, std::pair { 1680, 750 } })
+    {
+        editor.setSize(w, h);
+        savePicture(onBackground(render(editor)), name + "-" + juce::String(w) + "x" + juce::String(h));
+    }
+    editor.setBounds(size);
+    savePicture(onBackground(render(editor)), name);
+}
+
 // How many entries of the presets folder carry name, in any case (files and folders).
 int filesHolding(SharedFolder& s, const juce::String& name)
 {
@@ -1967,7 +1981,7 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
             }
         }
         if (juce::String(c.name).startsWith("the host restores a session saved after"))
-            savePicture(onBackground(render(*s.productEditor)), "browser-restored-after-own-delete");
+            savePictures(*s.productEditor, "browser-restored-after-own-delete");
         EXPECT_EQ(proposedSaveAsName(s), "BETA");
         EXPECT_EQ(s.current(), c.listed ? "BETA" : "");
         EXPECT_EQ(s.selectedName(), c.listed ? "BETA" : "");
@@ -2141,7 +2155,7 @@ TEST(SharedPresetFolder, ARefusedDeleteIsRetriedFromItsQuestion)
             EXPECT_TRUE(s.file("Beta").existsAsFile());
         }
         if (&c == &cases[0])
-            savePicture(onBackground(render(*s.productEditor)), "browser-delete-refused-folder-read-only");
+            savePictures(*s.productEditor, "browser-delete-refused-folder-read-only");
 
         if (c.retryWithReturn)
             pressKey(*s.browser.confirmDialog, juce::KeyPress::returnKey);
