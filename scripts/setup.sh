@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
           juce-modules-source libcurl4-gnutls-dev libexpat1-dev
-          libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb openbox x11-utils xdotool x11-apps openssl valgrind locales)
+          libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb openbox x11-utils xdotool x11-apps openssl valgrind locales
+          libutf8proc-dev)
 
 missing=()
 # npm fetches the pinned font package; any npm on the path will do.
