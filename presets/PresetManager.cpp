@@ -5,6 +5,7 @@
 #include "presets/PresetOrder.h"
 #include "presets/OutsideFile.h"
 #include "presets/PresetDocument.h"
+#include "presets/PresetFileSnapshot.h"
 #include "presets/UserDirectoryArtwork.h"
 
 #include <algorithm>
@@ -335,6 +336,30 @@ void PresetManager::rereadUserPresets()
     // be what a file of its name that came back holds (another instance wrote it anew).
     if (wasInUse && wasListed != (getCurrentPreset() != nullptr))
         modified = true;
+    markModifiedUnlessItsFileHoldsItsValues();
+}
+
+void PresetManager::rememberFileInUse()
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    fileInUse = currentPreset != nullptr && currentPreset->kind == PresetKind::user
+                    ? PresetFileSnapshot::take(juce::File(currentPreset->filePath), PresetDocument::maxBytes)
+                    : PresetFileSnapshot();
+}
+
+void PresetManager::markModifiedUnlessItsFileHoldsItsValues()
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    if (currentPreset == nullptr || currentPreset->kind != PresetKind::user || modified.load())
+        return;
+    // Another file now carries its name (its own was deleted or renamed), or another program
+    // or instance wrote its file anew: the values in use are no longer what the list offers
+    // under that name.
+    if (! fileInUse.isStillHeldBy(juce::File(currentPreset->filePath), PresetDocument::maxBytes))
+    {
+        modified = true;
+        presetChanged = true;
+    }
 }
 
 void PresetManager::refreshUserPresets()
@@ -475,12 +500,23 @@ bool PresetManager::loadPreset(Preset* preset)
 
     auto* parameterList = delegate != nullptr ? delegate->getParameterList() : nullptr;
     PresetState state;
+    PresetFileSnapshot loadedFile;
     if (preset->kind == PresetKind::user || preset->kind == PresetKind::packFile || preset->kind == PresetKind::archive)
     {
-        const auto document = preset->kind != PresetKind::archive
-                                  ? PresetDocument::fromFile(juce::File(preset->filePath))
-                                  : (archive != nullptr ? PresetDocument::fromZipEntry(*archive, preset->zipEntryIndex)
-                                                        : std::unique_ptr<juce::XmlElement>());
+        std::unique_ptr<juce::XmlElement> document;
+        if (preset->kind == PresetKind::archive)
+        {
+            if (archive != nullptr)
+                document = PresetDocument::fromZipEntry(*archive, preset->zipEntryIndex);
+        }
+        else
+        {
+            // The bytes the values come from are remembered: the preset stays unmodified only
+            // while its file holds them.
+            loadedFile = PresetFileSnapshot::take(juce::File(preset->filePath), PresetDocument::maxBytes);
+            if (! loadedFile.isEmpty())
+                document = PresetDocument::fromBytes(loadedFile.bytes().getData(), loadedFile.bytes().getSize());
+        }
         // A file that is gone or cannot be read changes nothing: the current values stay.
         if (document == nullptr)
         {
@@ -502,6 +538,8 @@ bool PresetManager::loadPreset(Preset* preset)
     presetChanged = true;
     presetLoaded(preset, state);
     setCurrentAndRequested(preset, preset);
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    fileInUse = std::move(loadedFile);
     return true;
 }
 
@@ -510,6 +548,7 @@ void PresetManager::setCurrentAndRequested(Preset* current, Preset* requested)
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     currentPreset = current;
     requestedPreset = requested;
+    fileInUse = {};
     missingPresetInUse = {};
     missingPresetCategories.clear();
     missingPresetStoredName.clear();
@@ -547,6 +586,7 @@ bool PresetManager::selectPresetByName(juce::String name, bool load)
         if (! load)
         {
             setCurrentAndRequested(found, found);
+            rememberFileInUse();
             return true;
         }
     }
@@ -574,7 +614,7 @@ void PresetManager::loadDefaultPreset()
         selectPresetByName(wanted, true);
 }
 
-bool PresetManager::restorePresetInUse(const PresetIdentity& identity)
+bool PresetManager::restorePresetInUse(const PresetIdentity& identity, const juce::String& storedName)
 {
     auto wanted = identity;
     wanted.name = PresetObject::upperCaseName(identity.name);
@@ -587,14 +627,18 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity)
         it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return wanted.matchesInAnyPack(*p); });
     if (it == presets.end())
     {
-        // Saved again, it takes the name as the state spells it.
-        keepMissingPresetInUse(wanted, {}, identity.name);
+        // Saved again, it takes the name as its file spelled it, when the state holds that
+        // (earlier versions' states hold only the name as listed).
+        const bool storedNameFits = isValidPresetName(storedName) && PresetObject::upperCaseName(storedName) == wanted.name;
+        keepMissingPresetInUse(wanted, {}, storedNameFits ? storedName : identity.name);
         requestedPreset = nullptr;
         // No preset holds these values any more: the header and the next saved state say so.
         modified = true;
         return false;
     }
     setCurrentAndRequested(*it, *it);
+    // The values are the state's: unmodified only while the file holds what it holds now.
+    rememberFileInUse();
     return true;
 }
 
@@ -740,6 +784,7 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
     if (saved != nullptr)
     {
         setCurrentAndRequested(saved, saved);
+        rememberFileInUse();
         presetChanged = true;
     }
     else if (wasModified || getCurrentPreset() == nullptr)
@@ -798,14 +843,25 @@ bool PresetManager::deletePreset(Preset* preset)
         || std::find(presets.begin(), presets.end(), preset) == presets.end())
         return refuseForGood("only user presets can be deleted");
 
-    const juce::File file(preset->filePath);
     const auto folder = getPresetsFolder();
     const auto legacy = getLegacyFolder();
-    const auto parent = file.getParentDirectory();
-    const bool inPresetsFolder = folder != juce::File() && parent == folder;
-    const bool inLegacyFolder = legacy != juce::File() && parent == legacy;
-    if ((! inPresetsFolder && ! inLegacyFolder) || ! file.existsAsFile())
-        return refuseForGood("its file is already gone");
+    const auto inFolder = [](const juce::File& file, const juce::File& f) {
+        return f != juce::File() && file.getParentDirectory() == f;
+    };
+    const auto deletable = [&](const Preset& p) {
+        const juce::File file(p.filePath);
+        return (inFolder(file, folder) || inFolder(file, legacy)) && file.existsAsFile();
+    };
+    if (! deletable(*preset))
+    {
+        // Another program may have renamed the file (a change of case, say) since the list was
+        // read: the preset of this name that the folder holds now is the one meant.
+        preset = findUserPresetAfterRereading(PresetIdentity::of(*preset));
+        if (preset == nullptr || ! deletable(*preset))
+            return refuseForGood("its file is already gone");
+    }
+    const juce::File file(preset->filePath);
+    const bool inPresetsFolder = inFolder(file, folder);
 
     // A folder that cannot be written now may be writable later: the same delete may succeed.
     if (! file.deleteFile() || file.exists())
@@ -816,9 +872,21 @@ bool PresetManager::deletePreset(Preset* preset)
 
     // The deleted preset, when it was the one in use, stays in use by its identity: the
     // processor still holds its values, and the host state must not name another preset.
+    // Another file of its name that the list takes now holds other values.
     refreshUserPresets();
+    markModifiedUnlessItsFileHoldsItsValues();
     saveFavourites();
     return true;
+}
+
+Preset* PresetManager::findUserPresetAfterRereading(const PresetIdentity& identity)
+{
+    rereadUserPresets();
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    for (auto* preset : presets)
+        if (preset->kind == PresetKind::user && identity.matches(*preset))
+            return preset;
+    return nullptr;
 }
 
 bool PresetManager::refuse(juce::String reason)

@@ -3,6 +3,7 @@
 #include "presets/Preset.h"
 #include "presets/PresetDirectory.h"
 #include "presets/PresetDirectoryDelegate.h"
+#include "presets/PresetFileSnapshot.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetParser.h"
 
@@ -78,8 +79,10 @@ public:
     // it: the one identity matches (its name upper-cased), else one of its name and kind in
     // another pack. When none does, that preset stays the one in use by its identity, marked
     // modified, so the header and the next saved state still name it; false then. An empty
-    // name changes nothing. Any thread.
-    bool restorePresetInUse(const PresetIdentity& identity);
+    // name changes nothing. storedName, the name as its file spelled it, is what a save of such
+    // a preset writes under; states of earlier versions lack it (the identity's name then).
+    // Any thread.
+    bool restorePresetInUse(const PresetIdentity& identity, const juce::String& storedName = {});
 
     // The presets that pass the directory, category and search filters, in list order.
     std::vector<Preset*> getVisiblePresets() const;
@@ -198,11 +201,18 @@ private:
     // its case, else <name>.<extension> there.
     juce::File userPresetFileFor(const juce::String& name, const juce::File& folder) const;
     void deleteLegacyPresetFiles(const juce::String& name) const;
+    // The user preset the folder holds now for identity (read again first), or null.
+    Preset* findUserPresetAfterRereading(const PresetIdentity& identity);
     std::set<juce::String> favouriteLines() const;
     std::set<juce::String> userPresetFileNames() const;
     bool refuse(juce::String reason);
     bool refuseForGood(juce::String reason);
     void setCurrentAndRequested(Preset* current, Preset* requested);
+    // Under listLock: remembers what the current user preset's file holds now.
+    void rememberFileInUse();
+    // The current user preset turns modified once the file the list takes for it no longer
+    // holds the values it was loaded, saved or restored with.
+    void markModifiedUnlessItsFileHoldsItsValues();
     // Under listLock: the preset in use, listed or not.
     PresetIdentity presetInUse() const;
     // Under listLock: the current preset left the list; it stays in use by its identity.
@@ -243,6 +253,8 @@ private:
     PresetIdentity missingPresetInUse;
     std::vector<juce::String> missingPresetCategories;
     juce::String missingPresetStoredName;
+    // What the current user preset's file held when its values were taken (under listLock).
+    PresetFileSnapshot fileInUse;
 
     // Counts the replacements of the list's preset objects (under listLock): the scan's
     // index of the list is good while it has not changed.

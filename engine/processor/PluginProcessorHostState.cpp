@@ -10,6 +10,9 @@ const juce::Identifier modifiedProperty { "HasPresetBeenModified" };
 // versions take over no attribute they do not know, and choose by name alone.
 const juce::Identifier presetKindProperty { "PresetKind" };
 const juce::Identifier presetPackProperty { "PresetPack" };
+// A user preset's name as its file spells it ("My Bass"), where PresetName holds it as listed
+// ("MY BASS"): a save after a restore on a machine without the file writes it as it was.
+const juce::Identifier presetStoredNameProperty { "PresetStoredName" };
 const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
@@ -73,6 +76,8 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
         state.setProperty(presetKindProperty, current.kind, nullptr);
     if (current.pack.isNotEmpty())
         state.setProperty(presetPackProperty, current.pack, nullptr);
+    if (current.isUserPreset())
+        state.setProperty(presetStoredNameProperty, presetManager->getCurrentPresetStoredName(), nullptr);
 
     if (const auto xml = state.createXml())
         HostStateBlob::write(*xml, destination);
@@ -109,5 +114,5 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     stored.name = presetManager->presetName;
     stored.kind = xml->getStringAttribute(presetKindProperty);
     stored.pack = xml->getStringAttribute(presetPackProperty);
-    presetManager->restorePresetInUse(stored);
+    presetManager->restorePresetInUse(stored, xml->getStringAttribute(presetStoredNameProperty));
 }

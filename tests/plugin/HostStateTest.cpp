@@ -222,7 +222,7 @@ Preset* findPreset(PresetManager& manager, const juce::String& kind, const juce:
 enum class Written
 {
     asIs,
-    byPreviousVersion,  // the same document without the preset's kind and pack
+    byPreviousVersion,  // the same document without the preset's kind, pack and stored name
     underAnotherPack    // the pack as a version that named it otherwise wrote it
 };
 
@@ -235,6 +235,7 @@ juce::MemoryBlock rewritten(const juce::MemoryBlock& blob, Written how)
     {
         xml->removeAttribute("PresetKind");
         xml->removeAttribute("PresetPack");
+        xml->removeAttribute("PresetStoredName");
     }
     else
         xml->setAttribute("PresetPack", xml->getStringAttribute("PresetPack") + " 1.0");

@@ -2321,3 +2321,202 @@ TEST(SharedPresetFolder, SaveWritesUnderThePresetsOwnName)
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), listedName);
     }
 }
+
+namespace
+{
+// What another program does to a file in place: the same inode, new bytes.
+void rewriteInPlace(const juce::File& file, const juce::String& text)
+{
+    juce::FileOutputStream out { file };
+    ASSERT_TRUE(out.openedOk());
+    out.setPosition(0);
+    out.truncate();
+    out.writeText(text, false, false, nullptr);
+}
+
+juce::String withInputGain(const juce::File& file, float gain)
+{
+    return file.loadFileAsString().replace("-4", juce::String(gain));
+}
+} // namespace
+
+// The preset in use is shown and recorded unmodified only while the file the list takes for
+// it holds the values it was loaded or saved with: another file that now carries its name,
+// or its own file written anew by someone else, marks it modified. Our own SAVE, and a file
+// renamed, copied or touched with the same bytes, leave it unmodified.
+TEST(SharedPresetFolder, ThePresetInUseIsUnmodifiedOnlyWhileItsFileHoldsItsValues)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> meanwhile;
+        const char* header;
+        const char* recorded;
+    } cases[] = {
+        { "another program wrote beta beside Beta; the user deletes Beta",
+          [](SharedFolder& s) { s.confirm(*s.browser.deleteButton); }, "*BETA", "BETA user modified 1" },
+        { "another instance saves BETA anew with other values",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("Beta", { "hard" }));
+              reopenBrowser(s);
+          },
+          "*BETA", "BETA user modified 1" },
+        { "another program rewrites Beta.qpzset in place",
+          [](SharedFolder& s) {
+              rewriteInPlace(s.file("Beta"), withInputGain(s.file("Beta"), -9.0f));
+              reopenBrowser(s);
+          },
+          "*BETA", "BETA user modified 1" },
+        { "the presets folder is swapped for one holding another Beta",
+          [](SharedFolder& s) {
+              const auto folder = s.roots.presetsFolder();
+              const auto text = withInputGain(s.file("Beta"), -9.0f);
+              ASSERT_TRUE(folder.moveFileTo(s.roots.root.getChildFile("moved")));
+              ASSERT_TRUE(folder.createDirectory());
+              ASSERT_TRUE(s.file("Beta").replaceWithText(text));
+              reopenBrowser(s);
+          },
+          "*BETA", "BETA user modified 1" },
+        { "our own SAVE, then the browser reads the folder again",
+          [](SharedFolder& s) {
+              setPlainValue(s.processor->valueTreeState, "InputGain", -7.0f);
+              s.tick();
+              s.confirm(*s.browser.saveButton);
+              reopenBrowser(s);
+          },
+          "BETA", "BETA user modified 0" },
+        { "another program renames Beta.qpzset to BETA.qpzset, the same bytes",
+          [](SharedFolder& s) {
+              ASSERT_TRUE(s.file("Beta").moveFileTo(s.file("BETA")));
+              reopenBrowser(s);
+          },
+          "BETA", "BETA user modified 0" },
+        { "another program writes the same bytes anew",
+          [](SharedFolder& s) {
+              rewriteInPlace(s.file("Beta"), s.file("Beta").loadFileAsString());
+              reopenBrowser(s);
+          },
+          "BETA", "BETA user modified 0" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        // Listed as BETA is Beta.qpzset, the first in file-name order; beta.qpzset holds -8 dB.
+        const auto other = s.roots.presetsFolder().getChildFile("beta.qpzset");
+        ASSERT_TRUE(other.replaceWithText(withInputGain(s.file("Beta"), -8.0f)));
+        reopenBrowser(s);
+        s.clickRow("BETA");
+        s.tick();
+        ASSERT_EQ(s.header.presetNameButton.getButtonText(), "BETA");
+        ASSERT_EQ(recordedPreset(*s.processor), "BETA user modified 0");
+        const auto otherBytes = other.loadFileAsString();
+
+        c.meanwhile(s);
+        s.tick();
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.header);
+        EXPECT_EQ(recordedPreset(*s.processor), c.recorded);
+        EXPECT_EQ(s.selectedName(), "BETA");
+        EXPECT_TRUE(! juce::String(c.name).startsWith("another program wrote beta")
+                    || other.loadFileAsString() == otherBytes)
+            << "nothing written over the other file";
+    }
+}
+
+// SAVE after a restore on a machine without the preset's file writes it under the name as its
+// file spelled it, which the host state records beside the listed name; a state of an earlier
+// version, or one whose stored name is not the listed name's, falls back to the listed name.
+TEST(SharedPresetFolder, SaveAfterARestoreWithoutTheFileWritesTheNameAsItsFileSpelledIt)
+{
+    const struct
+    {
+        const char* name;
+        const char* storedNameInState;  // null: as this version writes it; "": removed
+        const char* written;
+    } cases[] = {
+        { "a state of this version", nullptr, "My Bass.qpzset" },
+        { "a state of an earlier version", "", "MY BASS.qpzset" },
+        { "a stored name that is not the listed name's", "Other", "MY BASS.qpzset" },
+        { "a stored name that leaves the folder", "../My Bass", "MY BASS.qpzset" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.saveAs("My Bass");
+        s.tick();
+        ASSERT_EQ(s.header.presetNameButton.getButtonText(), "MY BASS");
+        juce::MemoryBlock session;
+        s.processor->getStateInformation(session);
+        if (c.storedNameInState != nullptr)
+        {
+            auto xml = juce::AudioProcessor::getXmlFromBinary(session.getData(), static_cast<int>(session.getSize()));
+            ASSERT_EQ(xml->getStringAttribute("PresetStoredName"), "My Bass");
+            if (juce::String(c.storedNameInState).isEmpty())
+                xml->removeAttribute("PresetStoredName");
+            else
+                xml->setAttribute("PresetStoredName", c.storedNameInState);
+            session.reset();
+            juce::AudioProcessor::copyXmlToBinary(*xml, session);
+        }
+        s.removeFile("My Bass");
+
+        // As on another machine: the folder, read again, lacks the file.
+        s.clickRow("ALPHA");
+        reopenBrowser(s);
+        s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        s.tick();
+        ASSERT_EQ(s.header.presetNameButton.getButtonText(), "*MY BASS");
+        EXPECT_TRUE(s.header.savePreset().done);
+        s.tick();
+
+        juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", c.written };
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), "MY BASS");
+    }
+}
+
+// A DELETE answered after another program renamed the preset's file deletes the file the list
+// now shows for its name, and nothing else; only a preset with no file left is refused for good.
+TEST(SharedPresetFolder, ADeleteAfterARenameDeletesTheFileOfItsNameNow)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> whileAsked;
+        juce::StringArray filesAfter;
+        const char* refusal;  // empty: deleted, the dialog closed
+    } cases[] = {
+        { "renamed to beta.qpzset", [](SharedFolder& s) { ASSERT_TRUE(s.file("Beta").moveFileTo(s.file("beta"))); },
+          { "Alpha.qpzset", "Gamma.qpzset" }, "" },
+        { "renamed to BETA.qpzset, and beta.qpzset written beside it",
+          [](SharedFolder& s) {
+              ASSERT_TRUE(s.file("Beta").moveFileTo(s.file("BETA")));
+              ASSERT_TRUE(s.file("beta").replaceWithText(s.file("Alpha").loadFileAsString()));
+          },
+          { "Alpha.qpzset", "Gamma.qpzset", "beta.qpzset" }, "" },
+        { "removed", [](SharedFolder& s) { s.removeFile("Beta"); }, { "Alpha.qpzset", "Gamma.qpzset" },
+          "Not deleted: its file is already gone" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("BETA");
+        s.tick();
+        click(*s.browser.deleteButton);
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+
+        c.whileAsked(s);
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+
+        auto expectedFiles = c.filesAfter;
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles);
+        EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.refusal);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), juce::String(c.refusal).isNotEmpty());
+    }
+}
