@@ -453,7 +453,7 @@ TEST_F(BrowserFixture, SaveAsDialogOffersOnlyNamesTheManagerWrites)
     }
     type(field, juce::String::fromUTF8("AL\xe2\x80\x8bPHA"));
     EXPECT_EQ(dialog.refusal.getText(), "Cannot be saved: the name holds characters that do not show");
-    savePicture(onBackground(render(*productEditor)), "browser-save-as-hidden-character-refused");
+    savePicture(onBackground(render(dialog)), "browser-save-as-hidden-character-refused");
     type(field, juce::String::fromUTF8("\xe3\x80\x80"));
     EXPECT_EQ(dialog.refusal.getText(), "Cannot be saved: the name is blank");
     EXPECT_TRUE(editor.saves.empty());
