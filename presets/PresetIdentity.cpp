@@ -2,6 +2,7 @@
 
 #include "presets/Preset.h"
 #include "presets/PresetDirectory.h"
+#include "presets/PresetName.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ PresetIdentity PresetIdentity::of(const Preset& preset)
 
 bool PresetIdentity::matchesInAnyPack(const Preset& preset) const
 {
-    if (preset.name != name)
+    if (preset.name != name && ! PresetName::same(preset.name, name))
         return false;
     return ! isKnownKind(kind) || kindText(preset.kind) == kind;
 }

@@ -17,7 +17,7 @@ struct PresetIdentity
     bool isEmpty() const { return name.isEmpty(); }
     bool isUserPreset() const { return kind == "user"; }
 
-    // The preset of this name (compared as it is), kind and pack. Without a kind (a state from an earlier
+    // The preset of this name (compared under the name rule, PresetName), kind and pack. Without a kind (a state from an earlier
     // version) or with a kind this version does not know, any preset of the name.
     bool matches(const Preset& preset) const;
     // The same, but any pack: a later version may have renamed the pack a preset came in.

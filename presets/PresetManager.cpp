@@ -2,6 +2,7 @@
 
 #include "engine/processor/PresetManagerDelegate.h"
 #include "presets/PresetFolders.h"
+#include "presets/PresetName.h"
 #include "presets/PresetOrder.h"
 #include "presets/OutsideFile.h"
 #include "presets/PresetDocument.h"
@@ -56,17 +57,29 @@ FileStamp stampOf(const struct stat& info)
              static_cast<std::int64_t>(info.st_ctim.tv_sec), static_cast<std::int64_t>(info.st_ctim.tv_nsec) };
 }
 
+// Saving never writes a control, not even at an end where the name rule would drop it.
+bool hasAsciiControl(const juce::String& name)
+{
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c < 0x20 || c == 0x7f)
+            return true;
+    return false;
+}
+
 struct PresetFile
 {
     juce::File file;
     juce::String name;       // the file's name without the extension, as spelled on disk
     juce::String upperName;  // the name the list shows
+    juce::String key;        // what it is compared by: one key, one preset
     FileStamp stamp;
 };
 
 // The files of a folder that may hold presets, in file-name order: regular files named
 // "<name>.<extension>" with the extension spelled as saving writes it, whose name the
-// product could have saved. Several may hold one name in different cases; which of them the
+// product could have saved once read under the name rule (PresetName); characters that hide
+// text inside a name keep no file out of the list: it is the user's. Several may hold one
+// name in different cases or spellings; which of them the
 // list shows depends on which can be read (firstReadableOfEachName). Hidden files are
 // skipped: a save's temporary copy is one, and so is whatever a user hid. One stat per
 // candidate, and nothing per entry that cannot be a preset: a folder of thousands of
@@ -96,14 +109,15 @@ std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::Stri
     for (const auto& fileName : fileNames)
     {
         auto name = fileName.dropLastCharacters(suffix.length());
-        if (! PresetManager::isValidPresetName(name))
+        if (PresetManager::whyNotAFileName(PresetName::canonical(name)).isNotEmpty() || hasAsciiControl(name))
             continue;
         auto file = folder.getChildFile(fileName);
         struct stat info {};
         if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG(info.st_mode))
             continue;
-        auto upperName = PresetObject::upperCaseName(name);
-        found.push_back({ std::move(file), std::move(name), std::move(upperName), stampOf(info) });
+        auto upperName = PresetName::shown(name);
+        auto key = PresetName::key(upperName);
+        found.push_back({ std::move(file), std::move(name), std::move(upperName), std::move(key), stampOf(info) });
     }
     return found;
 }
@@ -111,7 +125,7 @@ std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::Stri
 // What one reading of a preset file gives: its categories, or nothing when it cannot be read.
 using CategoriesReading = std::optional<std::vector<juce::String>>;
 
-// One name is one preset: of the files that hold a name in different cases, the first in
+// One name is one preset: of the files that hold a name in different spellings, the first in
 // file-name order that can be read. One that cannot be read hides no other: the list could
 // only fail to load it. Names in `taken` are skipped, and those chosen are added to it.
 template <typename Read>
@@ -122,11 +136,11 @@ std::vector<std::pair<const PresetFile*, std::vector<juce::String>>>
     chosen.reserve(candidates.size());
     for (const auto& candidate : candidates)
     {
-        if (taken.count(candidate.upperName) != 0)
+        if (taken.count(candidate.key) != 0)
             continue;
         if (CategoriesReading categories = read(candidate))
         {
-            taken.insert(candidate.upperName);
+            taken.insert(candidate.key);
             chosen.emplace_back(&candidate, std::move(*categories));
         }
     }
@@ -294,7 +308,7 @@ void PresetManager::scanPackFolders()
 void PresetManager::addPackFilePreset(const juce::File& file, PresetDirectory* directory)
 {
     // Categories come later, from the scan.
-    auto* preset = new Preset(file, PresetObject::upperCaseName(file.getFileNameWithoutExtension()), directory,
+    auto* preset = new Preset(file, PresetName::shown(file.getFileNameWithoutExtension()), directory,
                               { directory->name }, {});
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     presets.push_back(preset);
@@ -575,11 +589,10 @@ void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<
 
 bool PresetManager::selectPresetByName(juce::String name, bool load)
 {
-    const auto wanted = PresetObject::upperCaseName(name);
     Preset* found = nullptr;
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
-        const auto it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return p->name == wanted; });
+        const auto it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return PresetName::same(p->name, name); });
         if (it == presets.end())
             return false;
         found = *it;
@@ -617,7 +630,7 @@ void PresetManager::loadDefaultPreset()
 bool PresetManager::restorePresetInUse(const PresetIdentity& identity, const juce::String& storedName)
 {
     auto wanted = identity;
-    wanted.name = PresetObject::upperCaseName(identity.name);
+    wanted.name = PresetName::shown(identity.name);
     if (wanted.isEmpty())
         return false;
     const std::lock_guard<std::recursive_mutex> guard(listLock);
@@ -695,9 +708,9 @@ std::vector<juce::String> PresetManager::getCategories(const Preset* preset) con
 std::vector<Preset*> PresetManager::getVisiblePresets() const
 {
     const auto directoryName = selectedDirectory != nullptr ? selectedDirectory->name : juce::String("ALL");
-    // Folded as names are capitalised, not through the host's locale: in the "C" locale
-    // only ASCII letters would change case.
-    const auto search = PresetObject::upperCaseName(searchText);
+    // Folded as names are compared, not through the host's locale: in the "C" locale only
+    // ASCII letters would change case, and an accent may come composed or not.
+    const auto search = PresetName::folded(searchText);
 
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     std::vector<Preset*> visible;
@@ -712,37 +725,52 @@ std::vector<Preset*> PresetManager::getVisiblePresets() const
             if (shared == selectedCategories.end())
                 continue;
         }
-        if (search.isNotEmpty() && ! PresetObject::upperCaseName(preset->name).contains(search))
+        if (search.isNotEmpty() && ! PresetName::folded(preset->name).contains(search))
             continue;
         visible.push_back(preset);
     }
     return visible;
 }
 
-bool PresetManager::isValidPresetName(const juce::String& name)
+juce::String PresetManager::whyNotAFileName(const juce::String& canonicalName)
 {
+    if (canonicalName.isEmpty())
+        return "the name is blank";
     // Dots are plain characters ("FADE OUT.."), except where they would leave the folder
     // ("." and ".." are names of folders) or hide the file from the scan (a leading dot).
-    if (name.trim().isEmpty() || name.containsOnly(". ") || name.startsWithChar('.'))
-        return false;
+    if (canonicalName.containsOnly(". ") || canonicalName.startsWithChar('.'))
+        return "the name cannot be a file name";
     // Room for the extension, and for the hidden temporary copy a save writes first.
-    if (std::strlen(name.toRawUTF8()) > maxPresetNameBytes)
-        return false;
-    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    if (std::strlen(canonicalName.toRawUTF8()) > maxPresetNameBytes)
+        return "the name cannot be a file name";
+    for (auto p = canonicalName.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         if (c < 0x20 || c == 0x7f || (c < 0x80 && std::strchr("<>:\"/\\|?*", static_cast<int>(c)) != nullptr))
-            return false;
+            return "the name cannot be a file name";
     }
-    return true;
+    return {};
 }
+
+juce::String PresetManager::whyNotAPresetName(const juce::String& name)
+{
+    const auto canonicalName = PresetName::canonical(name);
+    if (const auto reason = whyNotAFileName(canonicalName); reason.isNotEmpty())
+        return reason;
+    if (PresetName::hidesText(canonicalName))
+        return "the name holds characters that do not show";
+    return {};
+}
+
+bool PresetManager::isValidPresetName(const juce::String& name) { return whyNotAPresetName(name).isEmpty(); }
 
 bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> categories)
 {
     if (delegate == nullptr)
         return refuse("there is nothing to save");
-    if (! isValidPresetName(name))
-        return refuse("the name cannot be a file name");
+    name = PresetName::canonical(name);
+    if (const auto reason = whyNotAFileName(name); reason.isNotEmpty())
+        return refuse(reason);
     const auto folder = getPresetsFolder();
     if (folder == juce::File())
         return refuse("the presets folder cannot be created");
@@ -750,6 +778,9 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
     const auto target = userPresetFileFor(name, folder);
     if (target.getParentDirectory() != folder)
         return refuse("the name cannot be a file name");
+    // A file already holding such a name is the user's and may be saved again; no new one.
+    if (PresetName::hidesText(name) && ! target.existsAsFile())
+        return refuse("the name holds characters that do not show");
     if (target.isDirectory())
         return refuse("a folder of that name is in the way");
 
@@ -798,10 +829,10 @@ juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce
     // instance may have renamed, removed or written the file since. One name is one file,
     // whatever its case: the one the list would show (the first in file-name order that can
     // be read), else the first that holds the name.
-    const auto wanted = PresetObject::upperCaseName(name);
+    const auto wanted = PresetName::key(name);
     std::vector<PresetFile> holders;
     for (auto& listed : presetFilesIn(folder, juce::String(extension)))
-        if (listed.upperName == wanted)
+        if (listed.key == wanted)
             holders.push_back(std::move(listed));
     if (holders.empty())
         return folder.getChildFile(name + "." + juce::String(extension));
@@ -812,13 +843,12 @@ juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce
 
 bool PresetManager::overwritesUserPreset(const juce::String& name) const
 {
-    if (! isValidPresetName(name))
+    if (whyNotAFileName(PresetName::canonical(name)).isNotEmpty())
         return false;
-    const auto wanted = PresetObject::upperCaseName(name);
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
         for (const auto* preset : presets)
-            if (preset->kind == PresetKind::user && preset->name == wanted)
+            if (preset->kind == PresetKind::user && PresetName::same(preset->name, name))
                 return true;
     }
     const auto folder = getPresetsFolder();
@@ -830,9 +860,9 @@ void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const
     const auto legacy = getLegacyFolder();
     if (legacy == juce::File())
         return;
-    const auto wanted = PresetObject::upperCaseName(name);
+    const auto wanted = PresetName::key(name);
     for (const auto& file : legacy.findChildFiles(visibleFiles, false, "*." + juce::String(extension)))
-        if (PresetObject::upperCaseName(file.getFileNameWithoutExtension()) == wanted
+        if (PresetName::key(file.getFileNameWithoutExtension()) == wanted
             && file.getParentDirectory() == legacy)
             file.deleteFile();
 }

@@ -147,10 +147,15 @@ public:
     PresetParser* getParser() const noexcept { return parser.get(); }
     const juce::ValueTree& getDefaultState() const noexcept { return defaultState; }
 
-    // A name that stays a single visible file in the presets folder: not blank, not only
-    // dots and blanks, no leading dot, no control characters, none of < > : " / \ | ? *,
-    // at most maxPresetNameBytes in UTF-8. Other dots are allowed ("FADE OUT..").
+    // A name that may be typed for a preset: its canonical form (PresetName) stays a single
+    // visible file in the presets folder (whyNotAFileName) and hides no text inside.
     static bool isValidPresetName(const juce::String& name);
+    // Why a typed name is refused, in a few words; empty when it is not.
+    static juce::String whyNotAPresetName(const juce::String& name);
+    // Why a canonical name cannot be a preset file's: blank, only dots and blanks, a leading
+    // dot, control characters, one of < > : " / \ | ? *, more than maxPresetNameBytes in
+    // UTF-8. Other dots are allowed ("FADE OUT.."). Empty when it can.
+    static juce::String whyNotAFileName(const juce::String& canonicalName);
     static constexpr std::size_t maxPresetNameBytes = 200;
 
     // Flags: raised on one thread, polled and cleared on another.

@@ -1,44 +1,53 @@
 #include "engine/text/TextCase.h"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
+#include <utf8proc.h>
 
 namespace TextCase
 {
 namespace
 {
-// C.UTF-8 holds Unicode's one-to-one case pairs and nothing of any language's own rules.
-locale_t unicodeCase()
+// Unicode's simple (one-to-one) case mappings, as utf8proc holds them: no locale involved.
+juce::juce_wchar toUpper(juce::juce_wchar c)
 {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return locale;
+    // utf8proc pairs "ß" with the capital "ẞ", which Unicode's simple mapping leaves out: the
+    // word keeps its letter, as it always read.
+    if (c == 0xdf)
+        return c;
+    return static_cast<juce::juce_wchar>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
 }
 
-// Without C.UTF-8 the ASCII letters still map, whatever the process's locale.
-juce::juce_wchar toUpper(juce::juce_wchar c, locale_t locale)
+juce::juce_wchar toLower(juce::juce_wchar c)
 {
-    if (locale != static_cast<locale_t>(nullptr))
-        return static_cast<juce::juce_wchar>(towupper_l(static_cast<wint_t>(c), locale));
-    return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+    return static_cast<juce::juce_wchar>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
 }
 
-juce::juce_wchar toLower(juce::juce_wchar c, locale_t locale)
-{
-    if (locale != static_cast<locale_t>(nullptr))
-        return static_cast<juce::juce_wchar>(towlower_l(static_cast<wint_t>(c), locale));
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
-
+// One pass over the UTF-8 bytes into one buffer; the text itself when nothing changes.
 template <typename Map>
 juce::String mapped(const juce::String& text, Map map)
 {
-    const auto locale = unicodeCase();
-    juce::String result;
-    result.preallocateBytes(text.getNumBytesAsUTF8());
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        result += map(p.getAndAdvance(), locale);
-    return result;
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.toRawUTF8());
+    const auto size = static_cast<utf8proc_ssize_t>(text.getNumBytesAsUTF8());
+    std::string result;
+    result.reserve(static_cast<std::size_t>(size));
+    bool changed = false;
+    for (utf8proc_ssize_t i = 0; i < size;)
+    {
+        utf8proc_int32_t c = 0;
+        const auto length = utf8proc_iterate(bytes + i, size - i, &c);
+        if (length <= 0)
+        {
+            // Not UTF-8: the byte stays as it is.
+            result.push_back(static_cast<char>(bytes[i++]));
+            continue;
+        }
+        const auto m = static_cast<utf8proc_int32_t>(map(static_cast<juce::juce_wchar>(c)));
+        changed = changed || m != c;
+        utf8proc_uint8_t encoded[4];
+        result.append(reinterpret_cast<const char*>(encoded),
+                      static_cast<std::size_t>(utf8proc_encode_char(m, encoded)));
+        i += length;
+    }
+    return changed ? juce::String::fromUTF8(result.data(), static_cast<int>(result.size())) : text;
 }
 } // namespace
 
@@ -53,14 +62,13 @@ std::string upper(const std::string& text)
 
 bool equalIgnoringCase(const juce::String& a, const juce::String& b)
 {
-    const auto locale = unicodeCase();
     auto p = a.getCharPointer();
     auto q = b.getCharPointer();
     for (;;)
     {
         const auto c = p.getAndAdvance();
         const auto d = q.getAndAdvance();
-        if (c != d && toUpper(c, locale) != toUpper(d, locale))
+        if (c != d && toUpper(c) != toUpper(d))
             return false;
         if (c == 0)
             return true;

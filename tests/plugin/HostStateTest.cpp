@@ -390,6 +390,44 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Earlier versions take a state with the added attributes as they took any other: values,
 // name and mark, with the attributes they do not know left out of what they save again.
+// A state may spell its preset's name as another program or an earlier version did: an
+// accent decomposed, a space of another kind or a zero-width one at an end. It is still that
+// preset, in use and unmodified, not a preset this machine lacks.
+TEST_F(HostStateTest, ANameSpelledOtherwiseRestoresItsPreset)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    roots.presetsFolder().createDirectory();
+    ASSERT_TRUE(roots.presetsFolder().getChildFile(utf8("Caf\xc3\xa9.qpzset")).replaceWithText(presetFileText({}, {})));
+    target.presetManager->rereadUserPresets();
+    const struct
+    {
+        const char* stored;
+        const char* attributes;
+        const char* preset;
+    } rows[] = {
+        { "HARD KNOCK\xc2\xa0", " PresetKind=\"factory\" PresetPack=\"FACTORY\"", "HARD KNOCK" },
+        { "\xe2\x80\x8bHARD KNOCK", "", "HARD KNOCK" },
+        { "\xe3\x80\x80hard knock\xe2\x80\x83", "", "HARD KNOCK" },
+        { "CAFE\xcc\x81", " PresetKind=\"user\"", "CAF\xc3\x89" },
+        { "caf\xc3\xa9\xef\xbb\xbf", " PresetKind=\"user\"", "CAF\xc3\x89" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.stored);
+        restore(blobOf("<Parameters PresetName=\"" + utf8(row.stored) + "\" HasPresetBeenModified=\"0\"" + row.attributes
+                       + "><PARAM id=\"Gain\" value=\"-9\"/></Parameters>"));
+        EXPECT_FLOAT_EQ(target.value("Gain"), -9.0f);
+        ASSERT_NE(target.find(utf8(row.preset)), nullptr);
+        EXPECT_EQ(target.presetManager->getCurrentPreset(), target.find(utf8(row.preset)));
+        EXPECT_EQ(target.presetManager->getCurrentPresetName(), utf8(row.preset));
+        EXPECT_FALSE(target.presetManager->valuesMayDifferFromPresetInUse());
+        // Saved again, the state names it as the list does.
+        const auto saved = juce::parseXML(textOf(target.state()));
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->getStringAttribute("PresetName"), utf8(row.preset));
+    }
+}
+
 TEST_F(HostStateTest, StateWithAnAttributeNotKnownHereRestoresAsBefore)
 {
     restore(blobOf("<Parameters PresetName=\"HARD KNOCK\" HasPresetBeenModified=\"1\" PresetKind=\"cloud\""

@@ -225,8 +225,9 @@ TEST_F(PresetManagerTest, NameRulesRefuseWhatLeavesTheFolderNotHarmlessDots)
         EXPECT_EQ(manager().savePresetAs(name, {}), savable) << name;
         if (savable)
         {
-            EXPECT_TRUE(userFile(name).existsAsFile()) << name;
-            EXPECT_EQ(countOf(processor->names(manager().presets), name.toUpperCase()), 1) << name;
+            // Saved under the name without the blanks around it.
+            EXPECT_TRUE(userFile(name.trim()).existsAsFile()) << name;
+            EXPECT_EQ(countOf(processor->names(manager().presets), name.trim().toUpperCase()), 1) << name;
         }
     }
     // Nothing but the saved presets: no temporary copies, nothing outside the folder.

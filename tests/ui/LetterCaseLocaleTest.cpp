@@ -210,3 +210,50 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase { "SaveAsDialog", [](const TemporaryRoots&) { return saveAsDialog(); } },
                       LocaleCase { "HostTexts", [](const TemporaryRoots&) { return hostTexts(); } }),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// Whether a typed name shows anything is Unicode's answer, not the locale's: a name of only a
+// no-break, ideographic, em or zero-width space is refused, and a name of letters accepted,
+// whatever locale the host set (or none).
+TEST(SaveAsNameUnderAnyLocale, OnlyInvisibleNamesAreRefusedInEveryLocale)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const struct
+    {
+        const char* name;
+        juce::String typed;
+        bool savable;
+    } rows[] = {
+        { "a no-break space", utf8("\xc2\xa0"), false },
+        { "an ideographic space", utf8("\xe3\x80\x80"), false },
+        { "an em space", utf8("\xe2\x80\x83"), false },
+        { "a zero-width space", utf8("\xe2\x80\x8b"), false },
+        { "spaces of three kinds", utf8(" \xc2\xa0\xe3\x80\x80 "), false },
+        { "a Turkish capital", utf8("\xc4\xb0stanbul"), true },
+        { "letters", "Alpha", true },
+    };
+    const std::string previous { std::setlocale(LC_ALL, nullptr) };
+    for (const char* locale : { "C", "", "C.UTF-8", "tr_TR.UTF-8", "de_DE.UTF-8" })
+    {
+        if (std::setlocale(LC_ALL, locale) == nullptr)
+        {
+            ADD_FAILURE() << "locale " << locale << " is not installed (scripts/setup.sh generates it)";
+            continue;
+        }
+        {
+            TemporaryRoots roots;
+            OpenEditor e;
+            e.click(e.editor->header->presetNameButton);
+            e.click(*e.browser().saveAsButton);
+            auto& dialog = *e.browser().saveAsDialog;
+            for (const auto& row : rows)
+            {
+                SCOPED_TRACE(testing::Message() << "locale \"" << locale << "\", " << row.name);
+                dialog.nameField.setText(row.typed, true);
+                pumpMessages();
+                EXPECT_EQ(dialog.saveButton.isEnabled(), row.savable);
+                EXPECT_EQ(PresetManager::isValidPresetName(row.typed), row.savable);
+            }
+        }
+        std::setlocale(LC_ALL, previous.c_str());
+    }
+}

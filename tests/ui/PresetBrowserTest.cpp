@@ -426,18 +426,36 @@ TEST_F(BrowserFixture, SaveAsDialogOffersOnlyNamesTheManagerWrites)
         { "My Bass", true }, { "FADE OUT..", true }, { "", false },   { "   ", false },
         { "a/b", false },    { "..", false },        { ".hidden", false }, { "what?", false },
         { "tab\there", false },
+        // Nothing left once what shows nothing is taken from the ends.
+        { "\xc2\xa0", false }, { "\xe2\x80\x8b\xe3\x80\x80", false },
+        // Inside, characters that hide or reorder text: zero-width space, byte-order mark,
+        // right-to-left override, soft hyphen, line separator.
+        { "AL\xe2\x80\x8bPHA", false }, { "AL\xef\xbb\xbfPHA", false }, { "ab\xe2\x80\xae" "cd", false },
+        { "AL\xc2\xadPHA", false }, { "AL\xe2\x80\xa8PHA", false },
+        // The joiners words and emoji are spelled with: a family emoji, a Persian word.
+        { "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", true },
+        { "\xd9\x85\xdb\x8c\xe2\x80\x8c\xd8\xae\xd9\x88\xd8\xa7\xd9\x87\xd9\x85", true },
+        { "NO\xc2\xa0" "BREAK", true },
     };
     for (const auto& n : names)
     {
-        type(field, juce::CharPointer_UTF8(n.name));
+        const auto typed = juce::String::fromUTF8(n.name);
+        type(field, typed);
         EXPECT_EQ(dialog.saveButton.isEnabled(), n.savable) << n.name;
-        EXPECT_EQ(SaveAsDialog::isSavableName(n.name), PresetManager::isValidPresetName(n.name)) << n.name;
+        EXPECT_EQ(SaveAsDialog::isSavableName(typed), PresetManager::isValidPresetName(typed)) << n.name;
+        // A refused name says why as it is typed: it may look like a good one.
+        EXPECT_EQ(dialog.refusal.isVisible(), !n.savable && typed.isNotEmpty()) << n.name;
         if (!n.savable)
         {
             pressKey(field, juce::KeyPress::returnKey);
             EXPECT_TRUE(dialog.isVisible()) << n.name;
         }
     }
+    type(field, juce::String::fromUTF8("AL\xe2\x80\x8bPHA"));
+    EXPECT_EQ(dialog.refusal.getText(), "Cannot be saved: the name holds characters that do not show");
+    savePicture(onBackground(render(dialog)), "browser-save-as-hidden-character-refused");
+    type(field, juce::String::fromUTF8("\xe3\x80\x80"));
+    EXPECT_EQ(dialog.refusal.getText(), "Cannot be saved: the name is blank");
     EXPECT_TRUE(editor.saves.empty());
 
     type(field, "My Bass");
@@ -1640,6 +1658,14 @@ TEST(SharedPresetFolder, ANameInAnyCaseOnDiskIsAskedAboutAndOverwritten)
         { "a listed preset's name with a blank after it", [](SharedFolder&) {}, "ALPHA ", true, true, "Alpha" },
         { "a listed preset's name with a blank before it", [](SharedFolder&) {}, " alpha", true, true, "Alpha" },
         { "a new name between blanks", [](SharedFolder&) {}, "  Fresh  ", false, false, "Fresh" },
+        // What shows nothing at either end is no part of the name, whatever kind of space it is.
+        { "a listed preset's name with a no-break space after it", [](SharedFolder&) {}, "ALPHA\xc2\xa0", true, true, "Alpha" },
+        { "a listed preset's name after a zero-width space", [](SharedFolder&) {}, "\xe2\x80\x8b" "alpha", true, true, "Alpha" },
+        { "a listed preset's name after a byte-order mark", [](SharedFolder&) {}, "\xef\xbb\xbf" "alpha", true, true, "Alpha" },
+        { "a listed preset's name between ideographic and em spaces", [](SharedFolder&) {},
+          "\xe3\x80\x80" "alpha" "\xe2\x80\x83", true, true, "Alpha" },
+        { "a listed preset's name before a right-to-left mark", [](SharedFolder&) {}, "Alpha\xe2\x80\x8f", true, true, "Alpha" },
+        { "a new name between no-break spaces", [](SharedFolder&) {}, "\xc2\xa0" "Fresh" "\xc2\xa0", false, false, "Fresh" },
     };
     for (const auto& c : cases)
     {
@@ -1649,7 +1675,7 @@ TEST(SharedPresetFolder, ANameInAnyCaseOnDiskIsAskedAboutAndOverwritten)
         const auto before = s.filesOnDisk();
         setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
 
-        s.saveAs(c.typed);
+        s.saveAs(juce::String::fromUTF8(c.typed));
         EXPECT_EQ(s.browser.confirmDialog->isVisible(), c.asked);
         if (s.browser.confirmDialog->isVisible())
             click(c.answer ? s.browser.confirmDialog->confirmButton : s.browser.confirmDialog->cancelButton);
@@ -2167,6 +2193,106 @@ TEST(SharedPresetFolder, ARefusedDeleteIsRetriedFromItsQuestion)
         EXPECT_EQ(s.file("Alpha").loadFileAsString(), alphaBefore);
         EXPECT_EQ(s.listed(), juce::StringArray({ "ALPHA", "GAMMA" }));
     }
+}
+
+// Files other programs wrote, whose names are one name once read as Unicode text (an
+// accent composed or spelled as a letter and a combining mark, spaces of other kinds at an
+// end): one preset, listed once, found by search as typed, stepped to once by the arrows,
+// and a name typed for it asks before replacing that very file. The files keep their bytes.
+TEST(SharedPresetFolder, NamesSpelledOtherwiseAreOnePreset)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto decomposed = utf8("CAFE\xcc\x81");  // E and a combining acute accent
+    const auto composed = utf8("Caf\xc3\xa9");
+    const auto shown = utf8("CAF\xc3\x89");
+    juce::StringArray userPresets { "ALPHA", "BETA" };
+    userPresets.add(shown);
+    userPresets.add("GAMMA");
+    const struct
+    {
+        const char* name;
+        juce::StringArray written;  // by another program, in this order
+        const char* typed;
+        juce::String replaced;  // the file SAVE AS writes to after the question
+    } cases[] = {
+        { "a decomposed name, typed composed", { decomposed }, "caf\xc3\xa9", decomposed },
+        { "a composed name, typed decomposed", { composed }, "cafe\xcc\x81", composed },
+        { "both spellings: the first in file-name order is the preset", { composed, decomposed }, "CAF\xc3\x89", decomposed },
+        { "a no-break space after the name on disk", { utf8("Caf\xc3\xa9\xc2\xa0") }, "caf\xc3\xa9", utf8("Caf\xc3\xa9\xc2\xa0") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        for (const auto& name : c.written)
+            ASSERT_TRUE(s.file(name).replaceWithText(presetFileText({}, { { "InputGain", "-1" } })));
+        s.editor.rereadUserPresets();
+        s.tick();
+        const auto before = s.filesOnDisk();
+        EXPECT_EQ(s.listed(), userPresets);
+
+        // The arrows step through it once.
+        s.clickRow("BETA");
+        click(s.header.nextButton);
+        EXPECT_EQ(s.current(), shown);
+        click(s.header.nextButton);
+        EXPECT_EQ(s.current(), "GAMMA");
+
+        // Search finds it in either spelling, and only by what it is spelled with.
+        for (const auto* typed : { "caf\xc3\xa9", "CAFE\xcc\x81", "\xc3\xa9" })
+        {
+            type(*s.browser.searchField, utf8(typed));
+            EXPECT_EQ(s.listed(), juce::StringArray({ shown })) << typed;
+        }
+        type(*s.browser.searchField, "cafe");
+        EXPECT_TRUE(s.listed().isEmpty());
+        type(*s.browser.searchField, {});
+
+        // Typed in another spelling, the name is that preset's: asked, then that file replaced.
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+        s.saveAs(utf8(c.typed));
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_EQ(s.filesOnDisk(), before) << "no second file of the same name";
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.replaced))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.listed(), userPresets);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), shown);
+
+        // SAVE of the preset writes the same file again.
+        setPlainValue(s.processor->valueTreeState, "InputGain", -7.0f);
+        s.tick();
+        s.confirm(*s.browser.saveButton);
+        s.tick();
+        EXPECT_EQ(s.filesOnDisk(), before);
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.replaced))["InputGain"].getFloatValue(), -7.0f);
+        if (c.written.size() == 2)
+            savePicture(onBackground(render(*s.productEditor)), "browser-one-name-in-two-spellings");
+    }
+}
+
+// A file another program named with a character that hides text inside (a zero-width space)
+// is the user's: listed, and SAVE writes it again; a new name with one is refused.
+TEST(SharedPresetFolder, AFileWithAHiddenCharacterIsListedAndSavedButNotCopied)
+{
+    const auto hidden = juce::String::fromUTF8("Del\xe2\x80\x8bta");
+    SharedFolder s;
+    ASSERT_TRUE(s.file(hidden).replaceWithText(presetFileText({}, { { "InputGain", "-1" } })));
+    s.editor.rereadUserPresets();
+    s.tick();
+    const auto before = s.filesOnDisk();
+    ASSERT_TRUE(s.listed().contains(hidden.toUpperCase()));
+
+    s.loadAndEdit(hidden.toUpperCase());
+    s.confirm(*s.browser.saveButton);
+    s.tick();
+    EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+    EXPECT_EQ(s.filesOnDisk(), before);
+    EXPECT_FLOAT_EQ(storedValues(s.file(hidden))["InputGain"].getFloatValue(), -11.0f);
+
+    EXPECT_FALSE(s.manager.savePresetAs(juce::String::fromUTF8("New\xe2\x80\x8bName"), {}));
+    EXPECT_EQ(s.manager.refusalReason(), "the name holds characters that do not show");
+    EXPECT_EQ(s.filesOnDisk(), before);
 }
 
 // The header's arrows read the presets folder again when the list gives them nothing to step

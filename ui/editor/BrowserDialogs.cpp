@@ -1,6 +1,7 @@
 #include "ui/editor/BrowserDialogs.h"
 
 #include "presets/PresetManager.h"
+#include "presets/PresetName.h"
 #include "ui/lookandfeel/CustomFont.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -203,8 +204,14 @@ SaveAsDialog::SaveAsDialog(SaveAsDialogDelegate* d) : delegate(d)
     setClickAction(cancelButton, [this] { setVisible(false); });
     setClickAction(saveButton, [this] { confirmSave(); });
     nameField.onReturnKey = [this] { confirmSave(); };
-    // The name becomes a file name: SAVE only for a name the preset manager would write.
-    nameField.onTextChange = [this] { saveButton.setEnabled(isSavableName(nameField.getText())); };
+    // The name becomes a file name: SAVE only for a name the preset manager would write, and
+    // why not for any other typed text (a name may look right and hide a character).
+    nameField.onTextChange = [this] {
+        const auto typed = nameField.getText();
+        const auto reason = PresetManager::whyNotAPresetName(typed);
+        saveButton.setEnabled(reason.isEmpty());
+        showRefusal(typed.isEmpty() || reason.isEmpty() ? juce::String() : "Cannot be saved: " + reason);
+    };
     saveButton.setEnabled(false);
 }
 
@@ -217,7 +224,7 @@ SaveAsDialog::~SaveAsDialog()
 
 juce::String SaveAsDialog::nameOf(const juce::String& typed)
 {
-    return typed.trimCharactersAtStart(" ").trimCharactersAtEnd(" ");
+    return PresetName::canonical(typed);
 }
 
 bool SaveAsDialog::isSavableName(const juce::String& typed) { return PresetManager::isValidPresetName(nameOf(typed)); }

@@ -118,8 +118,8 @@ public:
     void confirm() override { confirmSave(); }
     // The name field: the proposed name is selected as the dialog opens, typing replaces it.
     juce::Component& keyTarget() override { return nameField; }
-    // The name a typed text saves under: without the blanks before and after it, which
-    // would make a second preset that looks like the one without them.
+    // The name a typed text saves under: its canonical form (PresetName), without what shows
+    // nothing before and after it, which would make a second preset that looks like another.
     static juce::String nameOf(const juce::String& typed);
     // Whether SAVE can be pressed for a typed text: its name passes the test the preset
     // manager applies.
