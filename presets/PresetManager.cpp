@@ -642,7 +642,7 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity, const juc
     {
         // Saved again, it takes the name as its file spelled it, when the state holds that
         // (earlier versions' states hold only the name as listed).
-        const bool storedNameFits = isValidPresetName(storedName) && PresetObject::upperCaseName(storedName) == wanted.name;
+        const bool storedNameFits = isValidPresetName(storedName) && PresetName::same(storedName, wanted.name);
         keepMissingPresetInUse(wanted, {}, storedNameFits ? storedName : identity.name);
         requestedPreset = nullptr;
         // No preset holds these values any more: the header and the next saved state say so.
