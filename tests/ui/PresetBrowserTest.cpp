@@ -2321,3 +2321,88 @@ TEST(SharedPresetFolder, SaveWritesUnderThePresetsOwnName)
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), listedName);
     }
 }
+
+namespace
+{
+// The editor over 1,000 user presets, P0000 to P0999, with the browser open on ALL scrolled
+// to the preset in use, INIT.
+struct ThousandUserPresets : EditorWithPresets
+{
+    ThousandUserPresets()
+    {
+        productEditor->setVisible(true);
+        EXPECT_TRUE(roots.presetsFolder().createDirectory().wasOk());
+        const auto text = presetFileText({ "mix" }, { { "InputGain", "-5" } });
+        for (int i = 0; i < 1000; ++i)
+            EXPECT_TRUE(roots.presetsFolder().getChildFile("P" + juce::String(i).paddedLeft('0', 4) + ".qpzset")
+                            .replaceWithText(text));
+        click(header.presetNameButton);
+        tick();
+    }
+
+    // A click on a column's row of the directory list, or on a preset's row.
+    void clickRowOf(juce::ListBox& list, BrowserListBoxModel& model, const juce::String& name)
+    {
+        int row = -1;
+        for (int i = 0; i < model.getNumRows() && row < 0; ++i)
+            if (model.items[static_cast<std::size_t>(i)]->name == name)
+                row = i;
+        ASSERT_GE(row, 0) << name << " is not listed";
+        list.scrollToEnsureRowIsOnscreen(row);
+        auto* component = list.getComponentForRowNumber(row);
+        ASSERT_NE(component, nullptr);
+        const auto spot = productEditor->getLocalArea(component, component->getLocalBounds()).getCentre();
+        clickAt(*productEditor, spot.translated(component->getWidth() / 4, 0), leftButton());
+        tick();
+    }
+    void clickColumn(const juce::String& name) { clickRowOf(*browser.directoryList, *browser.directoryModel, name); }
+    void clickPreset(const juce::String& name) { clickRowOf(*browser.presetList, *browser.presetModel, name); }
+
+    int firstVisibleRow() { return browser.presetList->getRowContainingPosition(2, 2); }
+};
+} // namespace
+
+// A column's list opens at its top when it does not list the preset in use, not where the
+// column shown before was scrolled to.
+TEST(PresetBrowserColumns, AColumnWithoutThePresetInUseOpensAtItsTop)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(ThousandUserPresets&)> before;
+        const char* column;
+    } cases[] = {
+        { "INIT in use, ALL scrolled to it, then USER", [](ThousandUserPresets&) {}, "USER" },
+        { "P0990 in use, USER scrolled to it, then FACTORY",
+          [](ThousandUserPresets& e) {
+              e.clickColumn("USER");
+              e.clickPreset("P0990");
+          },
+          "FACTORY" },
+        { "P0500 deleted, ALL scrolled to its end, then USER",
+          [](ThousandUserPresets& e) {
+              e.clickPreset("P0500");
+              e.confirm(*e.browser.deleteButton);
+              e.browser.presetList->scrollToEnsureRowIsOnscreen(e.browser.presetModel->getNumRows() - 1);
+          },
+          "USER" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ThousandUserPresets e;
+        ASSERT_EQ(e.browser.presetModel->getNumRows(), static_cast<int>(e.manager.getVisiblePresets().size()));
+        c.before(e);
+        ASSERT_GT(e.firstVisibleRow(), 0) << "the column shown before is scrolled away from its top";
+
+        e.clickColumn(c.column);
+        EXPECT_EQ(e.firstVisibleRow(), 0);
+        EXPECT_EQ(e.browser.presetList->getViewport()->getViewPositionY(), 0);
+        EXPECT_EQ(e.browser.presetList->getNumSelectedRows(), 0);
+        if (&c == &cases[0])
+        {
+            EXPECT_EQ(e.browser.presetModel->items.front()->name, "P0000");
+            savePicture(onBackground(render(*e.productEditor)), "browser-user-column-of-1000-opens-at-top");
+        }
+    }
+}

@@ -324,6 +324,10 @@ void PresetBrowser::rowChosen(BrowserListBoxModel* model, PresetObject* item, in
         presetList->deselectAllRows();
         if (delegate != nullptr)
             delegate->directorySelected(item);
+        // The column opens at the preset in use where it lists it (selecting its row brought
+        // it into view), otherwise at its top, not where the last column was scrolled to.
+        if (presetList->getNumSelectedRows() == 0)
+            presetList->setVerticalPosition(0.0);
     }
     else if (model == presetModel.get() && delegate != nullptr)
         delegate->presetSelected(item);
