@@ -1510,7 +1510,8 @@ TEST(SharedPresetFolder, ARefusedLoadLeavesTheSelectionOnThePresetInUse)
               for (const auto* n : { "Alpha", "Beta", "Gamma" })
                   s.removeFile(n);
           },
-          Step::previous, "ALPHA" },
+          // The refused load reads the folder again: ALPHA's file is gone too, so no row is left.
+          Step::previous, "" },
     };
     for (const auto& c : cases)
     {
@@ -2319,6 +2320,46 @@ TEST(SharedPresetFolder, SaveWritesUnderThePresetsOwnName)
         EXPECT_FLOAT_EQ(storedValues(s.file(c.saved))["InputGain"].getFloatValue(), -11.0f);
         EXPECT_EQ(s.current(), listedName);
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), listedName);
+    }
+}
+
+// One press of an arrow steps into what the presets folder holds now, also when another
+// program swapped the folder for one of other presets under a list that still has rows.
+TEST(SharedPresetFolder, OnePressOfAnArrowStepsIntoASwappedFolder)
+{
+    const struct
+    {
+        const char* name;
+        juce::StringArray newFolder;
+        bool next;
+        const char* loaded;
+    } cases[] = {
+        { "without BETA, next", { "Delta", "Echo", "Foxtrot" }, true, "DELTA" },
+        { "without BETA, previous", { "Delta", "Echo", "Foxtrot" }, false, "FOXTROT" },
+        { "with a BETA of its own, next", { "Beta", "Charlie", "Delta" }, true, "CHARLIE" },
+        { "with a BETA of its own, previous", { "Beta", "Charlie", "Delta" }, false, "DELTA" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("BETA");
+        s.tick();
+        ASSERT_TRUE(s.roots.presetsFolder().moveFileTo(s.roots.root.getChildFile("old presets")));
+        ASSERT_TRUE(s.roots.presetsFolder().createDirectory().wasOk());
+        for (const auto& name : c.newFolder)
+            ASSERT_TRUE(s.file(name).replaceWithText(presetFileText({ "hard" }, { { "InputGain", "-4" } })));
+
+        click(c.next ? static_cast<juce::Button&>(s.header.nextButton) : s.header.previousButton);
+        s.tick();
+        EXPECT_EQ(s.current(), c.loaded);
+        EXPECT_EQ(s.selectedName(), c.loaded);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.loaded);
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -4.0f);
+        juce::StringArray shown;
+        for (const auto& name : c.newFolder)
+            shown.add(name.toUpperCase());
+        EXPECT_EQ(s.listed(), shown);
     }
 }
 
