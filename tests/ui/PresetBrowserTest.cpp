@@ -486,14 +486,15 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
     confirm(*browser.deleteButton);
     EXPECT_FALSE(roots.presetsFolder().getChildFile("My Bass.qpzset").exists());
     EXPECT_EQ(browser.presetList->getNumSelectedRows(), 0);
-    EXPECT_FALSE(browser.saveButton->isEnabled());
+    EXPECT_TRUE(browser.saveButton->isEnabled());
     EXPECT_FALSE(browser.deleteButton->isEnabled());
     EXPECT_FALSE(browser.confirmDialog->isVisible());
 
     // The deleted preset stays in use: SAVE writes it anew under its own name and with its
     // categories, not under the last save-as name with the browser's filter.
     manager.selectedCategories = { "hard" };
-    header.savePreset();
+    click(*browser.saveButton);
+    EXPECT_FALSE(browser.confirmDialog->isVisible()) << "there is no file to overwrite";
     EXPECT_EQ(roots.presetsFolder().findChildFiles(juce::File::findFiles, false, "*.qpzset"),
               juce::Array<juce::File>({ roots.presetsFolder().getChildFile("My Bass.qpzset") }));
     EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "light", "mix" }));
@@ -697,7 +698,7 @@ TEST_F(BrowserFixture, RefusedSaveOrDeleteSaysWhy)
     EXPECT_EQ(browser.confirmDialog->refusal.getText(), "Not deleted: its file is already gone");
     EXPECT_FALSE(listed().contains("KEEP"));
     EXPECT_EQ(selectedName(), "");
-    EXPECT_FALSE(browser.saveButton->isEnabled());
+    EXPECT_TRUE(browser.saveButton->isEnabled()) << "SAVE writes its file anew";
     EXPECT_FALSE(browser.deleteButton->isEnabled());
     // Still in use under its name, marked as held by no preset file.
     EXPECT_EQ(header.presetNameButton.getButtonText(), "*" + name);
@@ -1987,6 +1988,7 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
         EXPECT_EQ(s.current(), c.listed ? "BETA" : "");
         EXPECT_EQ(s.selectedName(), c.listed ? "BETA" : "");
         EXPECT_FALSE(s.browser.deleteButton->isEnabled() && ! c.listed) << "nothing to delete without a file";
+        EXPECT_TRUE(s.browser.saveButton->isEnabled()) << "SAVE writes its file anew";
 
         // A session saved now and opened in a new instance still names it, marked modified.
         juce::MemoryBlock session;
@@ -2320,6 +2322,110 @@ TEST(SharedPresetFolder, SaveWritesUnderThePresetsOwnName)
         EXPECT_FLOAT_EQ(storedValues(s.file(c.saved))["InputGain"].getFloatValue(), -11.0f);
         EXPECT_EQ(s.current(), listedName);
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), listedName);
+    }
+}
+
+// SAVE stays pressable for a user preset in use whose file went, whichever way it went, and
+// writes that file anew at once: the preset is listed, selected and unmodified again. It
+// asks first only when another file of its name (in any case) has appeared meanwhile; a
+// cancelled question writes nothing. DELETE has nothing to act on meanwhile.
+TEST(PresetInUseWithoutItsFile, SaveFromTheBrowserWritesItsFileAnew)
+{
+    // A session saved on BRAVO, edited, on another machine.
+    juce::MemoryBlock sessionFromElsewhere;
+    {
+        SharedFolder elsewhere;
+        ASSERT_TRUE(elsewhere.manager.savePresetAs("Bravo", { "hard" }));
+        reopenBrowser(elsewhere);
+        elsewhere.loadAndEdit("BRAVO");
+        elsewhere.processor->getStateInformation(sessionFromElsewhere);
+    }
+    const auto ownDelete = [](SharedFolder& s) { s.confirm(*s.browser.deleteButton); };
+    const auto anotherFileOfItsName = [](SharedFolder& s) {
+        ASSERT_TRUE(s.file("bRAVO").replaceWithText(presetFileText({ "mix" }, { { "InputGain", "-2" } })));
+    };
+    enum class Answer { noQuestion, yes, cancel };
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> fileGoes, beforeSave;
+        Answer answer;
+        const char* holder;  // the file that holds BRAVO afterwards
+    } cases[] = {
+        { "the user's own DELETE", ownDelete, nullptr, Answer::noQuestion, "Bravo" },
+        { "another program removed its file, the browser opened again",
+          [](SharedFolder& s) {
+              s.removeFile("Bravo");
+              reopenBrowser(s);
+          },
+          nullptr, Answer::noQuestion, "Bravo" },
+        { "another program removed its file, a refused load read the folder again",
+          [](SharedFolder& s) {
+              s.removeFile("Bravo");
+              s.removeFile("Gamma");
+              s.clickRow("GAMMA");
+          },
+          nullptr, Answer::noQuestion, "Bravo" },
+        { "a session restored on a machine without its file",
+          [&sessionFromElsewhere](SharedFolder& s) {
+              s.removeFile("Bravo");
+              reopenBrowser(s);
+              s.clickRow("ALPHA");
+              s.processor->setStateInformation(sessionFromElsewhere.getData(),
+                                               static_cast<int>(sessionFromElsewhere.getSize()));
+          },
+          nullptr, Answer::noQuestion, "BRAVO" },
+        { "the user's own DELETE, then another program writes bRAVO; asked, yes", ownDelete, anotherFileOfItsName,
+          Answer::yes, "bRAVO" },
+        { "the user's own DELETE, then another program writes bRAVO; asked, cancelled", ownDelete,
+          anotherFileOfItsName, Answer::cancel, "bRAVO" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        ASSERT_TRUE(s.manager.savePresetAs("Bravo", { "hard" }));
+        reopenBrowser(s);
+        s.loadAndEdit("BRAVO");
+        c.fileGoes(s);
+        s.tick();
+        ASSERT_EQ(s.current(), "");
+        ASSERT_EQ(s.header.presetNameButton.getButtonText(), "*BRAVO");
+        EXPECT_TRUE(s.browser.saveButton->isEnabled());
+        EXPECT_FALSE(s.browser.deleteButton->isEnabled());
+        if (&c == &cases[0])
+            savePictures(*s.productEditor, "browser-save-for-preset-without-file");
+
+        if (c.beforeSave)
+            c.beforeSave(s);
+        const auto otherFileBefore = s.file("bRAVO").loadFileAsString();
+        click(*s.browser.saveButton);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), c.answer != Answer::noQuestion);
+        if (s.browser.confirmDialog->isVisible())
+            click(c.answer == Answer::yes ? s.browser.confirmDialog->confirmButton
+                                          : s.browser.confirmDialog->cancelButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_EQ(filesHolding(s, "BRAVO"), 1) << s.filesOnDisk().joinIntoString(", ");
+        const bool held = s.file(c.holder).existsAsFile();
+        EXPECT_TRUE(held) << s.filesOnDisk().joinIntoString(", ");
+        if (!held)
+            continue;
+
+        if (c.answer == Answer::cancel)
+        {
+            EXPECT_EQ(s.file(c.holder).loadFileAsString(), otherFileBefore);
+            EXPECT_EQ(s.current(), "");
+            EXPECT_EQ(s.header.presetNameButton.getButtonText(), "*BRAVO");
+            EXPECT_EQ(recordedPreset(*s.processor), "BRAVO user modified 1");
+            continue;
+        }
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.holder))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), "BRAVO");
+        EXPECT_EQ(s.selectedName(), "BRAVO");
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), "BRAVO");
+        EXPECT_EQ(recordedPreset(*s.processor), "BRAVO user modified 0");
+        EXPECT_TRUE(s.browser.deleteButton->isEnabled());
     }
 }
 

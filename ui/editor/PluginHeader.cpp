@@ -198,7 +198,8 @@ void PluginHeader::selectPresetInUse()
     if (auto* current = presetManager->getCurrentPreset())
         presetBrowser->selectPreset(current);
     else if (const auto inUse = presetManager->getCurrentPresetIdentity(); !inUse.isEmpty())
-        presetBrowser->selectMissingPreset(inUse.name, presetManager->getCurrentPresetCategories());
+        presetBrowser->selectMissingPreset(inUse.name, presetManager->getCurrentPresetCategories(),
+                                           inUse.isUserPreset());
     else
         presetBrowser->selectNoPreset();
 }
