@@ -504,14 +504,15 @@ TEST_F(BrowserFixture, SaveAsThenDeleteEndToEnd)
     confirm(*browser.deleteButton);
     EXPECT_FALSE(roots.presetsFolder().getChildFile("My Bass.qpzset").exists());
     EXPECT_EQ(browser.presetList->getNumSelectedRows(), 0);
-    EXPECT_FALSE(browser.saveButton->isEnabled());
+    EXPECT_TRUE(browser.saveButton->isEnabled());
     EXPECT_FALSE(browser.deleteButton->isEnabled());
     EXPECT_FALSE(browser.confirmDialog->isVisible());
 
     // The deleted preset stays in use: SAVE writes it anew under its own name and with its
     // categories, not under the last save-as name with the browser's filter.
     manager.selectedCategories = { "hard" };
-    header.savePreset();
+    click(*browser.saveButton);
+    EXPECT_FALSE(browser.confirmDialog->isVisible()) << "there is no file to overwrite";
     EXPECT_EQ(roots.presetsFolder().findChildFiles(juce::File::findFiles, false, "*.qpzset"),
               juce::Array<juce::File>({ roots.presetsFolder().getChildFile("My Bass.qpzset") }));
     EXPECT_EQ(manager.getCategories(find("MY BASS")), (std::vector<juce::String> { "light", "mix" }));
@@ -715,7 +716,7 @@ TEST_F(BrowserFixture, RefusedSaveOrDeleteSaysWhy)
     EXPECT_EQ(browser.confirmDialog->refusal.getText(), "Not deleted: its file is already gone");
     EXPECT_FALSE(listed().contains("KEEP"));
     EXPECT_EQ(selectedName(), "");
-    EXPECT_FALSE(browser.saveButton->isEnabled());
+    EXPECT_TRUE(browser.saveButton->isEnabled()) << "SAVE writes its file anew";
     EXPECT_FALSE(browser.deleteButton->isEnabled());
     // Still in use under its name, marked as held by no preset file.
     EXPECT_EQ(header.presetNameButton.getButtonText(), "*" + name);
@@ -1528,7 +1529,8 @@ TEST(SharedPresetFolder, ARefusedLoadLeavesTheSelectionOnThePresetInUse)
               for (const auto* n : { "Alpha", "Beta", "Gamma" })
                   s.removeFile(n);
           },
-          Step::previous, "ALPHA" },
+          // The refused load reads the folder again: ALPHA's file is gone too, so no row is left.
+          Step::previous, "" },
     };
     for (const auto& c : cases)
     {
@@ -2012,6 +2014,7 @@ TEST(PresetInUseWithoutItsFile, HeaderHostStateAndSaveAsAgreeOnItsName)
         EXPECT_EQ(s.current(), c.listed ? "BETA" : "");
         EXPECT_EQ(s.selectedName(), c.listed ? "BETA" : "");
         EXPECT_FALSE(s.browser.deleteButton->isEnabled() && ! c.listed) << "nothing to delete without a file";
+        EXPECT_TRUE(s.browser.saveButton->isEnabled()) << "SAVE writes its file anew";
 
         // A session saved now and opened in a new instance still names it, marked modified.
         juce::MemoryBlock session;
@@ -2594,7 +2597,8 @@ TEST(SharedPresetFolder, SaveAfterARestoreWithoutTheFileWritesTheNameAsItsFileSp
         s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
         s.tick();
         ASSERT_EQ(s.header.presetNameButton.getButtonText(), "*MY BASS");
-        EXPECT_TRUE(s.header.savePreset().done);
+        ASSERT_TRUE(s.browser.saveButton->isEnabled());
+        click(*s.browser.saveButton);
         s.tick();
 
         juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", c.written };
@@ -2644,5 +2648,234 @@ TEST(SharedPresetFolder, ADeleteAfterARenameDeletesTheFileOfItsNameNow)
         EXPECT_EQ(s.filesOnDisk(), expectedFiles);
         EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.refusal);
         EXPECT_EQ(s.browser.confirmDialog->isVisible(), juce::String(c.refusal).isNotEmpty());
+    }
+}
+
+// SAVE stays pressable for a user preset in use whose file went, whichever way it went, and
+// writes that file anew at once: the preset is listed, selected and unmodified again. It
+// asks first only when another file of its name (in any case) has appeared meanwhile; a
+// cancelled question writes nothing. DELETE has nothing to act on meanwhile.
+TEST(PresetInUseWithoutItsFile, SaveFromTheBrowserWritesItsFileAnew)
+{
+    // A session saved on BRAVO, edited, on another machine.
+    juce::MemoryBlock sessionFromElsewhere;
+    {
+        SharedFolder elsewhere;
+        ASSERT_TRUE(elsewhere.manager.savePresetAs("Bravo", { "hard" }));
+        reopenBrowser(elsewhere);
+        elsewhere.loadAndEdit("BRAVO");
+        elsewhere.processor->getStateInformation(sessionFromElsewhere);
+    }
+    const auto ownDelete = [](SharedFolder& s) { s.confirm(*s.browser.deleteButton); };
+    const auto anotherFileOfItsName = [](SharedFolder& s) {
+        ASSERT_TRUE(s.file("bRAVO").replaceWithText(presetFileText({ "mix" }, { { "InputGain", "-2" } })));
+    };
+    enum class Answer { noQuestion, yes, cancel };
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> fileGoes, beforeSave;
+        Answer answer;
+        const char* holder;  // the file that holds BRAVO afterwards
+    } cases[] = {
+        { "the user's own DELETE", ownDelete, nullptr, Answer::noQuestion, "Bravo" },
+        { "another program removed its file, the browser opened again",
+          [](SharedFolder& s) {
+              s.removeFile("Bravo");
+              reopenBrowser(s);
+          },
+          nullptr, Answer::noQuestion, "Bravo" },
+        { "another program removed its file, a refused load read the folder again",
+          [](SharedFolder& s) {
+              s.removeFile("Bravo");
+              s.removeFile("Gamma");
+              s.clickRow("GAMMA");
+          },
+          nullptr, Answer::noQuestion, "Bravo" },
+        { "a session restored on a machine without its file",
+          [&sessionFromElsewhere](SharedFolder& s) {
+              s.removeFile("Bravo");
+              reopenBrowser(s);
+              s.clickRow("ALPHA");
+              s.processor->setStateInformation(sessionFromElsewhere.getData(),
+                                               static_cast<int>(sessionFromElsewhere.getSize()));
+          },
+          nullptr, Answer::noQuestion, "BRAVO" },
+        { "the user's own DELETE, then another program writes bRAVO; asked, yes", ownDelete, anotherFileOfItsName,
+          Answer::yes, "bRAVO" },
+        { "the user's own DELETE, then another program writes bRAVO; asked, cancelled", ownDelete,
+          anotherFileOfItsName, Answer::cancel, "bRAVO" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        ASSERT_TRUE(s.manager.savePresetAs("Bravo", { "hard" }));
+        reopenBrowser(s);
+        s.loadAndEdit("BRAVO");
+        c.fileGoes(s);
+        s.tick();
+        ASSERT_EQ(s.current(), "");
+        ASSERT_EQ(s.header.presetNameButton.getButtonText(), "*BRAVO");
+        EXPECT_TRUE(s.browser.saveButton->isEnabled());
+        EXPECT_FALSE(s.browser.deleteButton->isEnabled());
+        if (&c == &cases[0])
+            savePictures(*s.productEditor, "browser-save-for-preset-without-file");
+
+        if (c.beforeSave)
+            c.beforeSave(s);
+        const auto otherFileBefore = s.file("bRAVO").loadFileAsString();
+        click(*s.browser.saveButton);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), c.answer != Answer::noQuestion);
+        if (s.browser.confirmDialog->isVisible())
+            click(c.answer == Answer::yes ? s.browser.confirmDialog->confirmButton
+                                          : s.browser.confirmDialog->cancelButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_EQ(filesHolding(s, "BRAVO"), 1) << s.filesOnDisk().joinIntoString(", ");
+        const bool held = s.file(c.holder).existsAsFile();
+        EXPECT_TRUE(held) << s.filesOnDisk().joinIntoString(", ");
+        if (!held)
+            continue;
+
+        if (c.answer == Answer::cancel)
+        {
+            EXPECT_EQ(s.file(c.holder).loadFileAsString(), otherFileBefore);
+            EXPECT_EQ(s.current(), "");
+            EXPECT_EQ(s.header.presetNameButton.getButtonText(), "*BRAVO");
+            EXPECT_EQ(recordedPreset(*s.processor), "BRAVO user modified 1");
+            continue;
+        }
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.holder))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), "BRAVO");
+        EXPECT_EQ(s.selectedName(), "BRAVO");
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), "BRAVO");
+        EXPECT_EQ(recordedPreset(*s.processor), "BRAVO user modified 0");
+        EXPECT_TRUE(s.browser.deleteButton->isEnabled());
+    }
+}
+
+// One press of an arrow steps into what the presets folder holds now, also when another
+// program swapped the folder for one of other presets under a list that still has rows.
+TEST(SharedPresetFolder, OnePressOfAnArrowStepsIntoASwappedFolder)
+{
+    const struct
+    {
+        const char* name;
+        juce::StringArray newFolder;
+        bool next;
+        const char* loaded;
+    } cases[] = {
+        { "without BETA, next", { "Delta", "Echo", "Foxtrot" }, true, "DELTA" },
+        { "without BETA, previous", { "Delta", "Echo", "Foxtrot" }, false, "FOXTROT" },
+        { "with a BETA of its own, next", { "Beta", "Charlie", "Delta" }, true, "CHARLIE" },
+        { "with a BETA of its own, previous", { "Beta", "Charlie", "Delta" }, false, "DELTA" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.clickRow("BETA");
+        s.tick();
+        ASSERT_TRUE(s.roots.presetsFolder().moveFileTo(s.roots.root.getChildFile("old presets")));
+        ASSERT_TRUE(s.roots.presetsFolder().createDirectory().wasOk());
+        for (const auto& name : c.newFolder)
+            ASSERT_TRUE(s.file(name).replaceWithText(presetFileText({ "hard" }, { { "InputGain", "-4" } })));
+
+        click(c.next ? static_cast<juce::Button&>(s.header.nextButton) : s.header.previousButton);
+        s.tick();
+        EXPECT_EQ(s.current(), c.loaded);
+        EXPECT_EQ(s.selectedName(), c.loaded);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.loaded);
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -4.0f);
+        juce::StringArray shown;
+        for (const auto& name : c.newFolder)
+            shown.add(name.toUpperCase());
+        EXPECT_EQ(s.listed(), shown);
+    }
+}
+
+namespace
+{
+// The editor over 1,000 user presets, P0000 to P0999, with the browser open on ALL scrolled
+// to the preset in use, INIT.
+struct ThousandUserPresets : EditorWithPresets
+{
+    ThousandUserPresets()
+    {
+        productEditor->setVisible(true);
+        EXPECT_TRUE(roots.presetsFolder().createDirectory().wasOk());
+        const auto text = presetFileText({ "mix" }, { { "InputGain", "-5" } });
+        for (int i = 0; i < 1000; ++i)
+            EXPECT_TRUE(roots.presetsFolder().getChildFile("P" + juce::String(i).paddedLeft('0', 4) + ".qpzset")
+                            .replaceWithText(text));
+        click(header.presetNameButton);
+        tick();
+    }
+
+    // A click on a column's row of the directory list, or on a preset's row.
+    void clickRowOf(juce::ListBox& list, BrowserListBoxModel& model, const juce::String& name)
+    {
+        int row = -1;
+        for (int i = 0; i < model.getNumRows() && row < 0; ++i)
+            if (model.items[static_cast<std::size_t>(i)]->name == name)
+                row = i;
+        ASSERT_GE(row, 0) << name << " is not listed";
+        list.scrollToEnsureRowIsOnscreen(row);
+        auto* component = list.getComponentForRowNumber(row);
+        ASSERT_NE(component, nullptr);
+        const auto spot = productEditor->getLocalArea(component, component->getLocalBounds()).getCentre();
+        clickAt(*productEditor, spot.translated(component->getWidth() / 4, 0), leftButton());
+        tick();
+    }
+    void clickColumn(const juce::String& name) { clickRowOf(*browser.directoryList, *browser.directoryModel, name); }
+    void clickPreset(const juce::String& name) { clickRowOf(*browser.presetList, *browser.presetModel, name); }
+
+    int firstVisibleRow() { return browser.presetList->getRowContainingPosition(2, 2); }
+};
+} // namespace
+
+// A column's list opens at its top when it does not list the preset in use, not where the
+// column shown before was scrolled to.
+TEST(PresetBrowserColumns, AColumnWithoutThePresetInUseOpensAtItsTop)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(ThousandUserPresets&)> before;
+        const char* column;
+    } cases[] = {
+        { "INIT in use, ALL scrolled to it, then USER", [](ThousandUserPresets&) {}, "USER" },
+        { "P0990 in use, USER scrolled to it, then FACTORY",
+          [](ThousandUserPresets& e) {
+              e.clickColumn("USER");
+              e.clickPreset("P0990");
+          },
+          "FACTORY" },
+        { "P0500 deleted, ALL scrolled to its end, then USER",
+          [](ThousandUserPresets& e) {
+              e.clickPreset("P0500");
+              e.confirm(*e.browser.deleteButton);
+              e.browser.presetList->scrollToEnsureRowIsOnscreen(e.browser.presetModel->getNumRows() - 1);
+          },
+          "USER" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ThousandUserPresets e;
+        ASSERT_EQ(e.browser.presetModel->getNumRows(), static_cast<int>(e.manager.getVisiblePresets().size()));
+        c.before(e);
+        ASSERT_GT(e.firstVisibleRow(), 0) << "the column shown before is scrolled away from its top";
+
+        e.clickColumn(c.column);
+        EXPECT_EQ(e.firstVisibleRow(), 0);
+        EXPECT_EQ(e.browser.presetList->getViewport()->getViewPositionY(), 0);
+        EXPECT_EQ(e.browser.presetList->getNumSelectedRows(), 0);
+        if (&c == &cases[0])
+        {
+            EXPECT_EQ(e.browser.presetModel->items.front()->name, "P0000");
+            savePicture(onBackground(render(*e.productEditor)), "browser-user-column-of-1000-opens-at-top");
+        }
     }
 }

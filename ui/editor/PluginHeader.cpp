@@ -198,7 +198,8 @@ void PluginHeader::selectPresetInUse()
     if (auto* current = presetManager->getCurrentPreset())
         presetBrowser->selectPreset(current);
     else if (const auto inUse = presetManager->getCurrentPresetIdentity(); !inUse.isEmpty())
-        presetBrowser->selectMissingPreset(inUse.name, presetManager->getCurrentPresetCategories());
+        presetBrowser->selectMissingPreset(inUse.name, presetManager->getCurrentPresetCategories(),
+                                           inUse.isUserPreset());
     else
         presetBrowser->selectNoPreset();
 }
@@ -245,9 +246,21 @@ void PluginHeader::stepThroughPresets(int direction)
     // put it back): read it again, as opening the browser does, rather than stop for good.
     if (!listsAPresetToStepTo() && delegate != nullptr)
         delegate->rereadUserPresets();
+    // A refused load says the same of a folder that changed under a list that still has
+    // rows (another program swapped it): read it again and step into what it holds now.
+    const bool readAgainOnRefusal = delegate != nullptr;
+    if (stepFromRequestedPreset(direction, readAgainOnRefusal) == StepOutcome::refused)
+    {
+        delegate->rereadUserPresets();
+        stepFromRequestedPreset(direction, false);
+    }
+}
+
+PluginHeader::StepOutcome PluginHeader::stepFromRequestedPreset(int direction, bool stopAtRefusal)
+{
     const int n = presetBrowser->presetModel->getNumRows();
     if (n == 0)
-        return;
+        return StepOutcome::nothingToStepTo;
     const int from = requestedPresetRow();
     // From a preset the list does not show: the first row forwards, the last backwards.
     const int start = from >= 0 ? from : (direction > 0 ? -1 : n);
@@ -260,8 +273,11 @@ void PluginHeader::stepThroughPresets(int direction)
         const auto& items = presetBrowser->presetModel->items;
         if (presetManager == nullptr || row >= static_cast<int>(items.size())
             || items[static_cast<std::size_t>(row)] == presetManager->getCurrentPreset())
-            return;
+            return StepOutcome::stepped;
+        if (stopAtRefusal)
+            return StepOutcome::refused;
     }
+    return StepOutcome::refused;
 }
 
 void PluginHeader::selectNextPreset() { stepThroughPresets(1); }

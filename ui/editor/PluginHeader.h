@@ -45,7 +45,8 @@ public:
     // Step through the browser's list from the requested preset, wrapping at either end;
     // the list's selection then loads the preset as a click would. A preset that cannot be
     // loaded is stepped over, at most once round the list. With nothing to step to, the
-    // presets folder is read again first.
+    // presets folder is read again first; after the first load refused, it is read again and
+    // the step starts anew in what it holds now.
     void selectNextPreset();
     void selectPreviousPreset();
 
@@ -105,6 +106,15 @@ private:
     // Whether the browser's list has a row other than the preset in use's.
     bool listsAPresetToStepTo() const;
     void stepThroughPresets(int direction);
+    enum class StepOutcome
+    {
+        stepped,
+        refused,
+        nothingToStepTo
+    };
+    // Selects the rows after (direction 1) or before (-1) the requested preset's in turn
+    // until one loads or, unless stopAtRefusal, once round the list.
+    StepOutcome stepFromRequestedPreset(int direction, bool stopAtRefusal);
 
     std::string productId;
 };

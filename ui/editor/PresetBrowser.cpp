@@ -90,11 +90,7 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
     deleteButton->setColour(juce::TextButton::textColourOnId, juce::Colour(Palette::red));
     doneButton->setColour(juce::TextButton::textColourOnId, juce::Colour(Palette::grey));
 
-    saveButton->onClick = [this] {
-        pendingSaveAs.reset();
-        confirmDialog->setMode(ConfirmDialog::overwriteMode);
-        open(*confirmDialog);
-    };
+    saveButton->onClick = [this] { saveClicked(); };
     deleteButton->onClick = [this] {
         pendingSaveAs.reset();
         confirmDialog->setMode(ConfirmDialog::deleteMode);
@@ -160,6 +156,7 @@ void PresetBrowser::selectPreset(Preset* preset)
     }
 
     const bool user = preset->kind == PresetKind::user;
+    presetWithoutFile.clear();
     saveButton->setEnabled(user);
     deleteButton->setEnabled(user);
 
@@ -187,13 +184,20 @@ void PresetBrowser::selectPreset(Preset* preset)
 void PresetBrowser::selectNoPreset()
 {
     presetList->deselectAllRows();
+    presetWithoutFile.clear();
     saveButton->setEnabled(false);
     deleteButton->setEnabled(false);
 }
 
-void PresetBrowser::selectMissingPreset(const juce::String& name, const std::vector<juce::String>& presetCategories)
+void PresetBrowser::selectMissingPreset(const juce::String& name, const std::vector<juce::String>& presetCategories,
+                                        bool writableAnew)
 {
     selectNoPreset();
+    if (writableAnew)
+    {
+        presetWithoutFile = name;
+        saveButton->setEnabled(true);
+    }
     if (!saveAsDialog->isVisible())
     {
         saveAsDialog->nameField.setText(name, true);
@@ -324,6 +328,10 @@ void PresetBrowser::rowChosen(BrowserListBoxModel* model, PresetObject* item, in
         presetList->deselectAllRows();
         if (delegate != nullptr)
             delegate->directorySelected(item);
+        // The column opens at the preset in use where it lists it (selecting its row brought
+        // it into view), otherwise at its top, not where the last column was scrolled to.
+        if (presetList->getNumSelectedRows() == 0)
+            presetList->setVerticalPosition(0.0);
     }
     else if (model == presetModel.get() && delegate != nullptr)
         delegate->presetSelected(item);
@@ -346,7 +354,7 @@ void PresetBrowser::confirmed(int mode)
         // Only a preset that is really gone loses its row and the buttons that act on it.
         const auto result = delegate->deletePreset();
         if (result.done)
-            selectNoPreset();
+            keepDeletedPresetInUse();
         else
             showRefused("Not deleted", result);
     }
@@ -362,6 +370,38 @@ void PresetBrowser::confirmed(int mode)
     }
     if (!hasOpenDialog())
         giveKeyboardToList();
+}
+
+void PresetBrowser::keepDeletedPresetInUse()
+{
+    // Only a user preset can be deleted, and it stays in use by its name: DELETE has nothing
+    // left to act on, SAVE writes its file anew.
+    presetList->deselectAllRows();
+    deleteButton->setEnabled(false);
+    presetWithoutFile = askedAbout.preset.name;
+    saveButton->setEnabled(presetWithoutFile.isNotEmpty());
+}
+
+void PresetBrowser::saveClicked()
+{
+    pendingSaveAs.reset();
+    confirmDialog->setMode(ConfirmDialog::overwriteMode);
+    // A preset whose file went has nothing to overwrite: written at once, unless a file of
+    // its name (in any case) has appeared since.
+    if (presetWithoutFile.isEmpty() || delegate == nullptr || delegate->overwritesUserPreset(presetWithoutFile))
+    {
+        open(*confirmDialog);
+        return;
+    }
+    const auto result = delegate->savePreset();
+    if (result.done)
+    {
+        giveKeyboardToList();
+        return;
+    }
+    // Not written: the question comes up with why, to be answered again.
+    open(*confirmDialog);
+    showRefused("Not saved", result);
 }
 
 void PresetBrowser::showRefused(const juce::String& what, const PresetActionResult& result)

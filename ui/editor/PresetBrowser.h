@@ -44,8 +44,11 @@ public:
     // No preset is in use: no row selected, nothing for SAVE or DELETE to act on.
     void selectNoPreset();
     // The preset in use has no row (its file went, or the host restored one this machine
-    // lacks): no row selected, SAVE and DELETE off, and SAVE AS proposes its name.
-    void selectMissingPreset(const juce::String& name, const std::vector<juce::String>& presetCategories);
+    // lacks): no row selected, DELETE off, and SAVE AS proposes its name. SAVE stays on for
+    // a user preset, whose file it writes anew: asked first only when another file of its
+    // name has appeared meanwhile.
+    void selectMissingPreset(const juce::String& name, const std::vector<juce::String>& presetCategories,
+                             bool writableAnew);
     void repaintLists();
 
     // Whether the browser shows one of its dialogs.
@@ -86,6 +89,11 @@ public:
 private:
     void updateLists();
     void askBeforeOverwriting();
+    // SAVE for the preset in use: asked first unless its file is gone and no other file of
+    // its name has appeared.
+    void saveClicked();
+    // The preset in use was deleted: it keeps no row, nor DELETE, but SAVE writes it anew.
+    void keepDeletedPresetInUse();
     // The confirmation's question again, with why its answer did nothing ("Not deleted").
     void showRefused(const juce::String& what, const PresetActionResult& result);
     // Shows dialog about the preset in use now.
@@ -95,6 +103,9 @@ private:
     void giveKeyboardToList();
 
     PresetInUse askedAbout;
+    // The user preset in use whose file SAVE writes anew; empty while the preset in use
+    // has a row or is none.
+    juce::String presetWithoutFile;
 
     // A save under a name that is already a user preset's, waiting for the confirmation.
     struct SaveAsRequest
