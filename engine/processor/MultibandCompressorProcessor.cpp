@@ -192,11 +192,16 @@ bool MultibandCompressorProcessor::answerHistoryValues(const std::vector<float>&
 {
     const auto moved = [&](int index) { return getParameterValue(index) != before.at(static_cast<std::size_t>(index)); };
     // Values out of order that the history started from came from outside and were taken
-    // as they are: a walk back to them brings back that side of its step, it crosses nothing.
-    const auto asAtHistoryStart = [this](std::initializer_list<int> indices)
+    // as they are: a walk back to the start brings them back, it crosses nothing. The same
+    // values further on are a step that closed before its correction, answered like any.
+    // The values are compared too: the history drops its oldest steps once it grows large,
+    // and then its start is no longer the restore.
+    const bool backAtHistoryStart = ! undoManager.canUndo();
+    const auto asAtHistoryStart = [this, backAtHistoryStart](std::initializer_list<int> indices)
     {
-        return std::all_of(indices.begin(), indices.end(), [this](int index)
-                           { return getParameterValue(index) == historyStart[static_cast<std::size_t>(index)].load(); });
+        return backAtHistoryStart
+               && std::all_of(indices.begin(), indices.end(), [this](int index)
+                              { return getParameterValue(index) == historyStart[static_cast<std::size_t>(index)].load(); });
     };
     bool queued = false;
 

@@ -55,8 +55,8 @@ public:
     // A pair out of order that the walk moved: the member it moved keeps its value (the
     // upper one when it moved both) and the other follows, as for an edit. Solos that the
     // walk switched on: the highest such band keeps its solo, the other bands lose theirs.
-    // A pair, or the solos, back at the values the history started from (a restored state,
-    // taken as it is) stay as they are.
+    // A pair, or the solos, that an undo brings back to the start of the history with the
+    // values a restored state held there (taken as it is) stay as they are.
     bool answerHistoryValues(const std::vector<float>& before) override;
 
     // A correction is decided again on the values of the moment it is sent: nothing when

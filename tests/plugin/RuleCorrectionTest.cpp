@@ -554,6 +554,80 @@ INSTANTIATE_TEST_SUITE_P(PairsAndSolos, UndoAndRedoAfterARestore,
 
 namespace
 {
+// After a state restored out of order, the user's edits come in groups: within a group no
+// tick runs, so a correction queued by one edit lands in the next edit's step; ticks run
+// between groups. One undo then leaves the restored values out of order again, away from
+// the start of the history: that is answered as for any walk, and a walk all the way back
+// to the start still brings back the restored values as they were.
+struct RestoredWalkCase
+{
+    std::string name;
+    Writes restored;
+    std::vector<Writes> editGroups;
+    std::map<int, float> expected;  // after one undo
+};
+
+void PrintTo(const RestoredWalkCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<RestoredWalkCase> restoredWalkCases()
+{
+    const auto low = Index::lowBandFrequency, high = Index::highBandFrequency;
+    // Its correction of below (to -20) lands in the mid band's step; undoing that step
+    // moves below back to -10 over above -20, and above follows the moved below.
+    return {
+        { "AboveCrossingBackUnderARestoredBelow",
+          { { below(0), -10.0f }, { above(0), -20.0f } },
+          { { { above(0), -5.0f } }, { { above(0), -20.0f }, { above(1), -6.0f } } },
+          { { below(0), -10.0f }, { above(0), -10.0f } } },
+        { "HighCrossoverCrossingBackUnderARestoredLow",
+          { { low, 3000.0f }, { high, 2000.0f } },
+          { { { high, 4000.0f } }, { { high, 2000.0f }, { above(1), -6.0f } } },
+          { { low, 3000.0f }, { high, 3000.0f } } },
+        // Switching the mid solo on again takes the low solo's; undoing the next step
+        // switches the low solo back on, which then keeps it.
+        { "MidSoloBackOnBesideARestoredLowSolo",
+          { { solo(0), 1.0f }, { solo(1), 1.0f } },
+          { { { solo(1), 0.0f } }, { { solo(1), 1.0f }, { above(1), -6.0f } } },
+          { { solo(0), 1.0f }, { solo(1), 0.0f }, { solo(2), 0.0f } } },
+    };
+}
+
+class UndoAwayFromTheStartAfterARestore : public OnBothRoutes<RestoredWalkCase>
+{
+};
+} // namespace
+
+TEST_P(UndoAwayFromTheStartAfterARestore, AnswersTheValuesLeftAndTheStartStaysAsRestored)
+{
+    const auto& c = rules();
+    restore(c.restored);
+    if (HasFatalFailure())
+        return;
+
+    for (const auto& group : c.editGroups)
+    {
+        for (const auto& [index, value] : group)
+            userEdit(index, value);
+        settleTicks();
+    }
+    ASSERT_TRUE(processor->undo());
+    settleTicks();
+    expectValues(c.expected, "after one undo");
+    ASSERT_TRUE(processor->undoManager.canUndo()) << "not at the start";
+
+    int undos = 0;
+    while (processor->undo() && ++undos < 10)
+        settleTicks();
+    expectValues(std::map<int, float>(c.restored.begin(), c.restored.end()), "back at the start");
+    EXPECT_TRUE(processor->undoManager.canRedo()) << "the redo stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(PairsAndSolos, UndoAwayFromTheStartAfterARestore,
+                         everyCaseOnBothRoutes(restoredWalkCases()),
+                         [](const auto& testInfo) { return caseAndRoute(testInfo); });
+
+namespace
+{
 // A correction takes its partner's value. Where its own parameter's positions miss that
 // value it lands on the side that keeps the pair in order, under a strict comparison: in the
 // processor, in what the host reads, in the stored state and after a restore of that state.
