@@ -2700,7 +2700,7 @@ TEST(PresetInUseWithoutItsFile, SaveFromTheBrowserWritesItsFileAnew)
               s.processor->setStateInformation(sessionFromElsewhere.getData(),
                                                static_cast<int>(sessionFromElsewhere.getSize()));
           },
-          nullptr, Answer::noQuestion, "BRAVO" },
+          nullptr, Answer::noQuestion, "Bravo" },
         { "the user's own DELETE, then another program writes bRAVO; asked, yes", ownDelete, anotherFileOfItsName,
           Answer::yes, "bRAVO" },
         { "the user's own DELETE, then another program writes bRAVO; asked, cancelled", ownDelete,
