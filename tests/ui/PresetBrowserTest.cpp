@@ -2550,6 +2550,8 @@ TEST(SharedPresetFolder, ThePresetInUseIsUnmodifiedOnlyWhileItsFileHoldsItsValue
         EXPECT_TRUE(! juce::String(c.name).startsWith("another program wrote beta")
                     || other.loadFileAsString() == otherBytes)
             << "nothing written over the other file";
+        if (&c == &cases[0])
+            savePictures(*s.productEditor, "browser-preset-in-use-another-file-of-its-name");
     }
 }
 
