@@ -99,12 +99,26 @@ std::string_view trimmed(std::string_view bytes)
     return started ? bytes.substr(begin, end - begin) : std::string_view();
 }
 
+// ASCII's folding is its small letters: one pass over the bytes, the text itself when it
+// has no capital (the folder is read name by name on the message thread).
+juce::String asciiFolded(const juce::String& text, std::string_view bytes)
+{
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (std::none_of(bytes.begin(), bytes.end(), capital))
+        return text;
+    std::string small(bytes);
+    for (auto& c : small)
+        if (capital(c))
+            c = static_cast<char>(c - 'A' + 'a');
+    return textOf(small);
+}
+
 // Full case folding, composed again; the text as it is when it is not UTF-8.
 juce::String caseFolded(const juce::String& text)
 {
     const auto bytes = bytesOf(text);
     if (isAscii(bytes))
-        return TextCase::lower(text);
+        return asciiFolded(text, bytes);
     const auto folded = mapped(bytes, UTF8PROC_CASEFOLD | UTF8PROC_COMPOSE);
     return folded.has_value() ? textOf(*folded) : text;
 }
@@ -157,7 +171,21 @@ bool PresetName::hidesText(const juce::String& canonicalName)
     return false;
 }
 
-juce::String PresetName::shown(const juce::String& text) { return TextCase::upper(canonical(text)); }
+juce::String PresetName::shown(const juce::String& text)
+{
+    const auto name = canonical(text);
+    const auto bytes = bytesOf(name);
+    if (! isAscii(bytes))
+        return TextCase::upper(name);
+    const auto small = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (std::none_of(bytes.begin(), bytes.end(), small))
+        return name;
+    std::string capitals(bytes);
+    for (auto& c : capitals)
+        if (small(c))
+            c = static_cast<char>(c - 'a' + 'A');
+    return textOf(capitals);
+}
 
 juce::String PresetName::key(const juce::String& text) { return caseFolded(shown(text)); }
 
