@@ -99,18 +99,18 @@ std::string_view trimmed(std::string_view bytes)
     return started ? bytes.substr(begin, end - begin) : std::string_view();
 }
 
-// ASCII's folding is its small letters: one pass over the bytes, the text itself when it
-// has no capital (the folder is read name by name on the message thread).
-juce::String asciiFolded(const juce::String& text, std::string_view bytes)
+// An ASCII name's letters from one case to the other in one pass over its bytes, the text
+// itself when it has none to change (the folder is read name by name on the message thread).
+juce::String asciiCaseMapped(const juce::String& text, std::string_view bytes, char first, char last, char target)
 {
-    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
-    if (std::none_of(bytes.begin(), bytes.end(), capital))
+    const auto mapsOver = [=](char c) { return c >= first && c <= last; };
+    if (std::none_of(bytes.begin(), bytes.end(), mapsOver))
         return text;
-    std::string small(bytes);
-    for (auto& c : small)
-        if (capital(c))
-            c = static_cast<char>(c - 'A' + 'a');
-    return textOf(small);
+    std::string changed(bytes);
+    for (auto& c : changed)
+        if (mapsOver(c))
+            c = static_cast<char>(c - first + target);
+    return textOf(changed);
 }
 
 // Full case folding, composed again; the text as it is when it is not UTF-8.
@@ -118,7 +118,7 @@ juce::String caseFolded(const juce::String& text)
 {
     const auto bytes = bytesOf(text);
     if (isAscii(bytes))
-        return asciiFolded(text, bytes);
+        return asciiCaseMapped(text, bytes, 'A', 'Z', 'a');
     const auto folded = mapped(bytes, UTF8PROC_CASEFOLD | UTF8PROC_COMPOSE);
     return folded.has_value() ? textOf(*folded) : text;
 }
@@ -175,16 +175,7 @@ juce::String PresetName::shown(const juce::String& text)
 {
     const auto name = canonical(text);
     const auto bytes = bytesOf(name);
-    if (! isAscii(bytes))
-        return TextCase::upper(name);
-    const auto small = [](char c) { return c >= 'a' && c <= 'z'; };
-    if (std::none_of(bytes.begin(), bytes.end(), small))
-        return name;
-    std::string capitals(bytes);
-    for (auto& c : capitals)
-        if (small(c))
-            c = static_cast<char>(c - 'a' + 'A');
-    return textOf(capitals);
+    return isAscii(bytes) ? asciiCaseMapped(name, bytes, 'a', 'z', 'A') : TextCase::upper(name);
 }
 
 juce::String PresetName::key(const juce::String& text) { return caseFolded(shown(text)); }
