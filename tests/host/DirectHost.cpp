@@ -730,6 +730,26 @@ void DirectHost::Instance::closeEditor()
     parts->editor.reset();
 }
 
+bool DirectHost::Instance::attachEditor(std::uint64_t parent, IPlugFrame& frame)
+{
+    if (parts->editor.get() == nullptr && !openEditor())
+        return false;
+    const InsideCall inside(host);
+    parts->editor->setFrame(&frame);
+    return parts->editor->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)), kPlatformTypeX11EmbedWindowID)
+        == kResultTrue;
+}
+
+void DirectHost::Instance::detachEditor()
+{
+    if (parts->editor.get() == nullptr)
+        return;
+    const InsideCall inside(host);
+    parts->editor->removed();
+    parts->editor->setFrame(nullptr);
+    parts->editor.reset();
+}
+
 std::uint32_t DirectHost::Instance::latency()
 {
     const InsideCall inside(host);

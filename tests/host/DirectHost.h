@@ -19,6 +19,11 @@
 #include <thread>
 #include <vector>
 
+namespace Steinberg
+{
+class IPlugFrame;
+}
+
 namespace vantor::hosttest
 {
 struct HandlerCall
@@ -115,6 +120,12 @@ public:
     // Whether the controller gave a view.
     bool openEditor();
     void closeEditor();
+    // The editor's view (opened first when it is not) given the frame and attached into the
+    // host's X window `parent`, as a host shows it; whether the view took it. The frame
+    // must outlive the attachment.
+    bool attachEditor(std::uint64_t parent, Steinberg::IPlugFrame& frame);
+    // The attached view removed from its window and closed, as a host closes it.
+    void detachEditor();
 
     // The processor's latency (IAudioProcessor::getLatencySamples).
     std::uint32_t latency();

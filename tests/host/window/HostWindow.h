@@ -10,7 +10,8 @@ namespace vantor::hosttest
 class HostWindow : public juce::DocumentWindow
 {
 public:
-    explicit HostWindow(juce::Component& content)
+    // topLeft: where the host places its window (several windows side by side).
+    explicit HostWindow(juce::Component& content, juce::Point<int> topLeft = { 40, 40 })
         : DocumentWindow("host", juce::Colours::black, juce::DocumentWindow::closeButton)
     {
         setUsingNativeTitleBar(true);
@@ -20,7 +21,7 @@ public:
         setWantsKeyboardFocus(false);
         setContentNonOwned(&content, true);
         setResizable(true, false);
-        setTopLeftPosition(40, 40);
+        setTopLeftPosition(topLeft);
         setVisible(true);
     }
 
