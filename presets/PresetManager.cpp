@@ -750,11 +750,11 @@ juce::String PresetManager::whyNotAFileName(const juce::String& canonicalName)
         const auto c = p.getAndAdvance();
         if (c < 0x20 || c == 0x7f || (c < 0x80 && std::strchr("<>:\"/\\|?*", static_cast<int>(c)) != nullptr))
             return "the name cannot be a file name";
+        // The host state and the settings file name the preset: XML that cannot carry it
+        // would not restore at all.
+        if (! XmlCharacters::isAllowed(c))
+            return "the name holds characters that are not text";
     }
-    // The host state and the settings file name the preset: XML that cannot carry it
-    // would not restore at all.
-    if (! XmlCharacters::canCarry(canonicalName))
-        return "the name holds characters that are not text";
     return {};
 }
 
