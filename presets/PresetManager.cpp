@@ -1,12 +1,14 @@
 #include "presets/PresetManager.h"
 
 #include "engine/processor/PresetManagerDelegate.h"
+#include "engine/text/XmlCharacters.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetName.h"
 #include "presets/PresetOrder.h"
 #include "presets/OutsideFile.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFileSnapshot.h"
+#include "presets/RenamedPresetFile.h"
 #include "presets/UserDirectoryArtwork.h"
 
 #include <algorithm>
@@ -740,14 +742,18 @@ juce::String PresetManager::whyNotAFileName(const juce::String& canonicalName)
     // ("." and ".." are names of folders) or hide the file from the scan (a leading dot).
     if (canonicalName.containsOnly(". ") || canonicalName.startsWithChar('.'))
         return "the name cannot be a file name";
-    // Room for the extension, and for the hidden temporary copy a save writes first.
+    // Room for the extension in every file system's 255 bytes.
     if (std::strlen(canonicalName.toRawUTF8()) > maxPresetNameBytes)
-        return "the name cannot be a file name";
+        return "the name is too long";
     for (auto p = canonicalName.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         if (c < 0x20 || c == 0x7f || (c < 0x80 && std::strchr("<>:\"/\\|?*", static_cast<int>(c)) != nullptr))
             return "the name cannot be a file name";
+        // The host state and the settings file name the preset: XML that cannot carry it
+        // would not restore at all.
+        if (! XmlCharacters::isAllowed(c))
+            return "the name holds characters that are not text";
     }
     return {};
 }
@@ -790,11 +796,13 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
     const std::unique_ptr<juce::XmlElement> document(
         parser->writePreset(delegate->copyState(), delegate->getParameterList(), std::move(categories)));
     // Written beside the target and moved over it: a failed write leaves the old file.
-    if (document == nullptr || ! PresetParser::writeToFile(*document, target))
+    const auto written = document != nullptr ? PresetParser::replaceFile(*document, target)
+                                             : PresetFileReplacement::Outcome::notWritable;
+    if (written != PresetFileReplacement::Outcome::written)
     {
         if (wasModified)
             modified = true;
-        return refuse("the presets folder cannot be written");
+        return refuse(PresetFileReplacement::reasonFor(written));
     }
 
     deleteLegacyPresetFiles(name);
@@ -885,9 +893,17 @@ bool PresetManager::deletePreset(Preset* preset)
     if (! deletable(*preset))
     {
         // Another program may have renamed the file (a change of case, say) since the list was
-        // read: the preset of this name that the folder holds now is the one meant.
+        // read: the preset of this name that the folder holds now is the one meant only when
+        // its file holds the bytes the preset in use was shown with (RenamedPresetFile).
+        PresetFileSnapshot shownWith;
+        {
+            const std::lock_guard<std::recursive_mutex> guard(listLock);
+            if (preset == currentPreset)
+                shownWith = fileInUse;
+        }
         preset = findUserPresetAfterRereading(PresetIdentity::of(*preset));
-        if (preset == nullptr || ! deletable(*preset))
+        if (preset == nullptr || ! deletable(*preset)
+            || ! RenamedPresetFile::isTheFileShown(juce::File(preset->filePath), shownWith))
             return refuseForGood("its file is already gone");
     }
     const juce::File file(preset->filePath);

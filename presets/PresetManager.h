@@ -96,6 +96,8 @@ public:
     // a file of that name in any case is in the presets folder now.
     bool overwritesUserPreset(const juce::String& name) const;
     // Deletes a user preset's file; false unless the preset is a user preset and its file is gone.
+    // When that file went meanwhile, only a renamed one that holds the bytes the preset in use
+    // was shown with is deleted (RenamedPresetFile); otherwise its file is already gone.
     // The deleted preset, when it is the one in use, stays in use by its identity.
     bool deletePreset(Preset* preset);
     // Why the last savePresetAs or deletePreset that returned false refused, in a few words
@@ -153,8 +155,9 @@ public:
     // Why a typed name is refused, in a few words; empty when it is not.
     static juce::String whyNotAPresetName(const juce::String& name);
     // Why a canonical name cannot be a preset file's: blank, only dots and blanks, a leading
-    // dot, control characters, one of < > : " / \ | ? *, more than maxPresetNameBytes in
-    // UTF-8. Other dots are allowed ("FADE OUT.."). Empty when it can.
+    // dot, control characters, one of < > : " / \ | ? *, characters XML cannot carry
+    // (XmlCharacters), more than maxPresetNameBytes in UTF-8. Other dots are allowed
+    // ("FADE OUT.."). Empty when it can.
     static juce::String whyNotAFileName(const juce::String& canonicalName);
     static constexpr std::size_t maxPresetNameBytes = 200;
 

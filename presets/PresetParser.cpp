@@ -294,32 +294,16 @@ juce::String PresetParser::toFileText(const juce::XmlElement& plist)
     return out.toUTF8();
 }
 
-juce::File PresetParser::temporaryFileFor(const juce::File& target)
+PresetFileReplacement::Outcome PresetParser::replaceFile(const juce::XmlElement& plist, const juce::File& file)
 {
-    const auto tag = juce::String::toHexString(juce::Random::getSystemRandom().nextInt64());
-    return target.getSiblingFile("." + target.getFileName() + "." + tag + temporaryExtension);
-}
-
-bool PresetParser::isTemporaryFile(const juce::File& file)
-{
-    return file.getFileName().startsWithChar('.') && file.getFileName().endsWith(temporaryExtension);
+    juce::MemoryOutputStream out;
+    plist.writeTo(out, fileFormat());
+    return PresetFileReplacement::write(out.getData(), out.getDataSize(), file);
 }
 
 bool PresetParser::writeToFile(const juce::XmlElement& plist, const juce::File& file)
 {
-    // Not JUCE's own temporary name: it keeps the target's extension, so a save cut short
-    // would leave a file that every scan lists as a preset.
-    const juce::TemporaryFile temporary(file, temporaryFileFor(file));
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (! out.openedOk())
-            return false;
-        plist.writeTo(out, fileFormat());
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return replaceFile(plist, file) == PresetFileReplacement::Outcome::written;
 }
 
 std::vector<juce::String> readCategories(const juce::XmlElement* document)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PackInfo.h"
+#include "presets/PresetFileReplacement.h"
 #include "presets/PresetState.h"
 
 #include <vector>
@@ -41,12 +42,10 @@ public:
     static juce::XmlElement::TextFormat fileFormat();
     // The bytes of a written preset file.
     static juce::String toFileText(const juce::XmlElement& plist);
-    // Writes through a temporary file beside the target, which then replaces it.
+    // Writes through a temporary file beside the target, which then replaces it
+    // (PresetFileReplacement).
+    static PresetFileReplacement::Outcome replaceFile(const juce::XmlElement& plist, const juce::File& file);
     static bool writeToFile(const juce::XmlElement& plist, const juce::File& file);
-    // The temporary file of a save: hidden, beside the target, never the preset extension.
-    static constexpr const char* temporaryExtension = ".tmp";
-    static juce::File temporaryFileFor(const juce::File& target);
-    static bool isTemporaryFile(const juce::File& file);
 
     std::vector<juce::String> extraStringKeys;  // "string" values collected into extraStrings
 };

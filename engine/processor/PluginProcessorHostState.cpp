@@ -1,6 +1,7 @@
 #include "engine/processor/HostStateBlob.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/text/TextCase.h"
+#include "engine/text/XmlCharacters.h"
 
 namespace
 {
@@ -60,7 +61,17 @@ private:
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
     const ScopedCount inCall(stateCallsInProgress);
-    const auto current = presetManager != nullptr ? presetManager->getCurrentPresetIdentity() : PresetIdentity();
+    auto current = presetManager != nullptr ? presetManager->getCurrentPresetIdentity() : PresetIdentity();
+    auto storedName = current.isUserPreset() ? presetManager->getCurrentPresetStoredName() : juce::String();
+    // A state that XML cannot carry would not restore at all: a preset whose name holds such
+    // characters goes unnamed, and its values are marked as no preset's.
+    const bool nameCarried = XmlCharacters::canCarry(current.name) && XmlCharacters::canCarry(current.kind)
+                             && XmlCharacters::canCarry(current.pack) && XmlCharacters::canCarry(storedName);
+    if (! nameCarried)
+    {
+        current = {};
+        storedName.clear();
+    }
     const auto name = current.name.isNotEmpty() ? current.name : juce::String("Default");
 
     auto state = copyState();
@@ -70,14 +81,15 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destination)
     state.setProperty(presetNameProperty, name, nullptr);
     // Also for a preset in use that no listed preset holds (deleted in this session): a
     // restore beside a preset of its name must not take these values for that preset's.
-    state.setProperty(modifiedProperty, presetManager != nullptr && presetManager->valuesMayDifferFromPresetInUse(),
+    state.setProperty(modifiedProperty,
+                      ! nameCarried || (presetManager != nullptr && presetManager->valuesMayDifferFromPresetInUse()),
                       nullptr);
     if (current.kind.isNotEmpty())
         state.setProperty(presetKindProperty, current.kind, nullptr);
     if (current.pack.isNotEmpty())
         state.setProperty(presetPackProperty, current.pack, nullptr);
     if (current.isUserPreset())
-        state.setProperty(presetStoredNameProperty, presetManager->getCurrentPresetStoredName(), nullptr);
+        state.setProperty(presetStoredNameProperty, storedName, nullptr);
 
     if (const auto xml = state.createXml())
         HostStateBlob::write(*xml, destination);

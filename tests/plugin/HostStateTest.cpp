@@ -437,4 +437,91 @@ TEST_F(HostStateTest, StateWithAnAttributeNotKnownHereRestoresAsBefore)
     EXPECT_TRUE(target.presetManager->modified.load());
     EXPECT_FALSE(textOf(target.state()).contains("Future"));
 }
+float plainOf(PluginProcessor& processor, const juce::String& id)
+{
+    auto* parameter = processor.valueTreeState.getParameter(id);
+    return parameter->convertFrom0to1(parameter->getValue());
+}
+
+// A change from the host, in plain units.
+void setPlain(PluginProcessor& processor, const juce::String& id, float plain)
+{
+    auto* parameter = processor.valueTreeState.getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
+}
+
+// A user preset's name comes from its file, which another program may have named with
+// characters that XML cannot carry (U+FFFF, U+FFFE, a control). Such a file is not listed,
+// and whatever the session was on, the state the host saves restores in a fresh instance:
+// the values come back, under the preset the session was on when it can be named.
+TEST(HostStateSession, EveryStateItWritesRestoresWhateverThePresetFileIsNamed)
+{
+    const struct
+    {
+        const char* fileName;  // UTF-8, without the extension
+        bool listed;
+        const char* restoredOn;
+    } rows[] = {
+        { "Bass \xef\xbf\xbf Mix", false, "INIT" },  // U+FFFF inside
+        { "Bass Mix \xef\xbf\xbe", false, "INIT" },  // U+FFFE at the end
+        { "\xef\xbf\xbf", false, "INIT" },           // U+FFFF alone
+        { "Bass \x01 Mix", false, "INIT" },          // a control
+        { "Bass Mix", true, "BASS MIX" },
+    };
+    for (const auto& row : rows)
+    {
+        const auto fileName = juce::String::fromUTF8(row.fileName);
+        SCOPED_TRACE(juce::String(juce::CharPointer_UTF8(row.fileName)).toStdString());
+        TemporaryRoots roots;
+        ASSERT_TRUE(roots.presetsFolder().createDirectory().wasOk());
+        const auto file = roots.presetsFolder().getChildFile(fileName + ".qpzset");
+        ASSERT_TRUE(file.replaceWithText(presetFileText({ "mix" }, { { "InputGain", "-7" } })));
+
+        MultibandCompressorProcessor source;
+        auto& manager = *source.presetManager;
+        Preset* listed = nullptr;
+        for (auto* preset : manager.presets)
+            if (preset->kind == PresetKind::user && juce::File(preset->filePath) == file)
+                listed = preset;
+        EXPECT_EQ(listed != nullptr, row.listed);
+        if (listed != nullptr)
+        {
+            ASSERT_TRUE(manager.loadPreset(listed));
+            EXPECT_NEAR(plainOf(source, "InputGain"), -7.0f, 0.01f);
+        }
+        setPlain(source, "InputGain", -13.0f);
+        setPlain(source, "OutputGain", 4.0f);
+
+        juce::MemoryBlock session;
+        source.getStateInformation(session);
+        MultibandCompressorProcessor target;
+        target.setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        EXPECT_NEAR(plainOf(target, "InputGain"), -13.0f, 0.01f);
+        EXPECT_NEAR(plainOf(target, "OutputGain"), 4.0f, 0.01f);
+        EXPECT_EQ(target.presetManager->getCurrentPresetName(), row.restoredOn);
+        EXPECT_TRUE(target.presetManager->valuesMayDifferFromPresetInUse());
+    }
+}
+
+// Whatever made it the preset in use, a name that XML cannot carry never makes a state that
+// does not restore: the state then names no preset, and marks its values as no preset's.
+TEST(HostStateSession, APresetInUseThatXmlCannotNameIsLeftOutOfTheState)
+{
+    TemporaryRoots roots;
+    MultibandCompressorProcessor source;
+    PresetIdentity unnamable;
+    unnamable.name = juce::String::fromUTF8("BASS \xef\xbf\xbf");
+    unnamable.kind = "user";
+    source.presetManager->restorePresetInUse(unnamable);
+    ASSERT_EQ(source.presetManager->getCurrentPresetName(), unnamable.name);
+    setPlain(source, "InputGain", -13.0f);
+
+    juce::MemoryBlock session;
+    source.getStateInformation(session);
+    MultibandCompressorProcessor target;
+    target.setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+    EXPECT_NEAR(plainOf(target, "InputGain"), -13.0f, 0.01f);
+    EXPECT_EQ(target.presetManager->getCurrentPresetName(), "DEFAULT");
+    EXPECT_TRUE(target.presetManager->valuesMayDifferFromPresetInUse());
+}
 } // namespace

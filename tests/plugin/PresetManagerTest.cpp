@@ -238,21 +238,45 @@ TEST_F(PresetManagerTest, NameRulesRefuseWhatLeavesTheFolderNotHarmlessDots)
 TEST_F(PresetManagerTest, TemporaryCopiesNeverLookLikePresets)
 {
     const auto target = userFile("Mine");
-    const auto temporary = PresetParser::temporaryFileFor(target);
+    const auto temporary = PresetFileReplacement::temporaryFileFor(target);
     EXPECT_EQ(temporary.getParentDirectory(), target.getParentDirectory());
-    EXPECT_TRUE(temporary.getFileName().startsWith(".Mine.qpzset.")) << temporary.getFileName();
+    // Short and of one length, whatever the preset's name: ".qpzset-<16 hex digits>.tmp".
+    EXPECT_TRUE(temporary.getFileName().startsWith(".qpzset-")) << temporary.getFileName();
+    EXPECT_EQ(temporary.getFileName().length(), 28) << temporary.getFileName();
     EXPECT_FALSE(temporary.hasFileExtension("qpzset"));
-    EXPECT_TRUE(PresetParser::isTemporaryFile(temporary));
-    EXPECT_NE(temporary, PresetParser::temporaryFileFor(target)) << "two instances saving at once";
+    EXPECT_TRUE(PresetFileReplacement::isTemporaryFile(temporary));
+    EXPECT_NE(temporary, PresetFileReplacement::temporaryFileFor(target)) << "two instances saving at once";
+    // What an earlier version's save cut short left behind is known as well.
+    const auto earlierForm = target.getSiblingFile(".Mine.qpzset.1f2e3d4c5b6a7988.tmp");
+    EXPECT_TRUE(PresetFileReplacement::isTemporaryFile(earlierForm));
 
-    // What a save cut short leaves behind, in either form, is not listed.
+    // What a save cut short leaves behind, in any form, is not listed.
     temporary.replaceWithText(presetFileText({}, {}));
+    earlierForm.replaceWithText(presetFileText({}, {}));
     userFile(".Hidden Junk").replaceWithText(presetFileText({}, {}));
     ASSERT_TRUE(manager().savePresetAs("Mine", {}));
     const auto names = processor->names(manager().presets);
     EXPECT_EQ(countOf(names, "MINE"), 1);
     EXPECT_EQ(countOf(names, ".HIDDEN JUNK"), 0);
     EXPECT_EQ(countOf(names, ".MINE.QPZSET"), 0);
+}
+
+// A file system that takes no name as long as the preset's says so, and the write leaves
+// nothing behind. (The names a save writes fit 255 bytes; some file systems take fewer, which
+// a name past 255 bytes stands for here.)
+TEST_F(PresetManagerTest, AWriteRefusedForItsNameSaysTheNameIsTooLong)
+{
+    ASSERT_TRUE(roots.presetsFolder().createDirectory().wasOk());
+    const auto target = userFile(juce::String::repeatedString("x", 250));
+    const char bytes[] = "<plist/>";
+    const auto outcome = PresetFileReplacement::write(bytes, sizeof bytes - 1, target);
+    EXPECT_EQ(PresetFileReplacement::reasonFor(outcome), "the name is too long for the presets folder");
+    EXPECT_EQ(roots.presetsFolder().findChildFiles(juce::File::findFilesAndDirectories, false, "*").size(), 0);
+
+    const auto fits = userFile(juce::String::repeatedString("x", 248));
+    EXPECT_EQ(PresetFileReplacement::write(bytes, sizeof bytes - 1, fits), PresetFileReplacement::Outcome::written);
+    EXPECT_EQ(fits.loadFileAsString(), "<plist/>");
+    EXPECT_EQ(roots.presetsFolder().findChildFiles(juce::File::findFilesAndDirectories, false, "*").size(), 1);
 }
 
 TEST_F(PresetManagerTest, FailedWriteReportsFalseAndKeepsOlderCopy)

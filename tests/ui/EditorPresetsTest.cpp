@@ -197,6 +197,11 @@ TEST_F(EditorPresetsFixture, OverlaysAtTheSmallestAndLargestSizes)
         question.showRefusal("Not deleted: the presets folder cannot be written");
         refusalFits(question, { &question.message, &question.confirmButton, &question.cancelButton });
         savePicture(render(*editor), "editor-browser-confirm-delete-refused-" + size);
+        // The longest reason a refused SAVE gives.
+        question.setMode(ConfirmDialog::overwriteMode);
+        question.showRefusal("Not saved: the name is too long for the presets folder");
+        refusalFits(question, { &question.message, &question.confirmButton, &question.cancelButton });
+        savePicture(render(*editor), "editor-browser-confirm-save-refused-" + size);
         question.setVisible(false);
         click(editor->header->presetNameButton);
 

@@ -2610,34 +2610,59 @@ TEST(SharedPresetFolder, SaveAfterARestoreWithoutTheFileWritesTheNameAsItsFileSp
     }
 }
 
-// A DELETE answered after another program renamed the preset's file deletes the file the list
-// now shows for its name, and nothing else; only a preset with no file left is refused for good.
-TEST(SharedPresetFolder, ADeleteAfterARenameDeletesTheFileOfItsNameNow)
+// A DELETE answered after the preset's file went deletes only a file that holds the bytes the
+// preset was shown with: its own file renamed by another program (another case of its
+// letters), which the list shows for its name now. Another file of its name that lay behind
+// it (never listed) or was written anew holds another preset, which the user never saw: the
+// answer then says the preset's file is already gone and deletes nothing.
+TEST(SharedPresetFolder, ADeleteAfterItsFileWentDeletesOnlyTheBytesItShowed)
 {
+    const auto renameTo = [](const char* name) {
+        return [name](SharedFolder& s) { ASSERT_TRUE(s.file("Beta").moveFileTo(s.file(name))); };
+    };
+    const auto otherValues = [](SharedFolder& s) { return s.file("Alpha").loadFileAsString(); };
     const struct
     {
         const char* name;
+        bool otherFileBehind;  // beta.qpzset, of ALPHA's values, lay behind Beta.qpzset from the start
         std::function<void(SharedFolder&)> whileAsked;
         juce::StringArray filesAfter;
         const char* refusal;  // empty: deleted, the dialog closed
     } cases[] = {
-        { "renamed to beta.qpzset", [](SharedFolder& s) { ASSERT_TRUE(s.file("Beta").moveFileTo(s.file("beta"))); },
-          { "Alpha.qpzset", "Gamma.qpzset" }, "" },
-        { "renamed to BETA.qpzset, and beta.qpzset written beside it",
-          [](SharedFolder& s) {
+        { "removed, with beta.qpzset behind it", true, [](SharedFolder& s) { s.removeFile("Beta"); },
+          { "Alpha.qpzset", "Gamma.qpzset", "beta.qpzset" }, "Not deleted: its file is already gone" },
+        { "renamed to BETA.qpzset, with beta.qpzset behind it", true, renameTo("BETA"),
+          { "Alpha.qpzset", "Gamma.qpzset", "beta.qpzset" }, "" },
+        { "renamed to Bravo.qpzset, with beta.qpzset behind it", true, renameTo("Bravo"),
+          { "Alpha.qpzset", "Bravo.qpzset", "Gamma.qpzset", "beta.qpzset" }, "Not deleted: its file is already gone" },
+        { "renamed to BETA.qpzset and written anew with other values", false,
+          [&](SharedFolder& s) {
               ASSERT_TRUE(s.file("Beta").moveFileTo(s.file("BETA")));
-              ASSERT_TRUE(s.file("beta").replaceWithText(s.file("Alpha").loadFileAsString()));
+              ASSERT_TRUE(s.file("BETA").replaceWithText(otherValues(s)));
+          },
+          { "Alpha.qpzset", "BETA.qpzset", "Gamma.qpzset" }, "Not deleted: its file is already gone" },
+        { "renamed to beta.qpzset", false, renameTo("beta"), { "Alpha.qpzset", "Gamma.qpzset" }, "" },
+        { "renamed to BETA.qpzset, and beta.qpzset written beside it", false,
+          [&](SharedFolder& s) {
+              ASSERT_TRUE(s.file("Beta").moveFileTo(s.file("BETA")));
+              ASSERT_TRUE(s.file("beta").replaceWithText(otherValues(s)));
           },
           { "Alpha.qpzset", "Gamma.qpzset", "beta.qpzset" }, "" },
-        { "removed", [](SharedFolder& s) { s.removeFile("Beta"); }, { "Alpha.qpzset", "Gamma.qpzset" },
+        { "removed", false, [](SharedFolder& s) { s.removeFile("Beta"); }, { "Alpha.qpzset", "Gamma.qpzset" },
           "Not deleted: its file is already gone" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         SharedFolder s;
+        if (c.otherFileBehind)
+        {
+            ASSERT_TRUE(s.file("beta").replaceWithText(otherValues(s)));
+            reopenBrowser(s);
+        }
         s.clickRow("BETA");
         s.tick();
+        ASSERT_EQ(juce::File(s.manager.getCurrentPreset()->filePath), s.file("Beta"));
         click(*s.browser.deleteButton);
         ASSERT_TRUE(s.browser.confirmDialog->isVisible());
 
@@ -2650,6 +2675,107 @@ TEST(SharedPresetFolder, ADeleteAfterARenameDeletesTheFileOfItsNameNow)
         EXPECT_EQ(s.filesOnDisk(), expectedFiles);
         EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.refusal);
         EXPECT_EQ(s.browser.confirmDialog->isVisible(), juce::String(c.refusal).isNotEmpty());
+        if (juce::String(c.refusal).isNotEmpty())
+        {
+            EXPECT_FALSE(s.browser.confirmDialog->confirmButton.isEnabled()) << "nothing is left to delete";
+        }
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -4.0f) << "the values in use stay";
+    }
+}
+
+// A preset whose file name is long on disk but short once read (an accent spelled as a
+// letter and a combining mark, blanks after the name) is listed and loads, and SAVE and SAVE
+// AS write over it under its own file name: the save's temporary file has a short name of its
+// own, whatever the preset's. Nothing else is left in the folder.
+TEST(SharedPresetFolder, AListedPresetWithALongFileNameIsSavedOver)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto decomposed = juce::String::repeatedString(utf8("e\xcc\x81"), 82);  // 246 bytes
+    const auto decomposedShown = juce::String::repeatedString(utf8("\xc3\x89"), 82);
+    const auto blanksAfter = "DELTA" + juce::String::repeatedString(" ", 235);  // 240 bytes
+    const struct
+    {
+        const char* name;
+        juce::String fileName;  // without the extension
+        juce::String shown;
+        juce::String typed;  // SAVE AS under this name; empty: SAVE
+    } cases[] = {
+        { "SAVE, 82 decomposed accented letters", decomposed, decomposedShown, {} },
+        { "SAVE, a name and 235 blanks", blanksAfter, "DELTA", {} },
+        { "SAVE AS its name, 82 decomposed accented letters", decomposed, decomposedShown,
+          juce::String::repeatedString(utf8("\xc3\xa9"), 82) },
+        { "SAVE AS its name, a name and 235 blanks", blanksAfter, "DELTA", "delta" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto file = s.file(c.fileName);
+        {
+            // Written in place: JUCE's own temporary name would not fit beside it.
+            juce::FileOutputStream out(file);
+            ASSERT_TRUE(out.openedOk());
+            ASSERT_TRUE(out.writeText(s.file("Alpha").loadFileAsString(), false, false, nullptr));
+        }
+        reopenBrowser(s);
+        s.loadAndEdit(c.shown);
+        ASSERT_EQ(s.current(), c.shown);
+
+        if (c.typed.isEmpty())
+            click(*s.browser.saveButton);
+        else
+            s.saveAs(c.typed);
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "asked before writing over it";
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", file.getFileName() };
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles);
+        EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), c.shown);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown) << "saved, unmodified";
+    }
+}
+
+// SAVE AS says why a name cannot be saved while it is typed: one too long for a file name
+// (composed, more than 200 bytes), one holding a character that no host state or settings
+// file can carry (U+FFFF, U+FFFE); SAVE stays off and nothing is written.
+TEST(SharedPresetFolder, SaveAsSaysWhyANameCannotBeSaved)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const struct
+    {
+        const char* name;
+        juce::String typed;
+        const char* line;  // empty: saved
+    } cases[] = {
+        { "201 letters", juce::String::repeatedString("x", 201), "Cannot be saved: the name is too long" },
+        { "101 accented letters", juce::String::repeatedString(utf8("\xc3\xa9"), 101),
+          "Cannot be saved: the name is too long" },
+        { "U+FFFF inside", utf8("Bass \xef\xbf\xbf Mix"), "Cannot be saved: the name holds characters that are not text" },
+        { "U+FFFE at the end", utf8("Bass Mix\xef\xbf\xbe"),
+          "Cannot be saved: the name holds characters that are not text" },
+        { "100 accented letters, decomposed", juce::String::repeatedString(utf8("e\xcc\x81"), 100), "" },
+        { "200 letters", juce::String::repeatedString("x", 200), "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto before = s.filesOnDisk();
+        click(*s.browser.saveAsButton);
+        type(s.browser.saveAsDialog->nameField, c.typed);
+        EXPECT_EQ(s.browser.saveAsDialog->refusal.getText(), c.line);
+        EXPECT_EQ(s.browser.saveAsDialog->saveButton.isEnabled(), juce::String(c.line).isEmpty());
+        if (&c == &cases[0])
+            savePictures(*s.productEditor, "browser-save-as-name-too-long");
+        if (&c == &cases[2])
+            savePictures(*s.productEditor, "browser-save-as-name-not-text");
+        pressKey(s.browser.saveAsDialog->nameField, juce::KeyPress::returnKey);
+        s.tick();
+        EXPECT_EQ(s.filesOnDisk().size(), before.size() + (juce::String(c.line).isEmpty() ? 1 : 0));
     }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+// How a save puts a preset file in place: the bytes go to a hidden temporary file beside the
+// target, which then replaces the target in one step, so that a save cut short leaves the
+// earlier file whole. The temporary name is short and of one length whatever the target's
+// (".qpzset-<16 hex digits>.tmp"): it fits beside any file whose own name fits, however long.
+// (Earlier versions named it after the target, ".<name>.qpzset.<tag>.tmp", which a long file
+// name pushed past the file system's 255 bytes.) Any thread.
+namespace PresetFileReplacement
+{
+enum class Outcome
+{
+    written,
+    nameTooLong,  // the folder's file system takes no name that long
+    diskFull,
+    notWritable
+};
+
+Outcome write(const void* data, std::size_t size, const juce::File& target);
+
+// A fresh temporary name beside target: hidden, never ending in the preset extension, and
+// another one for each save, so that two instances saving at once never share one.
+juce::File temporaryFileFor(const juce::File& target);
+// What a save cut short may leave behind, in this form or the earlier one.
+bool isTemporaryFile(const juce::File& file);
+
+// Why a save did not happen, in a few words for the user; empty for a written file.
+juce::String reasonFor(Outcome outcome);
+} // namespace PresetFileReplacement
