@@ -2610,6 +2610,187 @@ TEST(SharedPresetFolder, SaveAfterARestoreWithoutTheFileWritesTheNameAsItsFileSp
     }
 }
 
+namespace
+{
+// A state as an earlier version wrote it: without the preset's kind, pack and stored name.
+juce::MemoryBlock asEarlierVersionWroteIt(const juce::MemoryBlock& session)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(session.getData(), static_cast<int>(session.getSize()));
+    for (const auto* attribute : { "PresetKind", "PresetPack", "PresetStoredName" })
+        xml->removeAttribute(attribute);
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary(*xml, other);
+    return other;
+}
+
+// The state with one parameter's stored value replaced.
+juce::MemoryBlock withStoredValue(const juce::MemoryBlock& session, const juce::String& id, const juce::String& value)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(session.getData(), static_cast<int>(session.getSize()));
+    for (auto* entry : xml->getChildIterator())
+        if (entry->getStringAttribute("id") == id)
+            entry->setAttribute("value", value);
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary(*xml, other);
+    return other;
+}
+
+juce::MemoryBlock stateOf(PluginProcessor& processor)
+{
+    juce::MemoryBlock session;
+    processor.getStateInformation(session);
+    return session;
+}
+
+// This instance saves Bravo with InputGain -6 dB, unmodified, and keeps the session.
+juce::MemoryBlock sessionOnBravo(SharedFolder& s)
+{
+    setPlainValue(s.processor->valueTreeState, "InputGain", -6.0f);
+    EXPECT_TRUE(s.manager.savePresetAs("Bravo", { "hard" }));
+    return stateOf(*s.processor);
+}
+
+// Another program writes a preset's file anew, its InputGain changed.
+void rewriteInputGain(const juce::File& file, const char* from, const char* to)
+{
+    const auto before = file.loadFileAsString();
+    const auto after = before.replace(juce::String("<real>") + from + "</real>", juce::String("<real>") + to + "</real>");
+    ASSERT_NE(after, before);
+    rewriteInPlace(file, after);
+}
+
+// Another instance writes Bravo anew with InputGain -2 dB, as the machine the session is
+// opened on holds it.
+void otherValuesInBravo(SharedFolder& s)
+{
+    setPlainValue(s.otherInstance().valueTreeState, "InputGain", -2.0f);
+    EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Bravo", { "hard" }));
+}
+} // namespace
+
+// A session restored shows its preset unmodified, in the header and in the host's next save,
+// only when the preset's file (or archive entry) would load the restored values now, whichever
+// version wrote the state: a file holding other values marks it modified. The file counts
+// even when this instance has not read it yet (another instance saved it after this one read
+// its folder), and reading the folder again changes nothing. Values as the file's six digits
+// round them are the file's.
+TEST(SharedPresetFolder, ARestoredPresetIsUnmodifiedOnlyWhenItsFileHoldsTheRestoredValues)
+{
+    const struct
+    {
+        const char* name;
+        std::function<juce::MemoryBlock(SharedFolder&)> session;
+        bool earlierVersion;
+        const char* header;
+        const char* recorded;
+    } cases[] = {
+        { "Bravo saved unmodified, restored where Bravo holds other values",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              otherValuesInBravo(s);
+              return session;
+          },
+          false, "*BRAVO", "BRAVO user modified 1" },
+        { "the same, a state of an earlier version",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              otherValuesInBravo(s);
+              return session;
+          },
+          true, "*BRAVO", "BRAVO user modified 1" },
+        { "Bravo restored over its unchanged file", [](SharedFolder& s) { return sessionOnBravo(s); }, false, "BRAVO",
+          "BRAVO user modified 0" },
+        { "the same, a state of an earlier version", [](SharedFolder& s) { return sessionOnBravo(s); }, true, "BRAVO",
+          "BRAVO user modified 0" },
+        { "every value randomised, saved and restored over the unchanged file",
+          [](SharedFolder& s) {
+              s.processor->randomiseParameters();
+              EXPECT_TRUE(s.manager.savePresetAs("Bravo", {}));
+              return stateOf(*s.processor);
+          },
+          false, "BRAVO", "BRAVO user modified 0" },
+        { "a state saved before this instance's file of Bravo was written anew",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              rewriteInputGain(s.file("Bravo"), "-6", "-6.5");
+              return session;
+          },
+          false, "*BRAVO", "BRAVO user modified 1" },
+        { "Bravo's file removed before the restore, the folder not read since",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              s.removeFile("Bravo");
+              return session;
+          },
+          false, "*BRAVO", "BRAVO user modified 1" },
+        { "a session naming a preset this machine lacks",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              s.removeFile("Bravo");
+              reopenBrowser(s);
+              return session;
+          },
+          false, "*BRAVO", "BRAVO user modified 1" },
+        { "another instance made later saves Multi Test; its state comes here",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
+              return stateOf(s.otherInstance());
+          },
+          false, "MULTI TEST", "MULTI TEST user modified 0" },
+        { "the same, a state of an earlier version",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
+              return stateOf(s.otherInstance());
+          },
+          true, "MULTI TEST", "MULTI TEST user modified 0" },
+        { "the same, its file written anew by another program before the restore",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
+              rewriteInputGain(s.file("Multi Test"), "-3", "-9");
+              return stateOf(s.otherInstance());
+          },
+          false, "*MULTI TEST", "MULTI TEST user modified 1" },
+        { "factory INIT restored with its own values",
+          [](SharedFolder& s) {
+              EXPECT_TRUE(s.manager.selectPresetByName("INIT", true));
+              return stateOf(*s.processor);
+          },
+          false, "INIT", "INIT factory modified 0" },
+        { "factory INIT restored with values that another version's INIT held",
+          [](SharedFolder& s) {
+              EXPECT_TRUE(s.manager.selectPresetByName("INIT", true));
+              return withStoredValue(stateOf(*s.processor), "InputGain", "-7");
+          },
+          false, "*INIT", "INIT factory modified 1" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.name) + (c.earlierVersion ? " (earlier version)" : ""));
+        SharedFolder s;
+        auto session = c.session(s);
+        if (c.earlierVersion)
+            session = asEarlierVersionWroteIt(session);
+        // Another preset in use before the session is opened.
+        s.tick();
+        s.clickRow("ALPHA");
+        s.tick();
+        ASSERT_EQ(s.header.presetNameButton.getButtonText(), juce::String("ALPHA"));
+
+        s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        s.tick();
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), juce::String(c.header));
+        EXPECT_EQ(recordedPreset(*s.processor), juce::String(c.recorded));
+
+        // The folder read again: the mark follows the file as it is.
+        reopenBrowser(s);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), juce::String(c.header));
+        EXPECT_EQ(recordedPreset(*s.processor), juce::String(c.recorded));
+    }
+}
+
 // A DELETE answered after another program renamed the preset's file deletes the file the list
 // now shows for its name, and nothing else; only a preset with no file left is refused for good.
 TEST(SharedPresetFolder, ADeleteAfterARenameDeletesTheFileOfItsNameNow)
