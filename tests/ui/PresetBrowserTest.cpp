@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -2642,6 +2643,13 @@ juce::MemoryBlock stateOf(PluginProcessor& processor)
     return session;
 }
 
+enum class Restored
+{
+    asIs,
+    byEarlierVersion,   // the state as an earlier version wrote it
+    onAThreadOfTheHost  // setStateInformation called on a thread other than the message thread
+};
+
 // This instance saves Bravo with InputGain -6 dB, unmodified, and keeps the session.
 juce::MemoryBlock sessionOnBravo(SharedFolder& s)
 {
@@ -2680,7 +2688,7 @@ TEST(SharedPresetFolder, ARestoredPresetIsUnmodifiedOnlyWhenItsFileHoldsTheResto
     {
         const char* name;
         std::function<juce::MemoryBlock(SharedFolder&)> session;
-        bool earlierVersion;
+        Restored how;
         const char* header;
         const char* recorded;
     } cases[] = {
@@ -2690,39 +2698,39 @@ TEST(SharedPresetFolder, ARestoredPresetIsUnmodifiedOnlyWhenItsFileHoldsTheResto
               otherValuesInBravo(s);
               return session;
           },
-          false, "*BRAVO", "BRAVO user modified 1" },
+          Restored::asIs, "*BRAVO", "BRAVO user modified 1" },
         { "the same, a state of an earlier version",
           [](SharedFolder& s) {
               const auto session = sessionOnBravo(s);
               otherValuesInBravo(s);
               return session;
           },
-          true, "*BRAVO", "BRAVO user modified 1" },
-        { "Bravo restored over its unchanged file", [](SharedFolder& s) { return sessionOnBravo(s); }, false, "BRAVO",
-          "BRAVO user modified 0" },
-        { "the same, a state of an earlier version", [](SharedFolder& s) { return sessionOnBravo(s); }, true, "BRAVO",
-          "BRAVO user modified 0" },
+          Restored::byEarlierVersion, "*BRAVO", "BRAVO user modified 1" },
+        { "Bravo restored over its unchanged file", [](SharedFolder& s) { return sessionOnBravo(s); },
+          Restored::asIs, "BRAVO", "BRAVO user modified 0" },
+        { "the same, a state of an earlier version", [](SharedFolder& s) { return sessionOnBravo(s); },
+          Restored::byEarlierVersion, "BRAVO", "BRAVO user modified 0" },
         { "every value randomised, saved and restored over the unchanged file",
           [](SharedFolder& s) {
               s.processor->randomiseParameters();
               EXPECT_TRUE(s.manager.savePresetAs("Bravo", {}));
               return stateOf(*s.processor);
           },
-          false, "BRAVO", "BRAVO user modified 0" },
+          Restored::asIs, "BRAVO", "BRAVO user modified 0" },
         { "a state saved before this instance's file of Bravo was written anew",
           [](SharedFolder& s) {
               const auto session = sessionOnBravo(s);
               rewriteInputGain(s.file("Bravo"), "-6", "-6.5");
               return session;
           },
-          false, "*BRAVO", "BRAVO user modified 1" },
+          Restored::asIs, "*BRAVO", "BRAVO user modified 1" },
         { "Bravo's file removed before the restore, the folder not read since",
           [](SharedFolder& s) {
               const auto session = sessionOnBravo(s);
               s.removeFile("Bravo");
               return session;
           },
-          false, "*BRAVO", "BRAVO user modified 1" },
+          Restored::asIs, "*BRAVO", "BRAVO user modified 1" },
         { "a session naming a preset this machine lacks",
           [](SharedFolder& s) {
               const auto session = sessionOnBravo(s);
@@ -2730,21 +2738,28 @@ TEST(SharedPresetFolder, ARestoredPresetIsUnmodifiedOnlyWhenItsFileHoldsTheResto
               reopenBrowser(s);
               return session;
           },
-          false, "*BRAVO", "BRAVO user modified 1" },
+          Restored::asIs, "*BRAVO", "BRAVO user modified 1" },
         { "another instance made later saves Multi Test; its state comes here",
           [](SharedFolder& s) {
               setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
               EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
               return stateOf(s.otherInstance());
           },
-          false, "MULTI TEST", "MULTI TEST user modified 0" },
+          Restored::asIs, "MULTI TEST", "MULTI TEST user modified 0" },
         { "the same, a state of an earlier version",
           [](SharedFolder& s) {
               setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
               EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
               return stateOf(s.otherInstance());
           },
-          true, "MULTI TEST", "MULTI TEST user modified 0" },
+          Restored::byEarlierVersion, "MULTI TEST", "MULTI TEST user modified 0" },
+        { "the same, restored on a thread of the host's own",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
+              return stateOf(s.otherInstance());
+          },
+          Restored::onAThreadOfTheHost, "MULTI TEST", "MULTI TEST user modified 0" },
         { "the same, its file written anew by another program before the restore",
           [](SharedFolder& s) {
               setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
@@ -2752,26 +2767,26 @@ TEST(SharedPresetFolder, ARestoredPresetIsUnmodifiedOnlyWhenItsFileHoldsTheResto
               rewriteInputGain(s.file("Multi Test"), "-3", "-9");
               return stateOf(s.otherInstance());
           },
-          false, "*MULTI TEST", "MULTI TEST user modified 1" },
+          Restored::asIs, "*MULTI TEST", "MULTI TEST user modified 1" },
         { "factory INIT restored with its own values",
           [](SharedFolder& s) {
               EXPECT_TRUE(s.manager.selectPresetByName("INIT", true));
               return stateOf(*s.processor);
           },
-          false, "INIT", "INIT factory modified 0" },
+          Restored::asIs, "INIT", "INIT factory modified 0" },
         { "factory INIT restored with values that another version's INIT held",
           [](SharedFolder& s) {
               EXPECT_TRUE(s.manager.selectPresetByName("INIT", true));
               return withStoredValue(stateOf(*s.processor), "InputGain", "-7");
           },
-          false, "*INIT", "INIT factory modified 1" },
+          Restored::asIs, "*INIT", "INIT factory modified 1" },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(juce::String(c.name) + (c.earlierVersion ? " (earlier version)" : ""));
+        SCOPED_TRACE(juce::String(c.name) + (c.how == Restored::byEarlierVersion ? " (earlier version)" : ""));
         SharedFolder s;
         auto session = c.session(s);
-        if (c.earlierVersion)
+        if (c.how == Restored::byEarlierVersion)
             session = asEarlierVersionWroteIt(session);
         // Another preset in use before the session is opened.
         s.tick();
@@ -2779,7 +2794,13 @@ TEST(SharedPresetFolder, ARestoredPresetIsUnmodifiedOnlyWhenItsFileHoldsTheResto
         s.tick();
         ASSERT_EQ(s.header.presetNameButton.getButtonText(), juce::String("ALPHA"));
 
-        s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        const auto restore = [&] {
+            s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        };
+        if (c.how == Restored::onAThreadOfTheHost)
+            std::thread(restore).join();
+        else
+            restore();
         s.tick();
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), juce::String(c.header));
         EXPECT_EQ(recordedPreset(*s.processor), juce::String(c.recorded));
