@@ -8,6 +8,7 @@
 #include "presets/OutsideFile.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFileSnapshot.h"
+#include "presets/PresetValuesMatch.h"
 #include "presets/RenamedPresetFile.h"
 #include "presets/UserDirectoryArtwork.h"
 
@@ -344,7 +345,12 @@ juce::File PresetManager::getLegacyFolder() const
 
 void PresetManager::rereadUserPresets()
 {
-    const bool wasListed = getCurrentPreset() != nullptr;
+    bool wasListed = false;
+    {
+        // A file that a restore found holding the values before the list had it counts as listed.
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        wasListed = currentPreset != nullptr || ! fileInUse.isEmpty();
+    }
     const bool wasInUse = ! getCurrentPresetIdentity().isEmpty();
     refreshUserPresets();
     // The preset in use lost its file: its values belong to no preset that can be loaded
@@ -586,6 +592,7 @@ void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<
     missingPresetInUse = std::move(identity);
     missingPresetCategories = std::move(categories);
     missingPresetStoredName = std::move(storedName);
+    fileInUse = {};
     presetChanged = true;
 }
 
@@ -633,8 +640,45 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity, const juc
 {
     auto wanted = identity;
     wanted.name = PresetName::shown(identity.name);
+    // Unmodified only when the preset in use would load the values the restore left now.
+    const auto held = delegate != nullptr ? delegate->copyState() : juce::ValueTree();
+    const auto markModifiedUnlessItHoldsThem = [this, &held] {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        if (! modified.load() && delegate != nullptr
+            && ! PresetValuesMatch::presetHolds({ currentPreset, &fileInUse, archiveData, archiveSize }, *parser,
+                                                defaultState, *delegate, held))
+        {
+            modified = true;
+            presetChanged = true;
+        }
+    };
     if (wanted.isEmpty())
+    {
+        markModifiedUnlessItHoldsThem();
         return false;
+    }
+    // Another instance may have saved a user preset since this one read the folders: the file
+    // they hold now for its name counts all the same (read outside the list's lock).
+    juce::File unlistedFile;
+    if (wanted.kind.isEmpty() || wanted.isUserPreset())
+    {
+        bool listed = false;
+        {
+            const std::lock_guard<std::recursive_mutex> guard(listLock);
+            listed = std::any_of(presets.begin(), presets.end(), [&](const Preset* p) { return wanted.matches(*p); });
+        }
+        const auto key = PresetName::key(wanted.name);
+        const auto presetsFolder = getPresetsFolder();
+        for (const auto& folder : { presetsFolder, getLegacyFolder() })
+        {
+            if (listed || presetsFolder == juce::File() || folder == juce::File() || unlistedFile != juce::File())
+                continue;
+            const auto file = userPresetFileFor(wanted.name, folder);
+            if (file.getParentDirectory() == folder && file.existsAsFile()
+                && PresetName::key(file.getFileNameWithoutExtension()) == key)
+                unlistedFile = file;
+        }
+    }
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     presetChanged = true;
     auto it = std::find_if(presets.begin(), presets.end(), [&](const Preset* p) { return wanted.matches(*p); });
@@ -647,13 +691,26 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity, const juc
         const bool storedNameFits = isValidPresetName(storedName) && PresetName::same(storedName, wanted.name);
         keepMissingPresetInUse(wanted, {}, storedNameFits ? storedName : identity.name);
         requestedPreset = nullptr;
-        // No preset holds these values any more: the header and the next saved state say so.
-        modified = true;
+        if (auto onDisk = PresetFileSnapshot::take(unlistedFile, PresetDocument::maxBytes); ! onDisk.isEmpty())
+        {
+            // That user preset: the next reading lists it, and a save writes it as spelled on disk.
+            missingPresetInUse.kind = "user";
+            missingPresetInUse.pack.clear();
+            missingPresetStoredName = unlistedFile.getFileNameWithoutExtension();
+            fileInUse = std::move(onDisk);
+        }
+        // No preset holds these values any more, unless its file does: the header and the next
+        // saved state say so.
+        markModifiedUnlessItHoldsThem();
+        if (modified.load())
+            fileInUse = {};
         return false;
     }
     setCurrentAndRequested(*it, *it);
-    // The values are the state's: unmodified only while the file holds what it holds now.
+    // The values are the state's: unmodified only while the file holds what it holds now,
+    // and only when it holds them now.
     rememberFileInUse();
+    markModifiedUnlessItHoldsThem();
     return true;
 }
 
@@ -678,7 +735,8 @@ bool PresetManager::valuesMayDifferFromPresetInUse() const
     if (modified.load())
         return true;
     const std::lock_guard<std::recursive_mutex> guard(listLock);
-    return currentPreset == nullptr && ! missingPresetInUse.isEmpty();
+    // A preset in use that is not listed holds them only when a restore found its file holding them.
+    return currentPreset == nullptr && ! missingPresetInUse.isEmpty() && fileInUse.isEmpty();
 }
 
 juce::String PresetManager::getCurrentPresetName() const { return presetInUse().name; }

@@ -82,12 +82,18 @@ TEST_F(HostStateTest, RestoreTakesValuesNameAndMarkWithoutLoadingThePreset)
 TEST_F(HostStateTest, AcceptsLowerCaseRootAndStateWithoutAttributes)
 {
     target.presetManager->modified = true;
-    restore(blobOf("<parameters><PARAM id=\"Gain\" value=\"-9\"/></parameters>"));
-    EXPECT_FLOAT_EQ(target.value("Gain"), -9.0f);
+    restore(blobOf("<parameters><PARAM id=\"Gain\" value=\"-3\"/></parameters>"));
+    EXPECT_FLOAT_EQ(target.value("Gain"), -3.0f);
     EXPECT_TRUE(target.presetManager->presetName.isEmpty());
     EXPECT_FALSE(target.presetManager->modified.load());
     EXPECT_EQ(target.presetManager->currentPreset, target.find("INIT"));
     EXPECT_TRUE(textOf(target.state()).contains("<Parameters "));
+
+    // INIT, still the preset in use, does not hold these values.
+    restore(blobOf("<parameters><PARAM id=\"Gain\" value=\"-9\"/></parameters>"));
+    EXPECT_FLOAT_EQ(target.value("Gain"), -9.0f);
+    EXPECT_EQ(target.presetManager->currentPreset, target.find("INIT"));
+    EXPECT_TRUE(target.presetManager->modified.load());
 }
 
 TEST_F(HostStateTest, ValuesBecomeFiniteAndInRange)
@@ -392,31 +398,36 @@ INSTANTIATE_TEST_SUITE_P(
 // name and mark, with the attributes they do not know left out of what they save again.
 // A state may spell its preset's name as another program or an earlier version did: an
 // accent decomposed, a space of another kind or a zero-width one at an end. It is still that
-// preset, in use and unmodified, not a preset this machine lacks.
+// preset, in use and unmodified (the state holds its values), not a preset this machine lacks.
 TEST_F(HostStateTest, ANameSpelledOtherwiseRestoresItsPreset)
 {
     const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
     roots.presetsFolder().createDirectory();
     ASSERT_TRUE(roots.presetsFolder().getChildFile(utf8("Caf\xc3\xa9.qpzset")).replaceWithText(presetFileText({}, {})));
     target.presetManager->rereadUserPresets();
+    // HARD KNOCK holds Gain -12 dB and Invert on; the empty Café file the defaults.
+    const char* hardKnockValues = "<PARAM id=\"Gain\" value=\"-12\"/><PARAM id=\"Invert\" value=\"1\"/>";
+    const char* defaultValues = "<PARAM id=\"Gain\" value=\"0\"/>";
     const struct
     {
         const char* stored;
         const char* attributes;
         const char* preset;
+        const char* values;
+        float gain;
     } rows[] = {
-        { "HARD KNOCK\xc2\xa0", " PresetKind=\"factory\" PresetPack=\"FACTORY\"", "HARD KNOCK" },
-        { "\xe2\x80\x8bHARD KNOCK", "", "HARD KNOCK" },
-        { "\xe3\x80\x80hard knock\xe2\x80\x83", "", "HARD KNOCK" },
-        { "CAFE\xcc\x81", " PresetKind=\"user\"", "CAF\xc3\x89" },
-        { "caf\xc3\xa9\xef\xbb\xbf", " PresetKind=\"user\"", "CAF\xc3\x89" },
+        { "HARD KNOCK\xc2\xa0", " PresetKind=\"factory\" PresetPack=\"FACTORY\"", "HARD KNOCK", hardKnockValues, -12.0f },
+        { "\xe2\x80\x8bHARD KNOCK", "", "HARD KNOCK", hardKnockValues, -12.0f },
+        { "\xe3\x80\x80hard knock\xe2\x80\x83", "", "HARD KNOCK", hardKnockValues, -12.0f },
+        { "CAFE\xcc\x81", " PresetKind=\"user\"", "CAF\xc3\x89", defaultValues, 0.0f },
+        { "caf\xc3\xa9\xef\xbb\xbf", " PresetKind=\"user\"", "CAF\xc3\x89", defaultValues, 0.0f },
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.stored);
         restore(blobOf("<Parameters PresetName=\"" + utf8(row.stored) + "\" HasPresetBeenModified=\"0\"" + row.attributes
-                       + "><PARAM id=\"Gain\" value=\"-9\"/></Parameters>"));
-        EXPECT_FLOAT_EQ(target.value("Gain"), -9.0f);
+                       + ">" + row.values + "</Parameters>"));
+        EXPECT_FLOAT_EQ(target.value("Gain"), row.gain);
         ASSERT_NE(target.find(utf8(row.preset)), nullptr);
         EXPECT_EQ(target.presetManager->getCurrentPreset(), target.find(utf8(row.preset)));
         EXPECT_EQ(target.presetManager->getCurrentPresetName(), utf8(row.preset));

@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -2607,6 +2608,207 @@ TEST(SharedPresetFolder, SaveAfterARestoreWithoutTheFileWritesTheNameAsItsFileSp
         expectedFiles.sort(false);
         EXPECT_EQ(s.filesOnDisk(), expectedFiles);
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), "MY BASS");
+    }
+}
+
+namespace
+{
+// A state as an earlier version wrote it: without the preset's kind, pack and stored name.
+juce::MemoryBlock asEarlierVersionWroteIt(const juce::MemoryBlock& session)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(session.getData(), static_cast<int>(session.getSize()));
+    for (const auto* attribute : { "PresetKind", "PresetPack", "PresetStoredName" })
+        xml->removeAttribute(attribute);
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary(*xml, other);
+    return other;
+}
+
+// The state with one parameter's stored value replaced.
+juce::MemoryBlock withStoredValue(const juce::MemoryBlock& session, const juce::String& id, const juce::String& value)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(session.getData(), static_cast<int>(session.getSize()));
+    for (auto* entry : xml->getChildIterator())
+        if (entry->getStringAttribute("id") == id)
+            entry->setAttribute("value", value);
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary(*xml, other);
+    return other;
+}
+
+juce::MemoryBlock stateOf(PluginProcessor& processor)
+{
+    juce::MemoryBlock session;
+    processor.getStateInformation(session);
+    return session;
+}
+
+enum class Restored
+{
+    asIs,
+    byEarlierVersion,   // the state as an earlier version wrote it
+    onAThreadOfTheHost  // setStateInformation called on a thread other than the message thread
+};
+
+// This instance saves Bravo with InputGain -6 dB, unmodified, and keeps the session.
+juce::MemoryBlock sessionOnBravo(SharedFolder& s)
+{
+    setPlainValue(s.processor->valueTreeState, "InputGain", -6.0f);
+    EXPECT_TRUE(s.manager.savePresetAs("Bravo", { "hard" }));
+    return stateOf(*s.processor);
+}
+
+// Another program writes a preset's file anew, its InputGain changed.
+void rewriteInputGain(const juce::File& file, const char* from, const char* to)
+{
+    const auto before = file.loadFileAsString();
+    const auto after = before.replace(juce::String("<real>") + from + "</real>", juce::String("<real>") + to + "</real>");
+    ASSERT_NE(after, before);
+    rewriteInPlace(file, after);
+}
+
+// Another instance writes Bravo anew with InputGain -2 dB, as the machine the session is
+// opened on holds it.
+void otherValuesInBravo(SharedFolder& s)
+{
+    setPlainValue(s.otherInstance().valueTreeState, "InputGain", -2.0f);
+    EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Bravo", { "hard" }));
+}
+} // namespace
+
+// A session restored shows its preset unmodified, in the header and in the host's next save,
+// only when the preset's file (or archive entry) would load the restored values now, whichever
+// version wrote the state: a file holding other values marks it modified. The file counts
+// even when this instance has not read it yet (another instance saved it after this one read
+// its folder), and reading the folder again changes nothing. Values as the file's six digits
+// round them are the file's.
+TEST(SharedPresetFolder, ARestoredPresetIsUnmodifiedOnlyWhenItsFileHoldsTheRestoredValues)
+{
+    const struct
+    {
+        const char* name;
+        std::function<juce::MemoryBlock(SharedFolder&)> session;
+        Restored how;
+        const char* header;
+        const char* recorded;
+    } cases[] = {
+        { "Bravo saved unmodified, restored where Bravo holds other values",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              otherValuesInBravo(s);
+              return session;
+          },
+          Restored::asIs, "*BRAVO", "BRAVO user modified 1" },
+        { "the same, a state of an earlier version",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              otherValuesInBravo(s);
+              return session;
+          },
+          Restored::byEarlierVersion, "*BRAVO", "BRAVO user modified 1" },
+        { "Bravo restored over its unchanged file", [](SharedFolder& s) { return sessionOnBravo(s); },
+          Restored::asIs, "BRAVO", "BRAVO user modified 0" },
+        { "the same, a state of an earlier version", [](SharedFolder& s) { return sessionOnBravo(s); },
+          Restored::byEarlierVersion, "BRAVO", "BRAVO user modified 0" },
+        { "every value randomised, saved and restored over the unchanged file",
+          [](SharedFolder& s) {
+              s.processor->randomiseParameters();
+              EXPECT_TRUE(s.manager.savePresetAs("Bravo", {}));
+              return stateOf(*s.processor);
+          },
+          Restored::asIs, "BRAVO", "BRAVO user modified 0" },
+        { "a state saved before this instance's file of Bravo was written anew",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              rewriteInputGain(s.file("Bravo"), "-6", "-6.5");
+              return session;
+          },
+          Restored::asIs, "*BRAVO", "BRAVO user modified 1" },
+        { "Bravo's file removed before the restore, the folder not read since",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              s.removeFile("Bravo");
+              return session;
+          },
+          Restored::asIs, "*BRAVO", "BRAVO user modified 1" },
+        { "a session naming a preset this machine lacks",
+          [](SharedFolder& s) {
+              const auto session = sessionOnBravo(s);
+              s.removeFile("Bravo");
+              reopenBrowser(s);
+              return session;
+          },
+          Restored::asIs, "*BRAVO", "BRAVO user modified 1" },
+        { "another instance made later saves Multi Test; its state comes here",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
+              return stateOf(s.otherInstance());
+          },
+          Restored::asIs, "MULTI TEST", "MULTI TEST user modified 0" },
+        { "the same, a state of an earlier version",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
+              return stateOf(s.otherInstance());
+          },
+          Restored::byEarlierVersion, "MULTI TEST", "MULTI TEST user modified 0" },
+        { "the same, restored on a thread of the host's own",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
+              return stateOf(s.otherInstance());
+          },
+          Restored::onAThreadOfTheHost, "MULTI TEST", "MULTI TEST user modified 0" },
+        { "the same, its file written anew by another program before the restore",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -3.0f);
+              EXPECT_TRUE(s.otherInstance().presetManager->savePresetAs("Multi Test", { "mix" }));
+              rewriteInputGain(s.file("Multi Test"), "-3", "-9");
+              return stateOf(s.otherInstance());
+          },
+          Restored::asIs, "*MULTI TEST", "MULTI TEST user modified 1" },
+        { "factory INIT restored with its own values",
+          [](SharedFolder& s) {
+              EXPECT_TRUE(s.manager.selectPresetByName("INIT", true));
+              return stateOf(*s.processor);
+          },
+          Restored::asIs, "INIT", "INIT factory modified 0" },
+        { "factory INIT restored with values that another version's INIT held",
+          [](SharedFolder& s) {
+              EXPECT_TRUE(s.manager.selectPresetByName("INIT", true));
+              return withStoredValue(stateOf(*s.processor), "InputGain", "-7");
+          },
+          Restored::asIs, "*INIT", "INIT factory modified 1" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.name) + (c.how == Restored::byEarlierVersion ? " (earlier version)" : ""));
+        SharedFolder s;
+        auto session = c.session(s);
+        if (c.how == Restored::byEarlierVersion)
+            session = asEarlierVersionWroteIt(session);
+        // Another preset in use before the session is opened.
+        s.tick();
+        s.clickRow("ALPHA");
+        s.tick();
+        ASSERT_EQ(s.header.presetNameButton.getButtonText(), juce::String("ALPHA"));
+
+        const auto restore = [&] {
+            s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        };
+        if (c.how == Restored::onAThreadOfTheHost)
+            std::thread(restore).join();
+        else
+            restore();
+        s.tick();
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), juce::String(c.header));
+        EXPECT_EQ(recordedPreset(*s.processor), juce::String(c.recorded));
+
+        // The folder read again: the mark follows the file as it is.
+        reopenBrowser(s);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), juce::String(c.header));
+        EXPECT_EQ(recordedPreset(*s.processor), juce::String(c.recorded));
     }
 }
 
