@@ -25,6 +25,16 @@ TEST(ModuleWithForeignFileNames, LoadsAndLeavesThemAlone)
                                           older / "Presets" / "Over\xc0\xaflong.qpzset" };
     for (const auto& file : foreign)
         std::ofstream(file, std::ios::binary) << text;
+    // Removed whatever happens: JUCE's own removal of the temporary home could not read their names.
+    struct Removal
+    {
+        const std::vector<fs::path>& files;
+        ~Removal()
+        {
+            for (const auto& file : files)
+                fs::remove(file);
+        }
+    } removal { foreign };
 
     {
         auto instance = load();
@@ -43,6 +53,5 @@ TEST(ModuleWithForeignFileNames, LoadsAndLeavesThemAlone)
         std::ifstream in(file, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text)
             << file.filename().string();
-        fs::remove(file);
     }
 }
