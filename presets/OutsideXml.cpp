@@ -1,5 +1,7 @@
 #include "presets/OutsideXml.h"
 
+#include "engine/text/Utf8Text.h"
+
 #include <expat.h>
 
 #include <cstring>
@@ -125,50 +127,7 @@ struct ParserDeleter
 
 bool OutsideXml::isStrictUtf8(const void* data, std::size_t size)
 {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    while (i < size)
-    {
-        const auto lead = bytes[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        std::size_t extra = 0;
-        unsigned char low = 0x80, high = 0xbf;  // allowed range of the first continuation byte
-        if (lead >= 0xc2 && lead <= 0xdf)
-            extra = 1;
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            extra = 2;
-            if (lead == 0xe0)
-                low = 0xa0;  // no overlong forms
-            else if (lead == 0xed)
-                high = 0x9f;  // no surrogates
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            extra = 3;
-            if (lead == 0xf0)
-                low = 0x90;
-            else if (lead == 0xf4)
-                high = 0x8f;  // nothing above U+10FFFF
-        }
-        else
-            return false;
-
-        if (size - i <= extra)
-            return false;
-        if (bytes[i + 1] < low || bytes[i + 1] > high)
-            return false;
-        for (std::size_t k = 2; k <= extra; ++k)
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
+    return Utf8Text::isValid(data, size);
 }
 
 std::unique_ptr<juce::XmlElement> OutsideXml::parse(const void* data, std::size_t size)

@@ -1,14 +1,17 @@
 #include "presets/PackArchiveInstaller.h"
 
+#include "engine/text/Utf8Text.h"
+#include "presets/FolderEntries.h"
+
 namespace
 {
 const char* const stagingFolderName = ".installing";
 
 bool moveContents(const juce::File& from, const juce::File& to)
 {
-    for (const auto& item : from.findChildFiles(juce::File::findFilesAndDirectories, false, "*",
-                                                juce::File::FollowSymlinks::no))
+    for (const auto& name : FolderEntries::namesIn(from, FolderEntries::Hidden::listed))
     {
+        const auto item = from.getChildFile(name);
         const auto target = to.getChildFile(item.getFileName());
         if (item.isDirectory() && target.isDirectory())
         {
@@ -16,7 +19,7 @@ bool moveContents(const juce::File& from, const juce::File& to)
                 return false;
             continue;
         }
-        if (target.exists() && ! target.deleteRecursively())
+        if (target.exists() && ! FolderEntries::removeRecursively(target))
             return false;
         if (! item.moveFileTo(target))
             return false;
@@ -33,6 +36,10 @@ bool PackArchiveInstaller::isContainedEntryName(const juce::String& entryName)
     for (auto p = entryName.getCharPointer(); ! p.isEmpty();)
         if (p.getAndAdvance() < 0x20)
             return false;
+    // The archive reader decodes names unchecked: one whose bytes come back as no strict
+    // UTF-8 (a surrogate, say) would become a file that no listing shows.
+    if (! Utf8Text::isValid(entryName.toRawUTF8()))
+        return false;
 
     auto parts = juce::StringArray::fromTokens(entryName, "/", "");
     for (const auto& part : parts)
@@ -68,7 +75,7 @@ bool PackArchiveInstaller::install(const juce::File& archive, const juce::File& 
     }
 
     const auto staging = packFolder.getChildFile(stagingFolderName);
-    staging.deleteRecursively();
+    FolderEntries::removeRecursively(staging);
     if (! staging.createDirectory().wasOk())
         return false;
 
@@ -87,6 +94,6 @@ bool PackArchiveInstaller::install(const juce::File& archive, const juce::File& 
         }
 
     ok = ok && moveContents(staging, packFolder);
-    staging.deleteRecursively();
+    FolderEntries::removeRecursively(staging);
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "presets/PresetFolders.h"
 
+#include "engine/text/Utf8Text.h"
+
 #include <mutex>
 
 namespace
@@ -38,6 +40,9 @@ juce::File PresetFolderRoots::documents()
         if (documentsOverride != juce::File())
             return documentsOverride;
     }
+    // A home folder whose name is not UTF-8 gives no user folders at all.
+    if (! Utf8Text::homeIsText())
+        return {};
     return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
 }
 

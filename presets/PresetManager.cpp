@@ -2,6 +2,7 @@
 
 #include "engine/processor/PresetManagerDelegate.h"
 #include "engine/text/XmlCharacters.h"
+#include "presets/FolderEntries.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetName.h"
 #include "presets/PresetOrder.h"
@@ -18,7 +19,6 @@
 #include <unordered_set>
 #include <cstring>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace
@@ -26,8 +26,6 @@ namespace
 const juce::String presetsSubFolder { "Presets" };
 constexpr auto scanPause = std::chrono::milliseconds(4);
 constexpr std::size_t maxPackImageBytes = 16 << 20;
-// Hidden files are skipped: a save's temporary copy is one, and so is whatever a user hid.
-constexpr int visibleFiles = juce::File::findFiles | juce::File::ignoreHiddenFiles;
 
 // The part after the first "/", or all of it when there is none.
 juce::String afterFirstSlash(const juce::String& text)
@@ -94,18 +92,9 @@ std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::Stri
         return found;
     const auto suffix = "." + extension;
     std::vector<juce::String> fileNames;
-    if (auto* dir = ::opendir(folder.getFullPathName().toRawUTF8()))
-    {
-        while (const auto* entry = ::readdir(dir))
-        {
-            if (entry->d_name[0] == '.')
-                continue;
-            auto fileName = juce::String::fromUTF8(entry->d_name);
-            if (fileName.endsWith(suffix))
-                fileNames.push_back(std::move(fileName));
-        }
-        ::closedir(dir);
-    }
+    for (auto& fileName : FolderEntries::namesIn(folder, FolderEntries::Hidden::skipped))
+        if (fileName.endsWith(suffix))
+            fileNames.push_back(std::move(fileName));
     std::sort(fileNames.begin(), fileNames.end());
 
     found.reserve(fileNames.size());
@@ -288,8 +277,11 @@ void PresetManager::scanPackFolders()
     if (! isFolder(rootPath))
         return;
 
-    for (const auto& packFolder : juce::File(rootPath).findChildFiles(juce::File::findDirectories, false))
+    for (const auto& packName : FolderEntries::namesIn(juce::File(rootPath), FolderEntries::Hidden::listed))
     {
+        const auto packFolder = juce::File(rootPath).getChildFile(packName);
+        if (! packFolder.isDirectory())
+            continue;
         auto* directory = new PresetDirectory(packFolder);
         directory->delegate = this;
         directories.push_back(directory);
@@ -301,9 +293,9 @@ void PresetManager::scanPackFolders()
         for (const auto& [listed, categories] :
              firstReadableOfEachName(files, names, [](const PresetFile& f) { return readCategoriesOf(f.file); }))
             addPackFilePreset(listed->file, directory);
-        for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packInfo.plist"))
+        if (const auto file = packFolder.getChildFile("packInfo.plist"); file.existsAsFile())
             directory->packInfo = parser->readPackInfo(PresetDocument::fromFile(file).get());
-        for (const auto& file : packFolder.findChildFiles(juce::File::findFiles, false, "packImage.png"))
+        if (const auto file = packFolder.getChildFile("packImage.png"); file.existsAsFile())
             directory->packImage = loadPackImage(file);
     }
 }
@@ -927,9 +919,9 @@ void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const
     if (legacy == juce::File())
         return;
     const auto wanted = PresetName::key(name);
-    for (const auto& file : legacy.findChildFiles(visibleFiles, false, "*." + juce::String(extension)))
-        if (PresetName::key(file.getFileNameWithoutExtension()) == wanted
-            && file.getParentDirectory() == legacy)
+    for (const auto& fileName : FolderEntries::namesIn(legacy, FolderEntries::Hidden::skipped))
+        if (const auto file = legacy.getChildFile(fileName); fileName.endsWith("." + juce::String(extension))
+            && PresetName::key(file.getFileNameWithoutExtension()) == wanted && file.existsAsFile())
             file.deleteFile();
 }
 

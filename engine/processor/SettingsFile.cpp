@@ -1,5 +1,6 @@
 #include "engine/processor/SettingsFile.h"
 
+#include "engine/text/Utf8Text.h"
 #include "presets/OutsideFile.h"
 #include "presets/OutsideXml.h"
 
@@ -29,10 +30,10 @@ std::optional<juce::StringPairArray> parseBinary(const char* data, std::size_t s
         if (zero == nullptr)
             return std::nullopt;
         const auto length = static_cast<std::size_t>(zero - start);
-        if (! OutsideXml::isStrictUtf8(start, length))
-            return std::nullopt;
-        position += length + 1;
-        return juce::String::fromUTF8(start, static_cast<int>(length));
+        auto text = Utf8Text::toText(start, length);
+        if (text.has_value())
+            position += length + 1;
+        return text;
     };
 
     juce::StringPairArray values(settingsFileOptions().ignoreCaseOfKeyNames);
@@ -154,11 +155,15 @@ juce::File settingsFileLocation()
    #if JUCE_LINUX || JUCE_BSD
     // JUCE would put the folder straight into the home folder; the XDG configuration
     // folder is where such files belong.
+    // A value that is not UTF-8 is ignored, as a relative one is; a home folder whose name
+    // is not gives no settings file (nothing is read or written).
     juce::File configHome;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && juce::File::isAbsolutePath(xdg))
-        configHome = juce::File(xdg);
-    else
+    if (const auto xdg = Utf8Text::environmentValue("XDG_CONFIG_HOME"); xdg.has_value() && juce::File::isAbsolutePath(*xdg))
+        configHome = juce::File(*xdg);
+    else if (Utf8Text::homeIsText())
         configHome = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".config");
+    else
+        return {};
     return configHome.getChildFile(options.folderName)
         .getChildFile(options.applicationName)
         .withFileExtension(options.filenameSuffix);

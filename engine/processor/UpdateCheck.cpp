@@ -2,6 +2,7 @@
 
 #include "engine/processor/WebEndpoints.h"
 #include "engine/processor/WebRequestSupport.h"
+#include "engine/text/Utf8Text.h"
 
 UpdateCheck::Options UpdateCheck::defaultOptions(const juce::PropertySet* settings)
 {
@@ -106,7 +107,7 @@ juce::String UpdateCheck::fetch(const juce::String& address)
             data.append(buffer, static_cast<size_t>(got));
         }
         if (data.getSize() < limit && ! stream.isError())
-            body = juce::String::fromUTF8(static_cast<const char*>(data.getData()), static_cast<int>(data.getSize()));
+            body = Utf8Text::toText(data.getData(), data.getSize()).value_or(juce::String());
     }
 
     const std::lock_guard<std::mutex> guard(streamLock);

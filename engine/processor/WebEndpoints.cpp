@@ -1,5 +1,7 @@
 #include "engine/processor/WebEndpoints.h"
 
+#include "engine/text/Utf8Text.h"
+
 namespace
 {
 juce::String withTrailingSlash(juce::String base)
@@ -7,11 +9,13 @@ juce::String withTrailingSlash(juce::String base)
     return base.endsWithChar('/') ? base : base + "/";
 }
 
+// A value that is not UTF-8 names no address: it counts as unset, which is what an unsafe
+// address comes to as well.
 bool environmentValue(const char* variable, juce::String& value)
 {
-    if (const char* text = std::getenv(variable))
+    if (const auto text = Utf8Text::environmentValue(variable))
     {
-        value = juce::String::fromUTF8(text).trim();
+        value = text->trim();
         return true;
     }
     return false;

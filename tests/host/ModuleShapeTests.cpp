@@ -1,6 +1,12 @@
-// What a host sees of the module before it plays: identity, buses, layouts.
+// What a host sees of the module before it plays: identity, buses, layouts, exported symbols.
 
 #include "HostFixture.h"
+
+#include <elf.h>
+
+#include <cstring>
+#include <set>
+#include <string>
 
 using namespace vantor;
 using namespace vantor::hosttest;
@@ -105,3 +111,53 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MainLayoutRule,
                                            LayoutRow { "StereoMono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false },
                                            LayoutRow { "Surround", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), false }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+//==============================================================================
+// The symbols the module's binary offers to the process it is loaded into (its dynamic
+// symbol table, defined ones): read from the ELF file as the dynamic linker reads it.
+namespace
+{
+std::set<std::string> exportedSymbols(const juce::File& binary)
+{
+    juce::MemoryBlock bytes;
+    if (! binary.loadFileAsData(bytes) || bytes.getSize() < sizeof(Elf64_Ehdr))
+        return {};
+    const auto* data = static_cast<const char*>(bytes.getData());
+    const auto size = bytes.getSize();
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(data);
+    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64
+        || header->e_shoff + std::size_t(header->e_shnum) * sizeof(Elf64_Shdr) > size)
+        return {};
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(data + header->e_shoff);
+    std::set<std::string> names;
+    for (int i = 0; i < header->e_shnum; ++i)
+    {
+        const auto& table = sections[i];
+        if (table.sh_type != SHT_DYNSYM || table.sh_link >= header->e_shnum)
+            continue;
+        const auto& strings = sections[table.sh_link];
+        if (table.sh_offset + table.sh_size > size || strings.sh_offset + strings.sh_size > size)
+            return {};
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(data + table.sh_offset);
+        for (std::size_t k = 0; k < table.sh_size / sizeof(Elf64_Sym); ++k)
+            if (symbols[k].st_shndx != SHN_UNDEF && symbols[k].st_name < strings.sh_size
+                && ELF64_ST_TYPE(symbols[k].st_info) != STT_SECTION && symbols[k].st_name != 0)
+                names.insert(std::string(data + strings.sh_offset + symbols[k].st_name));
+    }
+    return names;
+}
+} // namespace
+
+// Anything else it exported could bind to a host's or another plug-in's symbol of the same
+// name in one process (a class called Gain, JUCE of another version, utf8proc).
+TEST(ModuleExports, OnlyTheVst3EntryPoints)
+{
+    const auto binaries = bundle().getChildFile("Contents/x86_64-linux").findChildFiles(juce::File::findFiles, false, "*.so");
+    ASSERT_EQ(binaries.size(), 1) << bundle().getFullPathName();
+    const auto exported = exportedSymbols(binaries[0]);
+    std::string listed;
+    for (const auto& name : exported)
+        listed += name + "\n";
+    EXPECT_EQ(exported, (std::set<std::string> { "GetPluginFactory", "ModuleEntry", "ModuleExit" }))
+        << exported.size() << " exported:\n" << listed.substr(0, 4000);
+}

@@ -224,6 +224,22 @@ TEST_F(PackInstallTest, FailedOrHostileDownloadsInstallNothingAndReportFailure)
     EXPECT_TRUE(everything.isEmpty());
 }
 
+// The archive reader decodes entry names unchecked: a name that comes back as no UTF-8 (a
+// surrogate) would become a file that no listing of the pack shows.
+TEST_F(PackInstallTest, AnEntryNameThatIsNoUtf8RefusesTheArchive)
+{
+    juce::ZipFile::Builder builder;
+    builder.addEntry(new juce::MemoryInputStream("<plist/>", 8, true), 9, "A.qpzset", juce::Time(2020, 0, 1, 0, 0));
+    builder.addEntry(new juce::MemoryInputStream("<plist/>", 8, true), 9,
+                     "Half" + juce::String::charToString(0xd800) + "Pair.qpzset", juce::Time(2020, 0, 1, 0, 0));
+    juce::MemoryOutputStream out;
+    builder.writeToStream(out, nullptr);
+    server.setRoute("/packs/surrogate.zip", { 200, std::string(static_cast<const char*>(out.getData()), out.getDataSize()) });
+
+    EXPECT_EQ(install("surrogate.zip"), PackState::failed);
+    EXPECT_FALSE(downloadFolder().getChildFile("A.qpzset").exists());
+}
+
 TEST_F(PackInstallTest, ACompletePackIsInstalledWithoutADownload)
 {
     ASSERT_TRUE(packFolder.getChildFile("A.qpzset").replaceWithText("<plist/>"));

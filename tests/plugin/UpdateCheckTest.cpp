@@ -1,6 +1,7 @@
 #include "engine/processor/SettingsFile.h"
 #include "engine/processor/UpdateCheck.h"
 #include "engine/processor/WebEndpoints.h"
+#include "presets/PresetFolders.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,30 @@ TEST(UpdateCheck, AnswersHaveTheExpectedForm)
     EXPECT_EQ(UpdateCheck::acceptHelpAddress("https://x.com/" + juce::String::repeatedString("a", 600)), "");
 }
 
+TEST(UpdateCheck, AnswersThatAreNotUtf8AreRefused)
+{
+    LocalHttpServer server;
+    const struct
+    {
+        const char* what;
+        std::string version, help;
+    } cases[] = {
+        { "Latin-1 byte before the line end", "1.2.0\xe0\n", "https://www.vantor-audio.com/help\xe0 \n" },
+        { "cut short at the end", "1.2.0\xc3", "https://www.vantor-audio.com/help\xe9" },
+        { "overlong", "1.2.0\xc0\xae", "https://www.vantor-audio.com/\xc0\xafhelp" },
+    };
+    for (const auto& c : cases)
+    {
+        server.setRoute("/latest-version", { 200, c.version });
+        server.setRoute("/help-address", { 200, c.help });
+        UpdateCheck check("qtzwplug", optionsFor(server.baseUrl()));
+        check.start();
+        ASSERT_TRUE(check.waitUntilFinished(10000)) << c.what;
+        EXPECT_EQ(check.getLatestVersionText(), "") << c.what;
+        EXPECT_EQ(check.getHelpAddress(), "") << c.what;
+    }
+}
+
 TEST(UpdateCheck, NoticeOnlyForNewerVersions)
 {
     const struct
@@ -168,6 +193,10 @@ TEST(UpdateEndpoints, EnvironmentWinsOverTheSettingsKey)
         { "not a url", "http://127.0.0.1:1234/api", "http://127.0.0.1:1234/api/" },
         { unset, "http://127.0.0.1:1234/api", "http://127.0.0.1:1234/api/" },
         { unset, nullptr, WebEndpoints::defaultUpdateBase },
+        // Bytes that are not UTF-8 name no address: taken as unset.
+        { "http://127.0.0.1:9/env\xe0 x", "http://127.0.0.1:1234/api", "http://127.0.0.1:1234/api/" },
+        { "\xe0 ", nullptr, WebEndpoints::defaultUpdateBase },
+        { "http://127.0.0.1:9/\xed\xa0\x80", nullptr, WebEndpoints::defaultUpdateBase },
     };
 
     const char* previous = std::getenv(WebEndpoints::updateBaseVariable);
@@ -253,4 +282,32 @@ TEST_F(SettingsFileTest, OptionsAndLocation)
     EXPECT_TRUE(settingsFileLocation().getFullPathName().contains("/.config/Vantor/"));
     if (previous != nullptr)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+// Folder names from the environment that are not UTF-8: XDG_CONFIG_HOME is ignored (as a
+// relative one is), and a home folder of such a name gives no settings file and no user folders.
+TEST_F(SettingsFileTest, EnvironmentFoldersThatAreNotUtf8)
+{
+    const std::string previousConfig = std::getenv("XDG_CONFIG_HOME") != nullptr ? std::getenv("XDG_CONFIG_HOME") : "";
+    const std::string previousHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    const auto path = folder.getFullPathName().toStdString();
+
+    ::setenv("HOME", path.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (path + "/conf\xe0 ig").c_str(), 1);
+    EXPECT_EQ(settingsFileLocation(),
+              folder.getChildFile(".config/Vantor/Vantor Multiband Compressor/Vantor Multiband Compressor.settings"));
+
+    for (const char* home : { "/h\xe0 me", "/h\xc3", "/h\xed\xa0\x80me" })
+    {
+        ::setenv("HOME", (path + home).c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(settingsFileLocation(), juce::File()) << home;
+        EXPECT_EQ(PresetFolderRoots::documents(), juce::File()) << home;
+        EXPECT_EQ(getUserDataFolder("Presets"), "") << home;
+        EXPECT_FALSE(openSettingsFile()->save()) << home;
+    }
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFilesAndDirectories, true).size(), 0);
+
+    ::setenv("HOME", previousHome.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", previousConfig.c_str(), 1);
 }
