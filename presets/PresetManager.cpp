@@ -85,7 +85,7 @@ struct PresetFile
 // skipped: a save's temporary copy is one, and so is whatever a user hid. One stat per
 // candidate, and nothing per entry that cannot be a preset: a folder of thousands of
 // presets is read on the message thread.
-std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::String& extension)
+std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::String& extension, PresetNameMemo& names)
 {
     std::vector<PresetFile> found;
     if (folder == juce::File() || extension.isEmpty())
@@ -101,15 +101,14 @@ std::vector<PresetFile> presetFilesIn(const juce::File& folder, const juce::Stri
     for (const auto& fileName : fileNames)
     {
         auto name = fileName.dropLastCharacters(suffix.length());
-        if (PresetManager::whyNotAFileName(PresetName::canonical(name)).isNotEmpty() || hasAsciiControl(name))
+        const auto& forms = names.formsOf(name);
+        if (PresetManager::whyNotAFileName(forms.canonical).isNotEmpty() || hasAsciiControl(name))
             continue;
         auto file = folder.getChildFile(fileName);
         struct stat info {};
         if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG(info.st_mode))
             continue;
-        auto upperName = PresetName::shown(name);
-        auto key = PresetName::key(upperName);
-        found.push_back({ std::move(file), std::move(name), std::move(upperName), std::move(key), stampOf(info) });
+        found.push_back({ std::move(file), std::move(name), forms.shown, forms.key, stampOf(info) });
     }
     return found;
 }
@@ -289,7 +288,8 @@ void PresetManager::scanPackFolders()
         // Listed only when readable. What this reading finds is not kept: the scan sets every
         // listed preset's categories, the pack's among them.
         std::unordered_set<juce::String> names;
-        const auto files = presetFilesIn(packFolder, juce::String(extension));
+        PresetNameMemo fileNames;
+        const auto files = presetFilesIn(packFolder, juce::String(extension), fileNames);
         for (const auto& [listed, categories] :
              firstReadableOfEachName(files, names, [](const PresetFile& f) { return readCategoriesOf(f.file); }))
             addPackFilePreset(listed->file, directory);
@@ -406,8 +406,9 @@ void PresetManager::refreshUserPresets()
     if (folder != juce::File())
     {
         // A name in the presets folder hides the older folder's file of that name.
-        const auto listed = presetFilesIn(folder, juce::String(extension));
-        const auto older = presetFilesIn(getLegacyFolder(), juce::String(extension));
+        const auto listed = presetFilesIn(folder, juce::String(extension), userFileNames);
+        const auto older = presetFilesIn(getLegacyFolder(), juce::String(extension), userFileNames);
+        userFileNames.readingEnded();
         readNow.reserve(listed.size() + older.size());
         found.reserve(listed.size() + older.size());
         std::unordered_set<juce::String> names;
@@ -889,7 +890,8 @@ juce::File PresetManager::userPresetFileFor(const juce::String& name, const juce
     // be read), else the first that holds the name.
     const auto wanted = PresetName::key(name);
     std::vector<PresetFile> holders;
-    for (auto& listed : presetFilesIn(folder, juce::String(extension)))
+    PresetNameMemo fileNames;
+    for (auto& listed : presetFilesIn(folder, juce::String(extension), fileNames))
         if (listed.key == wanted)
             holders.push_back(std::move(listed));
     if (holders.empty())
@@ -1011,8 +1013,9 @@ std::set<juce::String> PresetManager::favouriteLines() const
 std::set<juce::String> PresetManager::userPresetFileNames() const
 {
     std::set<juce::String> names;
+    PresetNameMemo fileNames;
     for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
-        for (const auto& listed : presetFilesIn(folder, juce::String(extension)))
+        for (const auto& listed : presetFilesIn(folder, juce::String(extension), fileNames))
             names.insert(listed.upperName);
     return names;
 }
@@ -1092,8 +1095,10 @@ void PresetManager::loadFavourites(juce::String text)
     {
         juce::StringArray parts;
         parts.addTokens(line, "/", "\"");
+        // A user preset's name as the list shows it now: an earlier version kept more of
+        // what shows nothing at its end.
         if (line.isNotEmpty() && parts.size() == 2)
-            pairs.emplace_back(parts[0], parts[1]);
+            pairs.emplace_back(parts[0], parts[0] == userDirectory->name ? PresetName::shown(parts[1]) : parts[1]);
     }
 
     for (auto* preset : presets)

@@ -5,6 +5,7 @@
 #include "presets/PresetDirectoryDelegate.h"
 #include "presets/PresetFileSnapshot.h"
 #include "presets/PresetIdentity.h"
+#include "presets/PresetNameMemo.h"
 #include "presets/PresetParser.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -276,4 +277,6 @@ private:
         std::vector<juce::String> categories;
     };
     std::unordered_map<juce::String, ReadFile> readUserFiles;
+    // The forms of the user files' names the last reading met (message thread).
+    PresetNameMemo userFileNames;
 };

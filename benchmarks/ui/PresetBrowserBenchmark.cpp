@@ -4,8 +4,11 @@
 // "per_preset" is the time per user preset, which should stay flat as the folder grows; the
 // "Touched" runs change every file's status before each opening (as a backup tool's chmod
 // does), so that every file is parsed again. The "ReadAgain" runs time the folder's reading
-// alone, without the browser's list and the paint. "CategoryScan" times the scan of every
-// preset's categories that each instance runs once after it starts.
+// alone, without the browser's list and the paint, over names in plain ASCII ("Preset 0001"),
+// with a composed accent ("Préset 0001") and with the accent spelled as a letter and a
+// combining mark, as some systems write file names: the last two should cost about what the
+// first does. "CategoryScan" times the scan of every preset's categories that each instance
+// runs once after it starts.
 
 #include "tests/ui/UiTestHarness.h"
 
@@ -24,10 +27,29 @@ using namespace uitest;
 
 namespace
 {
+// How the presets' file names are spelled: "Preset", "Préset", or "Pre" and U+0301 "set".
+enum class Spelling
+{
+    ascii,
+    accented,
+    decomposed
+};
+
+juce::String presetNameWord(Spelling spelling)
+{
+    switch (spelling)
+    {
+        case Spelling::accented: return juce::String::fromUTF8("Pr\xc3\xa9set");
+        case Spelling::decomposed: return juce::String::fromUTF8("Pre\xcc\x81set");
+        case Spelling::ascii: break;
+    }
+    return "Preset";
+}
+
 // A documents folder of its own with the user presets in it, removed afterwards.
 struct FolderOfUserPresets
 {
-    explicit FolderOfUserPresets(int userPresetCount)
+    explicit FolderOfUserPresets(int userPresetCount, Spelling spelling = Spelling::ascii)
     {
         root.createDirectory();
         PresetFolderRoots::overrideDocuments(root);
@@ -35,10 +57,13 @@ struct FolderOfUserPresets
         auto& manager = *processor->presetManager;
         if (! manager.savePresetAs("Preset 0000", { "mix" }))
             return;
-        folder = juce::File(manager.getCurrentPreset()->filePath).getParentDirectory();
-        const auto text = folder.getChildFile("Preset 0000.qpzset").loadFileAsString();
-        for (int i = 1; i < userPresetCount; ++i)
-            folder.getChildFile("Preset " + juce::String(i).paddedLeft('0', 4) + ".qpzset").replaceWithText(text);
+        const juce::File saved { manager.getCurrentPreset()->filePath };
+        folder = saved.getParentDirectory();
+        const auto text = saved.loadFileAsString();
+        saved.deleteFile();
+        const auto word = presetNameWord(spelling);
+        for (int i = 0; i < userPresetCount; ++i)
+            folder.getChildFile(word + " " + juce::String(i).paddedLeft('0', 4) + ".qpzset").replaceWithText(text);
     }
 
     ~FolderOfUserPresets()
@@ -108,10 +133,10 @@ void openBrowser(benchmark::State& state, bool touchFilesFirst)
 }
 
 // The folder's reading alone, without the browser and the paint around it.
-void readAgain(benchmark::State& state, bool touchFilesFirst)
+void readAgain(benchmark::State& state, bool touchFilesFirst, Spelling spelling = Spelling::ascii)
 {
     const auto userPresets = static_cast<int>(state.range(0));
-    FolderOfUserPresets folder { userPresets };
+    FolderOfUserPresets folder { userPresets, spelling };
     auto processor = productProcessor();
     auto& manager = *processor->presetManager;
     manager.waitForCategoryScan();
@@ -153,11 +178,15 @@ void BM_CategoryScan(benchmark::State& state)
 
 void BM_UserPresetsReadAgain(benchmark::State& state) { readAgain(state, false); }
 void BM_UserPresetsReadAgainTouched(benchmark::State& state) { readAgain(state, true); }
+void BM_UserPresetsReadAgainAccented(benchmark::State& state) { readAgain(state, false, Spelling::accented); }
+void BM_UserPresetsReadAgainDecomposed(benchmark::State& state) { readAgain(state, false, Spelling::decomposed); }
 void BM_PresetBrowserOpen(benchmark::State& state) { openBrowser(state, false); }
 void BM_PresetBrowserOpenTouched(benchmark::State& state) { openBrowser(state, true); }
 
 BENCHMARK(BM_UserPresetsReadAgain)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserPresetsReadAgainTouched)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserPresetsReadAgainAccented)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserPresetsReadAgainDecomposed)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CategoryScan)->Arg(1000)->Arg(10000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresetBrowserOpen)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresetBrowserOpenTouched)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);

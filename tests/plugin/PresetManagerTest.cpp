@@ -448,6 +448,25 @@ TEST_F(PresetManagerTest, FavouritesAreStoredAsLinesAndSurviveRestart)
     EXPECT_EQ(favouriteNames(*processor), juce::StringArray({ "BASS BOOST", "MY BASS" }));
 }
 
+// An earlier version listed a file whose name ends in a character that draws nothing (a
+// combining grapheme joiner) under that name, and stored its favourite so: after a restart
+// the preset, listed under its name without it now, is still a favourite, stored anew under
+// the name it shows.
+TEST_F(PresetManagerTest, AFavouriteStoredWithWhatDrawsNothingAtItsEndStaysMarked)
+{
+    const auto spelled = juce::String::fromUTF8("Alpha\xcd\x8f");
+    ASSERT_TRUE(manager().savePresetAs("Alpha", {}));
+    ASSERT_TRUE(userFile("Alpha").moveFileTo(userFile(spelled)));
+    processor->storeFavourites(juce::String::fromUTF8("FACTORY/BASS BOOST\nUSER/ALPHA\xcd\x8f\n"));
+
+    processor.reset();
+    processor = std::make_unique<PresetTestProcessor>(archive);
+    EXPECT_EQ(favouriteNames(*processor), juce::StringArray({ "ALPHA", "BASS BOOST" }));
+    manager().saveFavourites();
+    EXPECT_EQ(storedFavourites(), "USER/ALPHA\nFACTORY/BASS BOOST\n");
+    EXPECT_TRUE(userFile(spelled).existsAsFile()) << "the file keeps its name";
+}
+
 TEST_F(PresetManagerTest, LoadFavouritesMarksOnlyExactTwoPartLines)
 {
     struct Case

@@ -228,8 +228,12 @@ TEST(SaveAsNameUnderAnyLocale, OnlyInvisibleNamesAreRefusedInEveryLocale)
         { "an em space", utf8("\xe2\x80\x83"), false },
         { "a zero-width space", utf8("\xe2\x80\x8b"), false },
         { "spaces of three kinds", utf8(" \xc2\xa0\xe3\x80\x80 "), false },
+        { "a Hangul filler", utf8("\xe3\x85\xa4"), false },
+        { "a Khmer inherent vowel inside", utf8("AL\xe1\x9e\xb4PHA"), false },
         { "a Turkish capital", utf8("\xc4\xb0stanbul"), true },
         { "letters", "Alpha", true },
+        { "the emoji of a red heart", utf8("\xe2\x9d\xa4\xef\xb8\x8f"), true },
+        { "Hangul syllables", utf8("\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4"), true },
     };
     const std::string previous { std::setlocale(LC_ALL, nullptr) };
     for (const char* locale : { "C", "", "C.UTF-8", "tr_TR.UTF-8", "de_DE.UTF-8" })

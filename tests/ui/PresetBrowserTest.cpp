@@ -433,9 +433,15 @@ TEST_F(BrowserFixture, SaveAsDialogOffersOnlyNamesTheManagerWrites)
         // right-to-left override, soft hyphen, line separator.
         { "AL\xe2\x80\x8bPHA", false }, { "AL\xef\xbb\xbfPHA", false }, { "ab\xe2\x80\xae" "cd", false },
         { "AL\xc2\xadPHA", false }, { "AL\xe2\x80\xa8PHA", false },
-        // The joiners words and emoji are spelled with: a family emoji, a Persian word.
+        // Inside, the other characters that draw nothing: a combining grapheme joiner, a
+        // Hangul filler, a Khmer inherent vowel, a variation selector after another.
+        { "AL\xcd\x8fPHA", false }, { "AL\xe3\x85\xa4PHA", false }, { "AL\xe1\x9e\xb4PHA", false },
+        { "AL\xef\xb8\x8f\xef\xb8\x8fPHA", false },
+        // The joiners words and emoji are spelled with: a family emoji, a Persian word; the
+        // emoji of a red heart (a variation selector after it), Hangul syllables.
         { "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", true },
         { "\xd9\x85\xdb\x8c\xe2\x80\x8c\xd8\xae\xd9\x88\xd8\xa7\xd9\x87\xd9\x85", true },
+        { "\xe2\x9d\xa4\xef\xb8\x8f", true }, { "\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4", true },
         { "NO\xc2\xa0" "BREAK", true },
     };
     for (const auto& n : names)
@@ -2272,6 +2278,58 @@ TEST(SharedPresetFolder, NamesSpelledOtherwiseAreOnePreset)
         EXPECT_FLOAT_EQ(storedValues(s.file(c.replaced))["InputGain"].getFloatValue(), -7.0f);
         if (c.written.size() == 2)
             savePicture(onBackground(render(*s.productEditor)), "browser-one-name-in-two-spellings");
+    }
+}
+
+// Files another program named like a preset but for characters that draw nothing (Unicode's
+// default-ignorables: a combining grapheme joiner, variation selectors, a Mongolian selector,
+// a Khmer inherent vowel, a Hangul filler; at the end or inside), and names typed with one:
+// one preset, listed once under its name, and SAVE AS asks and then writes that one file.
+TEST(SharedPresetFolder, NamesThatDifferByCharactersThatDrawNothingAreOnePreset)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const struct
+    {
+        const char* name;
+        const char* written;   // by another program beside Alpha.qpzset, or nothing
+        const char* typed;     // in SAVE AS
+        const char* replaced;  // the file written after the question
+    } cases[] = {
+        { "a combining grapheme joiner at the end", "Alpha\xcd\x8f", "alpha", "Alpha" },
+        { "a variation selector at the end", "Alpha\xef\xb8\x8f", "alpha", "Alpha" },
+        { "a variation selector after a space at the end", "Alpha \xef\xb8\x8e", "alpha", "Alpha \xef\xb8\x8e" },
+        { "an ideographic variation selector at the end", "Alpha\xf3\xa0\x84\x80", "alpha", "Alpha" },
+        { "a Mongolian selector at the end", "Alpha\xe1\xa0\x8b", "alpha", "Alpha" },
+        { "a Khmer inherent vowel at the end", "Alpha\xe1\x9e\xb4", "alpha", "Alpha" },
+        { "a combining grapheme joiner inside", "Al\xcd\x8fpha", "alpha", "Alpha" },
+        { "a Hangul filler inside", "Al\xe3\x85\xa4pha", "alpha", "Alpha" },
+        { "typed with a variation selector", nullptr, "ALPHA\xef\xb8\x8f", "Alpha" },
+        { "typed with a combining grapheme joiner at the end", nullptr, "alpha\xcd\x8f", "Alpha" },
+        { "typed with a Mongolian selector", nullptr, "alpha\xe1\xa0\x8d", "Alpha" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        if (c.written != nullptr)
+        {
+            ASSERT_TRUE(s.file(utf8(c.written)).replaceWithText(presetFileText({}, { { "InputGain", "-1" } })));
+        }
+        s.editor.rereadUserPresets();
+        s.tick();
+        const auto before = s.filesOnDisk();
+        EXPECT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "GAMMA" }));
+
+        s.clickRow("BETA");
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+        s.saveAs(utf8(c.typed));
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "a preset of that name is asked about";
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_EQ(s.filesOnDisk(), before) << "no second file";
+        EXPECT_FLOAT_EQ(storedValues(s.file(utf8(c.replaced)))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "GAMMA" }));
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), "ALPHA");
     }
 }
 
