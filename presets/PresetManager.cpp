@@ -1003,6 +1003,7 @@ bool PresetManager::refuseForGood(juce::String reason)
 
 std::set<juce::String> PresetManager::favouriteLines() const
 {
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
     std::set<juce::String> lines;
     for (const auto* preset : presets)
         if (preset->favourite)
@@ -1101,6 +1102,7 @@ void PresetManager::loadFavourites(juce::String text)
             pairs.emplace_back(parts[0], parts[0] == userDirectory->name ? PresetName::shown(parts[1]) : parts[1]);
     }
 
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
     for (auto* preset : presets)
     {
         preset->setFavourite(false);

@@ -60,9 +60,13 @@ MultibandCompressorProcessor::MultibandCompressorProcessor()
     dryPath.prepare(44100.0, kMaxSubBlockSamples);
     // The base loaded the default preset before this class's replaceState could see it.
     rememberHistoryStart();
+    startTicking();
 }
 
-MultibandCompressorProcessor::~MultibandCompressorProcessor() = default;
+MultibandCompressorProcessor::~MultibandCompressorProcessor()
+{
+    stopTicking();
+}
 
 juce::AudioProcessorEditor* MultibandCompressorProcessor::createEditor()
 {

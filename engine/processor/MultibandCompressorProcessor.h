@@ -21,7 +21,7 @@
 // a private tail of the state whose size field it trusts on restore. The bypassed signal is
 // delayed by the latency and crossfaded so that toggling neither jumps in time nor clicks;
 // the bypass travels in the host state but not in presets, which describe a sound.
-class MultibandCompressorProcessor : public EffectProcessor
+class MultibandCompressorProcessor final : public EffectProcessor
 {
 public:
     static constexpr const char* bypassParameterId = "Bypass";

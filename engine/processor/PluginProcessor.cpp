@@ -301,8 +301,6 @@ PluginProcessor::PluginProcessor(DSPKernel* kernelToOwn, std::string productIden
         correctionsTravelWithBlocks.store(false);
     }
 
-    startTimer(kTimerIntervalMs);
-
     for (auto* parameter : kernel->parameterList->parameters)
     {
         valueTreeState.addParameterListener(slotNames[static_cast<std::size_t>(parameter->id)], this);
@@ -320,7 +318,8 @@ PluginProcessor::PluginProcessor(DSPKernel* kernelToOwn, std::string productIden
 
 PluginProcessor::~PluginProcessor()
 {
-    stopTimer();
+    // Already stopped by the most derived class; here for one that forgot.
+    stopTicking();
 
     // Update-check tasks are waited for here, before anything they write to goes.
     updateCheck.reset();
@@ -411,6 +410,10 @@ void PluginProcessor::sendQueuedChanges(Stop&& stop, Send&& send)
             return value->plain == queuedValue ? Sent::asQueued : Sent::otherwise;
         });
 }
+
+void PluginProcessor::startTicking() { ticks.start(kTimerIntervalMs); }
+
+void PluginProcessor::stopTicking() { ticks.stop(); }
 
 void PluginProcessor::timerCallback()
 {

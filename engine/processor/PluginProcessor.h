@@ -2,7 +2,9 @@
 
 #include "engine/dsp/DSPKernel.h"
 #include "engine/processor/HostChangeQueue.h"
+#include "engine/processor/LatencyHandOver.h"
 #include "engine/processor/PresetManagerDelegate.h"
+#include "engine/processor/ProcessorTimerLifetime.h"
 #include "engine/processor/UpdateCheck.h"
 #include "presets/PresetManager.h"
 #include "ui/editor/EditorMetrics.h"
@@ -45,10 +47,14 @@ struct MidiEventGroup
 // randomisation on JUCE's message thread (the same thread in tests and while the host's
 // run loop drives an editor); parameterChanged on whatever thread sets a parameter;
 // prepareToPlay and processBlock on the host's audio thread.
+//
+// The timer ticks only a whole processor: a class whose objects are built (the product's,
+// a test's) is final, ends its constructor with startTicking() and begins its destructor
+// with stopTicking(), so that no tick meets a processor still being built on the host's
+// thread, or one already going.
 class PluginProcessor : public juce::AudioProcessor,
                         public PresetManagerDelegate,
-                        public juce::AudioProcessorValueTreeState::Listener,
-                        public juce::Timer
+                        public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr int kTimerIntervalMs = 16;
@@ -91,9 +97,11 @@ public:
     // juce::AudioProcessorValueTreeState::Listener: hands the change to the kernel.
     void parameterChanged(const juce::String& parameterId, float newValue) override;
 
-    // juce::Timer: on the host's thread, sends the queued host changes, each inside a
-    // change gesture; never while a host call saves or restores the state.
-    void timerCallback() override;
+    // One tick of the timer (message thread; tests call it directly): tells the host a
+    // changed latency, hands a changed preset list over and, on the host's thread, sends the
+    // queued host changes, each inside a change gesture; never while a host call saves or
+    // restores the state.
+    void timerCallback();
 
     // Own operations.
     virtual bool usesMidiControls() const { return false; }
@@ -150,9 +158,10 @@ public:
     // Copies the host's transport into the kernel.
     void updateKernelTransport();
 
-    // The latency the kernel had at the start of the current or last block, which the dry
-    // path must match; the host learns it on the message thread (see reportLatency). Any thread.
-    int getKernelLatencySamples() const noexcept { return kernelLatency.load(std::memory_order_relaxed); }
+    // The latency the kernel had at the start of the current or last block, or at the last
+    // prepareToPlay, which the dry path must match; the host learns it from prepareToPlay or
+    // the timer (see reportLatency). Any thread.
+    int getKernelLatencySamples() const noexcept { return latency.wantedSamples(); }
 
     // Owned. Containers and views read its display values through this.
     const std::unique_ptr<DSPKernel> kernel;
@@ -190,8 +199,8 @@ public:
 protected:
     // Message thread, while the state is replaced: nothing is queued for the host.
     std::atomic<bool> hostChangesEnabled { true };
-    // Stored by prepareToPlay and every block, reported by the timer.
-    std::atomic<int> kernelLatency { 0 };
+    // The kernel's latency, stored by prepareToPlay and every block; see reportLatency.
+    LatencyHandOver latency;
     // The message thread as this processor last saw it (construction there, every timer
     // tick), so that a block can tell it runs there without the message manager's lock.
     std::atomic<juce::Thread::ThreadID> messageThreadId { nullptr };
@@ -207,6 +216,12 @@ protected:
     HostChangeQueue pendingParameterChanges;
     // High-resolution milliseconds × 10 at construction; MIDI time values count from it.
     const double startTime;
+
+    // Last in the constructor and first in the destructor of the class whose objects are
+    // built (see the class comment). Any thread; stopTicking waits for a tick running on
+    // the message thread.
+    void startTicking();
+    void stopTicking();
 
     // The link to the preset manager; each does nothing without one.
     void initialisePresetManager();
@@ -278,8 +293,10 @@ private:
     // values become parameter values, which JUCE's wrapper reports with the block.
     void applyQueuedChangesInBlock();
     void runGroup(juce::AudioBuffer<float>& buffer, const MidiEventGroup& group);
-    // Tells the host a changed kernel latency. Message thread (or a processor without one):
-    // from the audio thread the wrapper would post a message, which allocates and locks.
+    // Tells the host a changed kernel latency (JUCE's setLatencySamples), one thread at a
+    // time: prepareToPlay on the host's thread, the timer, or a block on the message thread
+    // (or in a program without one). Never the audio thread: the wrapper would post a
+    // message from there, which allocates and locks.
     void reportLatency();
 
     // Per list index: the slot's name, and for a Parameter its host parameter and its
@@ -296,6 +313,8 @@ private:
     std::recursive_mutex hostChangeLock;
     // Started at construction; its destructor cancels and waits for the request.
     std::unique_ptr<UpdateCheck> updateCheck;
+    // The timer: ticks between startTicking and stopTicking.
+    ProcessorTimerLifetime ticks { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };

@@ -46,8 +46,9 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
 
     kernel->prepare();
 
-    // Hosts learn the latency before the first block.
-    kernelLatency.store(kernel->getLatencySamples(), std::memory_order_relaxed);
+    // Hosts learn the latency before the first block: a host reading it when this returns
+    // reads this preparation's.
+    latency.want(kernel->getLatencySamples());
     reportLatency();
 
     // Room for a typical block's output MIDI, so that collecting it does not allocate.
@@ -56,10 +57,7 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
 
 void PluginProcessor::reportLatency()
 {
-    const int latency = kernelLatency.load(std::memory_order_relaxed);
-
-    if (latency != getLatencySamples())
-        setLatencySamples(latency);
+    latency.handOver([this](int samples) { setLatencySamples(samples); });
 }
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -80,7 +78,7 @@ void PluginProcessor::processBlockInCallersDenormalMode(juce::AudioBuffer<float>
     // the message thread itself (offline hosts, tests), it is reported at once. The thread
     // check compares ids: the message manager's own check takes a lock the message thread
     // also takes.
-    kernelLatency.store(kernel->getLatencySamples(), std::memory_order_relaxed);
+    latency.want(kernel->getLatencySamples());
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr
         || juce::Thread::getCurrentThreadId() == messageThreadId.load(std::memory_order_relaxed))
         reportLatency();

@@ -8,7 +8,7 @@
 namespace
 {
 // The product's kernel and factory archive behind the processor base.
-class FactoryProcessor : public EffectProcessor
+class FactoryProcessor final : public EffectProcessor
 {
 public:
     FactoryProcessor()
@@ -16,7 +16,10 @@ public:
                           MultibandCompressorProcessor::createFactoryPresetManager(),
                           MultibandCompressorProcessor::productBuses())
     {
+        startTicking();
     }
+
+    ~FactoryProcessor() override { stopTicking(); }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 };

@@ -185,14 +185,17 @@ public:
     PackFolderPresetManager() : PresetManager("qpzset", nullptr, 0, "INIT", new PresetParser()) { mode = packFolderMode; }
 };
 
-class PackFolderProcessor : public EffectProcessor
+class PackFolderProcessor final : public EffectProcessor
 {
 public:
     PackFolderProcessor()
         : EffectProcessor(new TestGainKernel(), "qtzwplug", new PackFolderPresetManager(),
                           MultibandCompressorProcessor::productBuses())
     {
+        startTicking();
     }
+
+    ~PackFolderProcessor() override { stopTicking(); }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 };

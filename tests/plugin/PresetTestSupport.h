@@ -128,7 +128,7 @@ inline const std::vector<ArchivePreset>& smallFactorySet()
 }
 
 // The processor base over the test kernel, owning a preset manager over an archive.
-class PresetTestProcessor : public EffectProcessor
+class PresetTestProcessor final : public EffectProcessor
 {
 public:
     explicit PresetTestProcessor(const juce::MemoryBlock& archive, std::string defaultPreset = "INIT")
@@ -137,7 +137,10 @@ public:
                                             new PresetParser()),
                           MultibandCompressorProcessor::productBuses())
     {
+        startTicking();
     }
+
+    ~PresetTestProcessor() override { stopTicking(); }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 

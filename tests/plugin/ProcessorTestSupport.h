@@ -104,14 +104,17 @@ public:
 
 // The processor chain around any kernel, with a hook into the parameter listener.
 template <typename Kernel>
-class KernelProcessor : public EffectProcessor
+class KernelProcessor final : public EffectProcessor
 {
 public:
     KernelProcessor()
         : EffectProcessor(new Kernel(), "testprod", nullptr,
                           MultibandCompressorProcessor::productBuses())
     {
+        startTicking();
     }
+
+    ~KernelProcessor() override { stopTicking(); }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 

@@ -166,6 +166,55 @@ TEST(ProcessorThreaded, ProductBypassAndLookAheadFlipWhileSmallBlocksRun)
     EXPECT_EQ(processor.getLatencySamples(), MultibandCompressor::lookAheadSamplesFor(0.002f, 48000.0));
 }
 
+// The host's thread prepares at changing rates while the message thread (an editor) changes
+// the look-ahead and the timer ticks: JUCE's latency value is never touched by both at
+// once, a host reading it after prepareToPlay on its own thread reads that preparation's
+// latency, and a look-ahead changed afterwards reaches it with the next block.
+TEST(ProcessorThreaded, PrepareOnTheHostThreadWhileTheLookAheadChangesOnTheMessageThread)
+{
+    MultibandCompressorProcessor processor;
+    auto* lookAhead = processor.valueTreeState.getParameter("LookAhead");
+    ASSERT_NE(lookAhead, nullptr);
+    const auto setLookAhead = [&](int index)
+    { lookAhead->setValueNotifyingHost(lookAhead->convertTo0to1(static_cast<float>(index))); };
+
+    std::atomic<bool> hostDone { false };
+    std::thread host(
+        [&]
+        {
+            const double rates[] = { 44100.0, 48000.0, 96000.0 };
+            for (int i = 0; i < 300; ++i)
+                processor.prepareToPlay(rates[i % 3], 256);
+            hostDone = true;
+        });
+    for (int changes = 0; ! hostDone.load(); ++changes)
+    {
+        setLookAhead(changes % 3);
+        processor.timerCallback();
+        std::this_thread::yield();
+    }
+    host.join();
+    processor.timerCallback();
+
+    setLookAhead(2);  // 5 ms
+    int prepared = -1;
+    std::thread { [&]
+                  {
+                      processor.prepareToPlay(96000.0, 256);
+                      prepared = processor.getLatencySamples();
+                  } }
+        .join();
+    EXPECT_EQ(prepared, MultibandCompressor::lookAheadSamplesFor(0.005f, 96000.0));
+
+    setLookAhead(1);  // 2 ms
+    juce::AudioBuffer<float> buffer(4, 256);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    processor.processBlock(buffer, midi);
+    processor.timerCallback();
+    EXPECT_EQ(processor.getLatencySamples(), MultibandCompressor::lookAheadSamplesFor(0.002f, 96000.0));
+}
+
 // A host restoring states on a thread of its own while the message thread's timer sends
 // corrections and the audio thread runs: once a restore returns, the parameters are the
 // state's, and nothing the timer sends afterwards changes them.

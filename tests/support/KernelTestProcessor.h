@@ -10,14 +10,17 @@
 
 // The processor chain driving the three-band compressor kernel, with the product's buses,
 // for tests and benchmarks that go through block processing.
-class KernelTestProcessor : public EffectProcessor
+class KernelTestProcessor final : public EffectProcessor
 {
 public:
     KernelTestProcessor()
         : EffectProcessor(new MultibandCompressorDSPKernel(), "qtzwplug", nullptr,
                           MultibandCompressorProcessor::productBuses())
     {
+        startTicking();
     }
+
+    ~KernelTestProcessor() override { stopTicking(); }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 

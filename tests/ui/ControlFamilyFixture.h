@@ -245,14 +245,17 @@ public:
     ~FamilyEditor() override { stopListening(); }
 };
 
-class FamilyProcessor : public EffectProcessor
+class FamilyProcessor final : public EffectProcessor
 {
 public:
     FamilyProcessor()
         : EffectProcessor(new FamilyKernel(), "qtzwplug", nullptr, MultibandCompressorProcessor::productBuses())
     {
         kernel->displayEnabled.store(true);
+        startTicking();
     }
+
+    ~FamilyProcessor() override { stopTicking(); }
 
     juce::AudioProcessorEditor* createEditor() override { return new FamilyEditor(*this); }
 
