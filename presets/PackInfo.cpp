@@ -8,8 +8,10 @@ PackInfo& PackInfo::operator=(const PackInfo& other)
         kind = other.kind;
         name = other.name;
         description = other.description;
-        webUrl = other.webUrl;
-        packageUrl = other.packageUrl;
+        // Copied into a new URL and moved in: JUCE's copy assignment of a URL copies its empty
+        // post data with memcpy from a null pointer.
+        webUrl = juce::URL(other.webUrl);
+        packageUrl = juce::URL(other.packageUrl);
         downloadProgress = other.downloadProgress.load();
         makersPack = other.makersPack;
     }
