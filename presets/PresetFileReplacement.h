@@ -5,8 +5,10 @@
 #include <cstddef>
 
 // How a save puts a preset file in place: the bytes go to a hidden temporary file beside the
-// target, which then replaces the target in one step, so that a save cut short leaves the
-// earlier file whole. The temporary name is short and of one length whatever the target's
+// target and reach the disk, then that file replaces the target in one step and the folder
+// reaches the disk too, so that a save cut short, even by a power cut, leaves the earlier
+// file whole. A target with no write bit is not replaced; a replaced one keeps its
+// permissions (ReplacedFileMode). The temporary name is short and of one length whatever the target's
 // (".qpzset-<16 hex digits>.tmp"): it fits beside any file whose own name fits, however long.
 // (Earlier versions named it after the target, ".<name>.qpzset.<tag>.tmp", which a long file
 // name pushed past the file system's 255 bytes.) Any thread.
@@ -17,6 +19,8 @@ enum class Outcome
     written,
     nameTooLong,  // the folder's file system takes no name that long
     diskFull,
+    diskError,  // the disk could not take the bytes (an I/O error, also while syncing)
+    readOnly,   // the target has no write bit: kept as it is
     notWritable
 };
 

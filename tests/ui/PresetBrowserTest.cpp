@@ -1,5 +1,7 @@
 #include "tests/ui/UiTestHarness.h"
 
+#include "tests/ui/DiskCallLog.h"
+
 #include "tests/plugin/PresetTestSupport.h"
 
 #include "presets/PresetManager.h"
@@ -14,6 +16,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -3264,6 +3267,128 @@ TEST(PresetBrowserColumns, AColumnWithoutThePresetInUseOpensAtItsTop)
         {
             EXPECT_EQ(e.browser.presetModel->items.front()->name, "P0000");
             savePicture(onBackground(render(*e.productEditor)), "browser-user-column-of-1000-opens-at-top");
+        }
+    }
+}
+
+// A preset that SAVE replaces: the new bytes reach the disk before they take its name, and the
+// folder after the rename, so that a power cut leaves the old preset or the new one, never an
+// empty file; a sync that the disk fails is a save that did not happen. A file without any
+// write bit is the user's way to keep a preset as it is (root saves too here); a replaced
+// file keeps its permissions.
+TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsProtection)
+{
+    enum class Ask { save, saveAsOverListed };
+    enum class FailedSync { none, newFile, folder };
+    const struct
+    {
+        const char* name;
+        mode_t mode;  // BETA's file's permissions before
+        Ask ask;
+        FailedSync failedSync;
+        const char* line;  // the question's refusal; empty when it saved
+    } cases[] = {
+        { "SAVE, confirmed", 0644, Ask::save, FailedSync::none, "" },
+        { "save-as over BETA, confirmed", 0644, Ask::saveAsOverListed, FailedSync::none, "" },
+        { "SAVE of a private preset", 0600, Ask::save, FailedSync::none, "" },
+        { "SAVE of a preset its group may write", 0664, Ask::save, FailedSync::none, "" },
+        { "SAVE of a write-protected preset", 0444, Ask::save, FailedSync::none,
+          "Not saved: the preset's file is read-only" },
+        { "save-as over a write-protected preset", 0444, Ask::saveAsOverListed, FailedSync::none,
+          "Not saved: the preset's file is read-only" },
+        { "SAVE of a preset only its owner may read, write-protected", 0400, Ask::save, FailedSync::none,
+          "Not saved: the preset's file is read-only" },
+        { "SAVE, the disk fails the new file's sync", 0644, Ask::save, FailedSync::newFile,
+          "Not saved: the disk reported an error" },
+        { "SAVE, the disk fails the folder's sync", 0644, Ask::save, FailedSync::folder,
+          "Not saved: the disk reported an error" },
+    };
+    const auto permissionsOf = [](const juce::File& f) {
+        struct stat info {};
+        return ::stat(f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : mode_t { 0 };
+    };
+    const auto isNewFile = [](const std::string& path) {
+        return path.find("/.qpzset-") != std::string::npos && juce::String(path).endsWith(".tmp");
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.loadAndEdit("BETA");
+        const auto beta = s.file("Beta");
+        ASSERT_EQ(::chmod(beta.getFullPathName().toRawUTF8(), c.mode), 0);
+        const auto folder = std::filesystem::canonical(s.roots.presetsFolder().getFullPathName().toStdString()).string();
+        juce::MemoryBlock before;
+        ASSERT_TRUE(beta.loadFileAsData(before));
+
+        std::vector<disklog::Call> calls;
+        {
+            const disklog::Recording recording([&](const std::string& path) {
+                return (c.failedSync == FailedSync::newFile && isNewFile(path))
+                    || (c.failedSync == FailedSync::folder && path == folder);
+            });
+            if (c.ask == Ask::save)
+                s.confirm(*s.browser.saveButton);
+            else
+            {
+                s.saveAs("beta");
+                ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+                click(s.browser.confirmDialog->confirmButton);
+            }
+            s.tick();
+            calls = recording.calls();
+        }
+        juce::MemoryBlock after;
+        ASSERT_TRUE(beta.loadFileAsData(after));
+        EXPECT_EQ(filesHolding(s, "BETA"), 1);
+        EXPECT_EQ(s.filesOnDisk(), juce::StringArray({ "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset" }))
+            << "no temporary file is left";
+        EXPECT_EQ(permissionsOf(beta), c.mode);
+
+        if (std::string(c.line).empty())
+        {
+            EXPECT_FALSE(s.browser.confirmDialog->isVisible());
+            EXPECT_NE(after, before) << "BETA holds the new values";
+            EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 0");
+            // The new file's sync, then the rename over BETA, then the folder's sync.
+            const auto at = [&](auto&& is) {
+                return std::find_if(calls.begin(), calls.end(), is) - calls.begin();
+            };
+            const auto newFileSynced = at([&](const disklog::Call& k) { return k.kind == disklog::Call::Kind::sync && isNewFile(k.path); });
+            const auto renamed = at([&](const disklog::Call& k) {
+                return k.kind == disklog::Call::Kind::rename && isNewFile(k.path)
+                    && k.to == beta.getFullPathName().toStdString();
+            });
+            const auto folderSynced = at([&](const disklog::Call& k) { return k.kind == disklog::Call::Kind::sync && k.path == folder; });
+            const auto none = static_cast<std::ptrdiff_t>(calls.size());
+            EXPECT_LT(newFileSynced, none) << "the new file never reached the disk";
+            EXPECT_LT(renamed, none) << "it was never moved over BETA";
+            EXPECT_LT(newFileSynced, renamed) << "moved over BETA before its bytes reached the disk";
+            EXPECT_LT(folderSynced, none) << "the folder never reached the disk";
+            EXPECT_GT(folderSynced, renamed) << "the folder was synced before the rename";
+            continue;
+        }
+
+        EXPECT_TRUE(s.browser.confirmDialog->isVisible()) << "the question stays open";
+        EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.line);
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -11.0f);
+        EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 1");
+        if (&c == &cases[4])
+            savePictures(*s.productEditor, "browser-save-refused-read-only");
+        if (c.failedSync != FailedSync::folder)
+        {
+            EXPECT_EQ(after, before) << "BETA was replaced";
+        }
+        if (c.mode == 0444 || c.mode == 0400)
+        {
+            // Once the user lifts the protection, the same question saves.
+            ASSERT_EQ(::chmod(beta.getFullPathName().toRawUTF8(), c.mode | 0200), 0);
+            click(s.browser.confirmDialog->confirmButton);
+            s.tick();
+            EXPECT_FALSE(s.browser.confirmDialog->isVisible());
+            ASSERT_TRUE(beta.loadFileAsData(after));
+            EXPECT_NE(after, before);
+            EXPECT_EQ(permissionsOf(beta), c.mode | 0200);
         }
     }
 }
