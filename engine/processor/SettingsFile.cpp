@@ -265,6 +265,27 @@ bool SettingsFile::saveIfNeeded()
     return ! needsWriting || save();
 }
 
+bool SettingsFile::storeValue(const juce::String& key, const juce::String& value)
+{
+    const juce::ScopedLock guard(getLock());
+    auto& values = getAllProperties();
+    const bool had = values.containsKey(key);
+    const auto before = values[key];
+    const bool pendingBefore = needsWriting;
+
+    setValue(key, value);
+    // A file that went since it was read is written anew.
+    if ((needsWriting || ! file.existsAsFile()) ? save() : ! leftAlone)
+        return true;
+
+    if (had)
+        values.set(key, before);
+    else
+        values.remove(juce::StringRef(key));
+    needsWriting = pendingBefore;
+    return false;
+}
+
 bool SettingsFile::needsToBeSaved() const
 {
     const juce::ScopedLock guard(getLock());

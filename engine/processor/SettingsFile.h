@@ -52,6 +52,9 @@ public:
     // False when nothing could be written, or the file on disk is left alone.
     bool save();
     bool saveIfNeeded();
+    // Sets the value and writes it at once. True only when the file on disk holds it then;
+    // otherwise the value set before comes back, so that nothing looks stored that is not.
+    bool storeValue(const juce::String& key, const juce::String& value);
     bool needsToBeSaved() const;
     // True while the file on disk is unreadable and therefore left alone.
     bool isLeftAlone() const noexcept { return leftAlone; }
