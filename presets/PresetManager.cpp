@@ -1079,7 +1079,9 @@ void PresetManager::saveFavourites()
     }
 
     favouritesBaseline = favouriteLines();
-    delegate->storeFavourites(text);
+    // A mark that could not be kept does not stay: the marks go back to what is stored.
+    if (! delegate->storeFavourites(text))
+        loadFavourites(stored);
 }
 
 void PresetManager::loadFavourites(juce::String text)

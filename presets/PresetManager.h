@@ -114,7 +114,8 @@ public:
     void rereadUserPresets();
 
     // Writes the favourite marks through the delegate, merged with what other instances
-    // stored meanwhile: only the marks this instance changed since its last sync win.
+    // stored meanwhile: only the marks this instance changed since its last sync win. When
+    // they cannot be stored, the marks go back to what is stored.
     void saveFavourites();
     // Marks the presets the text names ("DIRECTORY/NAME" lines) and clears every other mark.
     void loadFavourites(juce::String text);

@@ -89,7 +89,7 @@ public:
 
     // PresetManagerDelegate
     void replaceState(const juce::ValueTree& newState) override;
-    void storeFavourites(const juce::String& text) override;
+    bool storeFavourites(const juce::String& text) override;
     void recallFavourites() override;
     ParameterList* getParameterList() override;
     juce::ValueTree copyState() override;

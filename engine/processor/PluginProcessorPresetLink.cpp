@@ -101,13 +101,10 @@ void PluginProcessor::holdParameterValuesInTree()
     }
 }
 
-void PluginProcessor::storeFavourites(const juce::String& text)
+bool PluginProcessor::storeFavourites(const juce::String& text)
 {
-    if (settingsFile == nullptr)
-        return;
-    settingsFile->setValue(favouritesKey(), text);
     // At once, not after the file's save delay: another instance may read it next.
-    settingsFile->saveIfNeeded();
+    return settingsFile != nullptr && settingsFile->storeValue(favouritesKey(), text);
 }
 
 void PluginProcessor::recallFavourites()

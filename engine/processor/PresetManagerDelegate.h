@@ -12,8 +12,9 @@ public:
 
     // Takes over a new parameter state tree (a preset load or a host restore).
     virtual void replaceState(const juce::ValueTree& newState) = 0;
-    // Keeps the favourites text durably.
-    virtual void storeFavourites(const juce::String& text) = 0;
+    // Keeps the favourites text durably; false when it could not be kept (nothing changes
+    // then in what recallFavourites hands over).
+    virtual bool storeFavourites(const juce::String& text) = 0;
     // Reads the kept favourites text back and hands it to the preset manager.
     virtual void recallFavourites() = 0;
     virtual ParameterList* getParameterList() = 0;

@@ -1,5 +1,6 @@
 #include "engine/processor/SettingsFile.h"
 
+#include "engine/text/Utf8Lines.h"
 #include "engine/text/Utf8Text.h"
 #include "presets/OutsideFile.h"
 #include "presets/OutsideXml.h"
@@ -14,7 +15,9 @@ const char* const productName = "Vantor Multiband Compressor";
 constexpr int magicCompressed = static_cast<int>(juce::ByteOrder::makeInt('C', 'P', 'R', 'P'));
 constexpr int magicPlain = static_cast<int>(juce::ByteOrder::makeInt('P', 'R', 'O', 'P'));
 
-// A count, then each key and value as zero-terminated UTF-8, and nothing after them.
+// A count, then each key and value as zero-terminated UTF-8, and nothing after them. Another
+// program may have left bytes of another encoding in a string: a key that is not UTF-8 costs
+// its own pair, a value keeps those of its lines that are, and the rest of the file is read.
 std::optional<juce::StringPairArray> parseBinary(const char* data, std::size_t size)
 {
     if (size < 4)
@@ -24,16 +27,19 @@ std::optional<juce::StringPairArray> parseBinary(const char* data, std::size_t s
         return std::nullopt;
 
     std::size_t position = 4;
-    const auto nextString = [&]() -> std::optional<juce::String> {
+    struct Bytes
+    {
+        const char* start;
+        std::size_t length;
+    };
+    const auto nextString = [&]() -> std::optional<Bytes> {
         const auto* start = data + position;
         const auto* zero = static_cast<const char*>(std::memchr(start, 0, size - position));
         if (zero == nullptr)
             return std::nullopt;
         const auto length = static_cast<std::size_t>(zero - start);
-        auto text = Utf8Text::toText(start, length);
-        if (text.has_value())
-            position += length + 1;
-        return text;
+        position += length + 1;
+        return Bytes { start, length };
     };
 
     juce::StringPairArray values(settingsFileOptions().ignoreCaseOfKeyNames);
@@ -44,8 +50,8 @@ std::optional<juce::StringPairArray> parseBinary(const char* data, std::size_t s
         if (! value.has_value())
             return std::nullopt;
         // Empty keys are skipped, as PropertiesFile does.
-        if (key->isNotEmpty())
-            values.set(*key, *value);
+        if (const auto keyText = Utf8Text::toText(key->start, key->length); keyText.has_value() && keyText->isNotEmpty())
+            values.set(*keyText, Utf8Lines::keepTextLines(value->start, value->length));
     }
     if (position != size)
         return std::nullopt;
@@ -257,6 +263,27 @@ bool SettingsFile::saveIfNeeded()
 {
     const juce::ScopedLock guard(getLock());
     return ! needsWriting || save();
+}
+
+bool SettingsFile::storeValue(const juce::String& key, const juce::String& value)
+{
+    const juce::ScopedLock guard(getLock());
+    auto& values = getAllProperties();
+    const bool had = values.containsKey(key);
+    const auto before = values[key];
+    const bool pendingBefore = needsWriting;
+
+    setValue(key, value);
+    // A file that went since it was read is written anew.
+    if ((needsWriting || ! file.existsAsFile()) ? save() : ! leftAlone)
+        return true;
+
+    if (had)
+        values.set(key, before);
+    else
+        values.remove(juce::StringRef(key));
+    needsWriting = pendingBefore;
+    return false;
 }
 
 bool SettingsFile::needsToBeSaved() const

@@ -25,6 +25,8 @@ juce::File settingsFileLocation();
 // reader: PropertiesFile would read a device or a pipe to its end and parse any XML it
 // finds there with no depth limit. Its plain binary and XML forms are read too.
 //
+// A key that is not UTF-8 costs only its own pair, and a value that is not keeps those of its
+// lines that are: the rest of the file is read, and the next write leaves the bad bytes out.
 // A file that is there but cannot be read (not a regular file, too large, malformed) is
 // left as it is: its values are not taken over, and nothing is written over it while it
 // stays unreadable; the settings set meanwhile live in memory only. Message thread.
@@ -50,6 +52,9 @@ public:
     // False when nothing could be written, or the file on disk is left alone.
     bool save();
     bool saveIfNeeded();
+    // Sets the value and writes it at once. True only when the file on disk holds it then;
+    // otherwise the value set before comes back, so that nothing looks stored that is not.
+    bool storeValue(const juce::String& key, const juce::String& value);
     bool needsToBeSaved() const;
     // True while the file on disk is unreadable and therefore left alone.
     bool isLeftAlone() const noexcept { return leftAlone; }

@@ -282,18 +282,6 @@ juce::MemoryBlock bytesOf(const juce::File& file)
     return block;
 }
 
-juce::MemoryBlock compressedSettings(const std::function<void(juce::OutputStream&)>& writeBody)
-{
-    juce::MemoryBlock block;
-    {
-        juce::MemoryOutputStream out(block, false);
-        out.writeInt(static_cast<int>(juce::ByteOrder::makeInt('C', 'P', 'R', 'P')));
-        juce::GZIPCompressorOutputStream zipped(out, 9);
-        writeBody(zipped);
-    }
-    return block;
-}
-
 std::string stringOf(const juce::MemoryBlock& block)
 {
     return std::string(static_cast<const char*>(block.getData()), block.getSize());
@@ -377,11 +365,6 @@ const std::vector<std::pair<const char*, std::string>>& hostileSettings()
               out.writeString("b");
               out.writeByte('c');
           })) },
-        { "value that is not UTF-8", stringOf(compressedSettings([](juce::OutputStream& out) {
-              out.writeInt(1);
-              out.writeString("favourites");
-              out.write("\xc0\xaf", 3);
-          })) },
         { "value cut off", std::string("PROP\x01\x00\x00\x00" "a\0b", 11) },
     };
     return settings;
@@ -392,6 +375,58 @@ TEST(SettingsFileFormat, RefusesHostileBytes)
     for (const auto& [name, bytes] : hostileSettings())
         EXPECT_FALSE(SettingsFile::parse(bytes.data(), bytes.size()).has_value()) << name;
     EXPECT_TRUE(SettingsFile::parse(nullptr, 0).has_value()) << "an empty file holds no settings";
+}
+
+// Bytes of another encoding that another program left in a key or value cost only their own
+// pair or line; the rest of the file is read.
+TEST(SettingsFileFormat, KeepsWhatIsUtf8OfEachKeyAndValue)
+{
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const auto plain = [](const std::function<void(juce::OutputStream&)>& writeBody) {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out(block, false);
+        out.writeInt(static_cast<int>(juce::ByteOrder::makeInt('P', 'R', 'O', 'P')));
+        writeBody(out);
+        out.flush();
+        return block;
+    };
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        Pairs expected;
+    } cases[] = {
+        { "a Latin-1 favourites line between two others",
+          compressedSettings(
+              settingsBody({ { "product", "P" }, { "favourites", "USER/ALPHA\nUSER/Voil\xe0\nFACTORY/INIT\n" } })),
+          { { "product", "P" }, { "favourites", "USER/ALPHA\nFACTORY/INIT\n" } } },
+        { "a last line without its line end cut short",
+          compressedSettings(settingsBody({ { "favourites", "USER/ALPHA\nUSER/CAF\xc3" } })),
+          { { "favourites", "USER/ALPHA\n" } } },
+        { "a value of bad bytes only",
+          compressedSettings(settingsBody({ { "favourites", "\xc0\xaf\n\xff" }, { "product", "P" } })),
+          { { "favourites", "" }, { "product", "P" } } },
+        { "a key that is not UTF-8",
+          compressedSettings(settingsBody({ { "upd\xe0te", "x" }, { "favourites", "USER/ALPHA\n" } })),
+          { { "favourites", "USER/ALPHA\n" } } },
+        { "a key and its value, neither UTF-8, before a good pair",
+          compressedSettings(settingsBody({ { "\xff", "\xfe" }, { "product", "P" } })), { { "product", "P" } } },
+        { "the plain binary form", plain(settingsBody({ { "favourites", "USER/\xe0\nFACTORY/INIT\n" } })),
+          { { "favourites", "FACTORY/INIT\n" } } },
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringPairArray expected(false);
+        for (const auto& [key, value] : c.expected)
+            expected.set(juce::String::fromUTF8(key.c_str()), juce::String::fromUTF8(value.c_str()));
+        const auto parsed = SettingsFile::parse(c.bytes.getData(), c.bytes.getSize());
+        if (! parsed.has_value())
+        {
+            ADD_FAILURE() << c.name << ": the whole file is refused";
+            continue;
+        }
+        EXPECT_EQ(*parsed, expected) << c.name;
+    }
 }
 
 //==============================================================================

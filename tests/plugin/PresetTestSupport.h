@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +66,33 @@ public:
 private:
     std::string previousConfigHome;
 };
+
+// A settings file in PropertiesFile's compressed binary form around the body writeBody writes.
+inline juce::MemoryBlock compressedSettings(const std::function<void(juce::OutputStream&)>& writeBody)
+{
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out(block, false);
+        out.writeInt(static_cast<int>(juce::ByteOrder::makeInt('C', 'P', 'R', 'P')));
+        juce::GZIPCompressorOutputStream zipped(out, 9);
+        writeBody(zipped);
+    }
+    return block;
+}
+
+// The body of the binary forms with raw bytes for each key and value (another program's
+// encoding, say): the count, then each key and value zero-terminated.
+inline std::function<void(juce::OutputStream&)> settingsBody(std::vector<std::pair<std::string, std::string>> pairs)
+{
+    return [pairs = std::move(pairs)](juce::OutputStream& out) {
+        out.writeInt(static_cast<int>(pairs.size()));
+        for (const auto& [key, value] : pairs)
+        {
+            out.write(key.c_str(), key.size() + 1);
+            out.write(value.c_str(), value.size() + 1);
+        }
+    };
+}
 
 // The text of a preset file with the given categories and "real" values.
 inline juce::String presetFileText(const std::vector<juce::String>& categories,

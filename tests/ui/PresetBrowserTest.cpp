@@ -4,6 +4,8 @@
 
 #include "tests/plugin/PresetTestSupport.h"
 
+#include "engine/processor/SettingsFile.h"
+#include "engine/text/Utf8Text.h"
 #include "presets/PresetManager.h"
 #include "ui/editor/Artwork.h"
 #include "ui/editor/MultibandCompressorEditor.h"
@@ -17,6 +19,8 @@
 #include <clocale>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -100,12 +104,12 @@ void pressKey(juce::Component& c, int key)
     pumpMessages();
 }
 
-// The product's editor over the real preset manager, on a fresh documents folder; the
-// header's requests pass a recorder on their way to the editor, and the editor's tick runs
-// only when a test runs it.
-struct EditorWithPresets
+// The product's editor over the real preset manager, on the documents and settings folders
+// in force; the header's requests pass a recorder on their way to the editor, and the
+// editor's tick runs only when a test runs it.
+struct EditorSession
 {
-    EditorWithPresets()
+    EditorSession()
     {
         productEditor->stopTimer();
         manager.waitForCategoryScan();
@@ -165,7 +169,6 @@ struct EditorWithPresets
         return names;
     }
 
-    TemporaryRoots roots;
     Editor::ScopedDisplayWidth noDisplay { std::nullopt };
     std::unique_ptr<MultibandCompressorProcessor> processor = productProcessor();
     PresetManager& manager = *processor->presetManager;
@@ -175,6 +178,16 @@ struct EditorWithPresets
     PluginHeader& header = *productEditor->header;
     PresetBrowser& browser = *header.presetBrowser;
     RecordingEditor editor { *productEditor, manager };
+};
+
+struct WithTemporaryRoots
+{
+    TemporaryRoots roots;
+};
+
+// An editor session on a fresh documents folder and settings folder of its own.
+struct EditorWithPresets : WithTemporaryRoots, EditorSession
+{
 };
 
 struct BrowserFixture : ::testing::Test, EditorWithPresets
@@ -3268,6 +3281,209 @@ TEST(PresetBrowserColumns, AColumnWithoutThePresetInUseOpensAtItsTop)
             EXPECT_EQ(e.browser.presetModel->items.front()->name, "P0000");
             savePicture(onBackground(render(*e.productEditor)), "browser-user-column-of-1000-opens-at-top");
         }
+    }
+}
+
+// The favourites as the settings file keeps them, star by star in the browser: one bad line
+// or value costs only itself, and a star that cannot be stored does not stay.
+namespace
+{
+struct FavouritesSession : EditorSession
+{
+    void openOnUser()
+    {
+        productEditor->setVisible(true);
+        if (! browser.isVisible())
+            click(header.presetNameButton);
+        chooseDirectory("USER");
+    }
+
+    // In the column shown, as it stands: nothing here reads the list again.
+    BrowserListBoxItem* rowOfPreset(const juce::String& name)
+    {
+        const int row = rowOf(name);
+        if (row < 0)
+            return nullptr;
+        browser.presetList->scrollToEnsureRowIsOnscreen(row);
+        return dynamic_cast<BrowserListBoxItem*>(browser.presetList->getComponentForRowNumber(row));
+    }
+
+    void star(const juce::String& name)
+    {
+        auto* item = rowOfPreset(name);
+        ASSERT_NE(item, nullptr) << name << " is not listed";
+        click(item->button);
+    }
+
+    // The star as drawn (the preset's mark); its button, which the next click toggles, agrees.
+    bool starShown(const juce::String& name)
+    {
+        auto* item = rowOfPreset(name);
+        if (item == nullptr || find(name) == nullptr)
+        {
+            ADD_FAILURE() << name << " is not listed";
+            return false;
+        }
+        EXPECT_EQ(item->button.getToggleState(), find(name)->favourite) << name;
+        return find(name)->favourite;
+    }
+
+    juce::String favouritesListed()
+    {
+        chooseDirectory("FAVOURITES");
+        const auto names = listed().joinIntoString(", ");
+        chooseDirectory("USER");
+        return names;
+    }
+};
+
+juce::String favouritesOfANewSession()
+{
+    const auto processor = productProcessor();
+    juce::StringArray names;
+    for (const auto* preset : processor->presetManager->presets)
+        if (preset->favourite)
+            names.add(preset->name);
+    return names.joinIntoString(", ");
+}
+
+// Every key and value of a compressed settings file is UTF-8, as earlier versions read them.
+bool readableByEarlierVersions(const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() < 8)
+        return false;
+    juce::MemoryInputStream compressed(static_cast<const char*>(bytes.getData()) + 4, bytes.getSize() - 4, false);
+    juce::GZIPDecompressorInputStream expanding(compressed);
+    juce::MemoryBlock expanded;
+    expanding.readIntoMemoryBlock(expanded);
+    return expanded.getSize() >= 4
+           && Utf8Text::isValid(static_cast<const char*>(expanded.getData()) + 4, expanded.getSize() - 4);
+}
+
+// A home folder whose name is not UTF-8 and no XDG_CONFIG_HOME: there is no settings file.
+class HomeWithoutSettings
+{
+public:
+    HomeWithoutSettings()
+    {
+        for (auto& [name, value] : saved)
+            if (const char* v = std::getenv(name))
+                value = v;
+        ::setenv("HOME", "/tmp/h\xe0me", 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    ~HomeWithoutSettings()
+    {
+        for (const auto& [name, value] : saved)
+            if (value.has_value())
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+    }
+
+    HomeWithoutSettings(const HomeWithoutSettings&) = delete;
+    HomeWithoutSettings& operator=(const HomeWithoutSettings&) = delete;
+
+private:
+    std::pair<const char*, std::optional<std::string>> saved[2] { { "HOME", {} }, { "XDG_CONFIG_HOME", {} } };
+};
+
+const std::string productEntry = "Vantor Multiband Compressor";
+} // namespace
+
+// ALPHA starred in one session; then the settings file is changed as the row says (for the
+// next session only, where it says so); the next session stars BRAVO; a new session after it
+// sees what was stored.
+TEST(FavouriteStars, OneBadLineCostsOnlyItselfAndAStarThatCannotBeStoredGoesBack)
+{
+    using Damage = std::function<std::shared_ptr<void>(const juce::File& settings)>;
+    const auto replaceWith = [](juce::MemoryBlock bytes) -> Damage {
+        return [bytes](const juce::File& settings) {
+            EXPECT_TRUE(settings.replaceWithData(bytes.getData(), bytes.getSize()));
+            return std::shared_ptr<void>();
+        };
+    };
+    const struct
+    {
+        const char* name;
+        Damage damage;
+        bool alphaOnOpening;
+        bool bravoStored;  // the star stays and the file is written
+        juce::StringArray nextSession;
+    } cases[] = {
+        { "a Latin-1 favourites line beside ALPHA's",
+          replaceWith(compressedSettings(
+              settingsBody({ { "product", productEntry }, { "favourites", "USER/ALPHA\nUSER/Voil\xe0\n" } }))),
+          true, true, { "ALPHA", "BRAVO" } },
+        { "a key that is not UTF-8 elsewhere in the file",
+          replaceWith(compressedSettings(settingsBody({ { "product", productEntry },
+                                                        { "upd\xe0te", "http://127.0.0.1:1/" },
+                                                        { "favourites", "USER/ALPHA\n" } }))),
+          true, true, { "ALPHA", "BRAVO" } },
+        { "a favourites value of bad bytes only",
+          replaceWith(compressedSettings(
+              settingsBody({ { "product", productEntry }, { "favourites", "\xc0\xaf\xff\n\xe0" } }))),
+          false, true, { "BRAVO" } },
+        { "a settings file of garbage", replaceWith(juce::MemoryBlock("\x01\x02\x03\x04garbage", 11)), false,
+          false, {} },
+        { "a settings folder that cannot be written",
+          [](const juce::File& settings) {
+              return std::shared_ptr<void>(std::make_shared<ReadOnlyFolder>(settings.getParentDirectory()));
+          },
+          true, false, { "ALPHA" } },
+        { "no settings file (a home folder whose name is not UTF-8)",
+          [](const juce::File&) { return std::shared_ptr<void>(std::make_shared<HomeWithoutSettings>()); }, false,
+          false, { "ALPHA" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryRoots roots;
+        const auto settings = settingsFileLocation();
+        {
+            FavouritesSession first;
+            ASSERT_TRUE(first.manager.savePresetAs("Alpha", {}));
+            ASSERT_TRUE(first.manager.savePresetAs("Bravo", {}));
+            first.openOnUser();
+            first.star("ALPHA");
+            ASSERT_TRUE(first.starShown("ALPHA"));
+        }
+        ASSERT_EQ(favouritesOfANewSession(), "ALPHA");
+
+        {
+            const auto undo = c.damage(settings);
+            juce::MemoryBlock before;
+            settings.loadFileAsData(before);
+            {
+                FavouritesSession second;
+                second.openOnUser();
+                EXPECT_EQ(second.starShown("ALPHA"), c.alphaOnOpening);
+                EXPECT_FALSE(second.starShown("BRAVO"));
+
+                second.star("BRAVO");
+                EXPECT_EQ(second.starShown("BRAVO"), c.bravoStored);
+                EXPECT_EQ(second.starShown("ALPHA"), c.alphaOnOpening);
+                auto expectedListed = c.bravoStored ? c.nextSession : juce::StringArray();
+                if (! c.bravoStored && c.alphaOnOpening)
+                    expectedListed.add("ALPHA");
+                EXPECT_EQ(second.favouritesListed(), expectedListed.joinIntoString(", "));
+
+                juce::MemoryBlock after;
+                settings.loadFileAsData(after);
+                EXPECT_EQ(after != before, c.bravoStored) << "the settings file is written when the star stays";
+                if (c.bravoStored)
+                {
+                    EXPECT_TRUE(readableByEarlierVersions(after)) << "the bad bytes are not written back";
+                }
+            }
+            juce::MemoryBlock closed;
+            settings.loadFileAsData(closed);
+            if (! c.bravoStored)
+            {
+                EXPECT_EQ(closed, before) << "closing the session leaves the file as it was";
+            }
+        }
+        EXPECT_EQ(favouritesOfANewSession(), c.nextSession.joinIntoString(", "));
     }
 }
 

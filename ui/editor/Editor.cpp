@@ -560,8 +560,9 @@ void Editor::favouritesChanged()
 {
     if (presetManager == nullptr)
         return;
-    refreshPresetList();
+    // The list shows the marks as stored: a star that could not be kept is gone again.
     presetManager->saveFavourites();
+    refreshPresetList();
 }
 
 void Editor::randomiseParameters() { pluginProcessor.randomiseParameters(); }
