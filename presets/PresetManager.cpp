@@ -5,6 +5,7 @@
 #include "presets/FolderEntries.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetName.h"
+#include "presets/PresetNameLength.h"
 #include "presets/PresetOrder.h"
 #include "presets/OutsideFile.h"
 #include "presets/PresetDocument.h"
@@ -681,7 +682,10 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity, const juc
     {
         // Saved again, it takes the name as its file spelled it, when the state holds that
         // (earlier versions' states hold only the name as listed).
-        const bool storedNameFits = isValidPresetName(storedName) && PresetName::same(storedName, wanted.name);
+        // A name its file gave, at whatever length the file system took.
+        const auto storedCanonical = PresetName::canonical(storedName);
+        const bool storedNameFits = whyNotAFileName(storedCanonical).isEmpty() && ! PresetName::hidesText(storedCanonical)
+                                    && PresetName::same(storedName, wanted.name);
         keepMissingPresetInUse(wanted, {}, storedNameFits ? storedName : identity.name);
         requestedPreset = nullptr;
         if (auto onDisk = PresetFileSnapshot::take(unlistedFile, PresetDocument::maxBytes); ! onDisk.isEmpty())
@@ -793,8 +797,7 @@ juce::String PresetManager::whyNotAFileName(const juce::String& canonicalName)
     // ("." and ".." are names of folders) or hide the file from the scan (a leading dot).
     if (canonicalName.containsOnly(". ") || canonicalName.startsWithChar('.'))
         return "the name cannot be a file name";
-    // Room for the extension in every file system's 255 bytes.
-    if (std::strlen(canonicalName.toRawUTF8()) > maxPresetNameBytes)
+    if (! PresetNameLength::fitsAFileName(canonicalName))
         return "the name is too long";
     for (auto p = canonicalName.getCharPointer(); ! p.isEmpty();)
     {
@@ -814,6 +817,8 @@ juce::String PresetManager::whyNotAPresetName(const juce::String& name)
     const auto canonicalName = PresetName::canonical(name);
     if (const auto reason = whyNotAFileName(canonicalName); reason.isNotEmpty())
         return reason;
+    if (! PresetNameLength::fitsANewName(canonicalName))
+        return "the name is too long";
     if (PresetName::hidesText(canonicalName))
         return "the name holds characters that do not show";
     return {};
@@ -835,6 +840,10 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
     const auto target = userPresetFileFor(name, folder);
     if (target.getParentDirectory() != folder)
         return refuse("the name cannot be a file name");
+    const auto inUse = presetInUse();
+    if (! PresetNameLength::fitsASave(name, target.existsAsFile(),
+                                      inUse.isUserPreset() ? getCurrentPresetStoredName() : juce::String()))
+        return refuse("the name is too long");
     // A file already holding such a name is the user's and may be saved again; no new one.
     if (PresetName::hidesText(name) && ! target.existsAsFile())
         return refuse("the name holds characters that do not show");

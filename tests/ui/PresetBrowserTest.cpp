@@ -2943,6 +2943,7 @@ TEST(SharedPresetFolder, ADeleteAfterItsFileWentDeletesOnlyTheBytesItShowed)
     }
 }
 
+
 // A preset whose file name is long on disk but short once read (an accent spelled as a
 // letter and a combining mark, blanks after the name) is listed and loads, and SAVE and SAVE
 // AS write over it under its own file name: the save's temporary file has a short name of its
@@ -2994,6 +2995,166 @@ TEST(SharedPresetFolder, AListedPresetWithALongFileNameIsSavedOver)
         expectedFiles.sort(false);
         EXPECT_EQ(s.filesOnDisk(), expectedFiles);
         EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), c.shown);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown) << "saved, unmodified";
+    }
+}
+
+namespace
+{
+// A preset file written in place, as another program would: JUCE's own temporary name would
+// not fit beside a name this long.
+void writeInPlace(const juce::File& file, const juce::String& text)
+{
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    ASSERT_TRUE(out.writeText(text, false, false, nullptr));
+}
+} // namespace
+
+// Files whose names another system made longer than a typed name may be (200 bytes), up to
+// what the file system holds (255 bytes with the extension): listed, loaded, saved over in
+// their own file and deleted. SAVE AS proposes such a name and says why it cannot be typed.
+TEST(SharedPresetFolder, AFileNameLongerThanATypedNameIsStillAPreset)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto letters = [](const char* letter, int n) { return juce::String::repeatedString(letter, n); };
+    const auto accented = juce::String::repeatedString(utf8("\xc3\xa9"), 124);  // 248 bytes
+    const auto accentedShown = juce::String::repeatedString(utf8("\xc3\x89"), 124);
+    const struct
+    {
+        const char* name;
+        juce::String fileName;  // without the extension
+        juce::String shown;
+        const char* saveAsLine;  // what SAVE AS says of the name it proposes
+    } cases[] = {
+        { "200 letters", letters("K", 200), letters("K", 200), "" },
+        { "201 letters", letters("L", 201), letters("L", 201), "Cannot be saved: the name is too long" },
+        { "243 letters", letters("M", 243), letters("M", 243), "Cannot be saved: the name is too long" },
+        { "124 accented letters, 255 bytes with the extension", accented, accentedShown,
+          "Cannot be saved: the name is too long" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto file = s.file(c.fileName);
+        writeInPlace(file, s.file("Alpha").loadFileAsString());
+        reopenBrowser(s);
+        juce::StringArray expectedRows { "ALPHA", "BETA", "GAMMA" };
+        expectedRows.add(c.shown);
+        EXPECT_EQ(s.listed(), expectedRows);
+        if (&c == &cases[2])
+            savePictures(*s.productEditor, "browser-long-file-name-listed");
+
+        s.clickRow(c.shown);
+        s.tick();
+        EXPECT_EQ(s.current(), c.shown);
+        if (s.current() != c.shown)
+            continue;  // the rest of the row needs it in use
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -5.0f) << "its values";
+        if (&c == &cases[2])
+            savePictures(*s.productEditor, "browser-long-file-name-in-use");
+
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+        s.tick();
+        click(*s.browser.saveButton);
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "asked before writing over it";
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", file.getFileName() };
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles) << "no second file";
+        EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown) << "saved, unmodified";
+
+        click(*s.browser.saveAsButton);
+        EXPECT_EQ(s.browser.saveAsDialog->nameField.getText(), c.shown);
+        EXPECT_EQ(s.browser.saveAsDialog->refusal.getText(), c.saveAsLine);
+        EXPECT_EQ(s.browser.saveAsDialog->saveButton.isEnabled(), juce::String(c.saveAsLine).isEmpty());
+        if (&c == &cases[2])
+            savePictures(*s.productEditor, "browser-save-as-long-file-name");
+        click(s.browser.saveAsDialog->cancelButton);
+
+        s.confirm(*s.browser.deleteButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_EQ(s.filesOnDisk(), juce::StringArray({ "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset" }));
+        EXPECT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "GAMMA" }));
+    }
+}
+
+// A preset in use under a long name a file gave keeps that name once its file went, however
+// it went, and SAVE writes its file anew under the name as the file spelled it: only a name
+// typed for a new preset keeps to 200 bytes.
+TEST(PresetInUseWithoutItsFile, ALongNameAFileGaveIsWrittenAnew)
+{
+    enum class Way { removedByAnotherProgram, ownDelete, restoredByTheHost };
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto letters = [](const char* letter, int n) { return juce::String::repeatedString(letter, n); };
+    const auto accented = juce::String::repeatedString(utf8("\xc3\xa9"), 124);
+    const auto accentedShown = juce::String::repeatedString(utf8("\xc3\x89"), 124);
+    const struct
+    {
+        const char* name;
+        juce::String fileName;  // without the extension
+        juce::String shown;
+        Way way;
+        const char* modifiedMark;  // of the header once its file went
+    } cases[] = {
+        { "201 letters, removed by another program", letters("l", 201), letters("L", 201),
+          Way::removedByAnotherProgram, "*" },
+        { "243 letters, the user's own DELETE", letters("M", 243), letters("M", 243), Way::ownDelete, "" },
+        { "201 letters, a session on it restored after its file went", letters("l", 201), letters("L", 201),
+          Way::restoredByTheHost, "*" },
+        { "124 accented letters, a session on it restored after its file went", accented, accentedShown,
+          Way::restoredByTheHost, "*" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto file = s.file(c.fileName);
+        writeInPlace(file, s.file("Alpha").loadFileAsString());
+        reopenBrowser(s);
+        s.clickRow(c.shown);
+        s.tick();
+        EXPECT_EQ(s.current(), c.shown);
+        if (s.current() != c.shown)
+            continue;  // the rest of the row needs it in use
+
+        switch (c.way)
+        {
+            case Way::removedByAnotherProgram:
+                s.removeFile(c.fileName);
+                reopenBrowser(s);
+                break;
+            case Way::ownDelete: s.confirm(*s.browser.deleteButton); break;
+            case Way::restoredByTheHost:
+            {
+                juce::MemoryBlock session;
+                s.processor->getStateInformation(session);
+                s.clickRow("BETA");
+                s.removeFile(c.fileName);
+                reopenBrowser(s);
+                s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+                break;
+            }
+        }
+        s.tick();
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.modifiedMark + c.shown);
+        EXPECT_EQ(recordedPreset(*s.processor), c.shown + " user modified 1");
+        EXPECT_EQ(s.manager.getCurrentPresetStoredName(), c.fileName);
+        EXPECT_TRUE(s.browser.saveButton->isEnabled()) << "SAVE writes its file anew";
+
+        click(*s.browser.saveButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", file.getFileName() };
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles);
+        EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -5.0f) << "the values in use";
         EXPECT_EQ(s.current(), c.shown);
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown) << "saved, unmodified";
     }
