@@ -426,9 +426,7 @@ void PresetManager::refreshUserPresets()
         // and one name is one file, whatever the case of the file's name is now.
         const bool currentIsUser = currentPreset != nullptr ? currentPreset->kind == PresetKind::user
                                                             : missingPresetInUse.isUserPreset();
-        const auto inUse = presetInUse();
-        const auto inUseCategories = currentPreset != nullptr ? currentPreset->categories : missingPresetCategories;
-        const auto inUseStoredName = currentPreset != nullptr ? storedNameOf(*currentPreset) : missingPresetStoredName;
+        const auto inUse = shownPresetInUse();
         const auto requested = requestedPreset != nullptr && requestedPreset->kind == PresetKind::user
                                    ? std::optional<PresetIdentity>(PresetIdentity::of(*requestedPreset))
                                    : std::nullopt;
@@ -463,7 +461,7 @@ void PresetManager::refreshUserPresets()
         if (currentIsUser)
         {
             const bool wasListed = currentPreset != nullptr;
-            currentPreset = findUserPreset(inUse);
+            currentPreset = findUserPreset(inUse.identity);
             if (currentPreset != nullptr)
             {
                 missingPresetInUse = {};
@@ -479,7 +477,7 @@ void PresetManager::refreshUserPresets()
             }
             else if (wasListed)
             {
-                keepMissingPresetInUse(inUse, inUseCategories, inUseStoredName);
+                keepMissingPresetInUse(inUse.identity, inUse.categories, inUse.storedName);
             }
         }
     }
@@ -574,6 +572,14 @@ PresetIdentity PresetManager::presetInUse() const
 {
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     return currentPreset != nullptr ? PresetIdentity::of(*currentPreset) : missingPresetInUse;
+}
+
+PresetManager::ShownPresetInUse PresetManager::shownPresetInUse() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    if (currentPreset != nullptr)
+        return { PresetIdentity::of(*currentPreset), currentPreset->categories, storedNameOf(*currentPreset) };
+    return { missingPresetInUse, missingPresetCategories, missingPresetStoredName };
 }
 
 void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories,
@@ -951,17 +957,24 @@ bool PresetManager::deletePreset(Preset* preset)
         const juce::File file(p.filePath);
         return (inFolder(file, folder) || inFolder(file, legacy)) && file.existsAsFile();
     };
+    // The preset in use as the user was shown it, before a re-read below may find its name in
+    // another spelling (a file of its name that differs by case or by a character that draws
+    // nothing): deleted, it stays in use under the name the user knew.
+    std::optional<ShownPresetInUse> shown;
+    PresetFileSnapshot shownWith;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        if (preset == currentPreset)
+        {
+            shown = shownPresetInUse();
+            shownWith = fileInUse;
+        }
+    }
     if (! deletable(*preset))
     {
         // Another program may have renamed the file (a change of case, say) since the list was
         // read: the preset of this name that the folder holds now is the one meant only when
         // its file holds the bytes the preset in use was shown with (RenamedPresetFile).
-        PresetFileSnapshot shownWith;
-        {
-            const std::lock_guard<std::recursive_mutex> guard(listLock);
-            if (preset == currentPreset)
-                shownWith = fileInUse;
-        }
         preset = findUserPresetAfterRereading(PresetIdentity::of(*preset));
         if (preset == nullptr || ! deletable(*preset)
             || ! RenamedPresetFile::isTheFileShown(juce::File(preset->filePath), shownWith))
@@ -981,6 +994,12 @@ bool PresetManager::deletePreset(Preset* preset)
     // processor still holds its values, and the host state must not name another preset.
     // Another file of its name that the list takes now holds other values.
     refreshUserPresets();
+    {
+        // Under the name it was shown with, not the spelling a re-read found for it.
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        if (shown.has_value() && currentPreset == nullptr && missingPresetInUse.isSamePresetAs(shown->identity))
+            keepMissingPresetInUse(shown->identity, shown->categories, shown->storedName);
+    }
     markModifiedUnlessItsFileHoldsItsValues();
     saveFavourites();
     return true;

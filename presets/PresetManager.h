@@ -224,6 +224,15 @@ private:
     void markModifiedUnlessItsFileHoldsItsValues();
     // Under listLock: the preset in use, listed or not.
     PresetIdentity presetInUse() const;
+    // The preset in use as the header and the host state name it, and as a save writes it.
+    struct ShownPresetInUse
+    {
+        PresetIdentity identity;
+        std::vector<juce::String> categories;
+        juce::String storedName;
+    };
+    // Under listLock.
+    ShownPresetInUse shownPresetInUse() const;
     // Under listLock: the current preset left the list; it stays in use by its identity.
     void keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories,
                                 juce::String storedName);

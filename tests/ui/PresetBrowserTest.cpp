@@ -2943,6 +2943,84 @@ TEST(SharedPresetFolder, ADeleteAfterItsFileWentDeletesOnlyTheBytesItShowed)
     }
 }
 
+// A DELETE answered after BRAVO's file went, beside a file of its name that another program
+// spelled otherwise (a character that draws nothing inside, or another case). A twin holding
+// the bytes BRAVO was shown with is deleted, and BRAVO stays in use as it was shown: the
+// header, the host state and SAVE keep its name. A twin holding other bytes is not deleted,
+// and the question stays with why; the list then takes that twin for the name, and SAVE
+// writes over it as it does over any file that holds the name.
+TEST(SharedPresetFolder, ADeleteBesideATwinOfItsNameKeepsTheNameItShowed)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto hiddenTwin = "BRA\xcd\x8fVO";  // a combining grapheme joiner inside
+    const struct
+    {
+        const char* name;
+        const char* twin;  // written beside BRAVO.qpzset, without the extension
+        bool sameBytes;
+        const char* refusal;  // empty: deleted, the question closed
+        const char* header;   // after the answer
+        const char* savedFile;  // written by SAVE afterwards, without the extension
+    } cases[] = {
+        { "a twin by a combining grapheme joiner, the same bytes", hiddenTwin, true, "", "BRAVO", "BRAVO" },
+        { "a twin by a combining grapheme joiner, other bytes", hiddenTwin, false,
+          "Not deleted: its file is already gone", "*BRA\xcd\x8fVO", hiddenTwin },
+        { "a twin by case, the same bytes", "Bravo", true, "", "BRAVO", "BRAVO" },
+        { "a twin by case, other bytes", "Bravo", false, "Not deleted: its file is already gone", "*BRAVO",
+          "Bravo" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        setPlainValue(s.processor->valueTreeState, "InputGain", -7.0f);
+        ASSERT_TRUE(s.manager.savePresetAs("BRAVO", { "hard" }));
+        const auto twin = s.file(utf8(c.twin));
+        ASSERT_TRUE(twin.replaceWithText(c.sameBytes ? s.file("BRAVO").loadFileAsString()
+                                                     : s.file("Alpha").loadFileAsString()));
+        reopenBrowser(s);
+        ASSERT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "BRAVO", "GAMMA" }));
+        s.clickRow("ALPHA");
+        s.clickRow("BRAVO");
+        s.tick();
+        ASSERT_EQ(juce::File(s.manager.getCurrentPreset()->filePath), s.file("BRAVO"));
+
+        click(*s.browser.deleteButton);
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+        s.removeFile("BRAVO");
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+
+        const bool deleted = juce::String(c.refusal).isEmpty();
+        EXPECT_EQ(twin.existsAsFile(), ! deleted);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), ! deleted);
+        EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.refusal);
+        const auto header = utf8(c.header);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), header);
+        const auto name = header.trimCharactersAtStart("*");
+        EXPECT_EQ(recordedPreset(*s.processor), name + " user modified 1");
+        EXPECT_EQ(s.manager.getCurrentPresetName(), name);
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -7.0f) << "the values in use stay";
+        if (&c == &cases[1])
+            savePictures(*s.productEditor, "browser-delete-refused-beside-a-twin");
+
+        if (s.browser.confirmDialog->isVisible())
+            click(s.browser.confirmDialog->cancelButton);
+        const auto filesBefore = s.filesOnDisk();
+        click(*s.browser.saveButton);
+        if (s.browser.confirmDialog->isVisible() && refusalLine(*s.browser.confirmDialog).isEmpty())
+            click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        const auto saved = s.file(utf8(c.savedFile));
+        auto expectedFiles = filesBefore;
+        expectedFiles.addIfNotAlreadyThere(saved.getFileName());
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles) << "one file of the name";
+        EXPECT_FLOAT_EQ(storedValues(saved)["InputGain"].getFloatValue(), -7.0f);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), name) << "saved, unmodified";
+    }
+}
 
 // A preset whose file name is long on disk but short once read (an accent spelled as a
 // letter and a combining mark, blanks after the name) is listed and loads, and SAVE and SAVE
