@@ -690,7 +690,8 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity, const juc
         // (earlier versions' states hold only the name as listed).
         // A name its file gave, at whatever length the file system took.
         const auto storedCanonical = PresetName::canonical(storedName);
-        const bool storedNameFits = whyNotAFileName(storedCanonical).isEmpty() && ! PresetName::hidesText(storedCanonical)
+        const bool storedNameFits = whyNotAFileName(storedCanonical).isEmpty()
+                                    && ! PresetName::hidesText(storedCanonical)
                                     && PresetName::same(storedName, wanted.name);
         keepMissingPresetInUse(wanted, {}, storedNameFits ? storedName : identity.name);
         requestedPreset = nullptr;

@@ -17,7 +17,7 @@ bool fitsASave(const juce::String& canonicalName, bool heldByAFile, const juce::
 {
     if (fitsANewName(canonicalName))
         return true;
-    return fitsAFileName(canonicalName)
-           && (heldByAFile || (storedNameInUse.isNotEmpty() && PresetName::canonical(storedNameInUse) == canonicalName));
+    const bool inUse = storedNameInUse.isNotEmpty() && PresetName::canonical(storedNameInUse) == canonicalName;
+    return fitsAFileName(canonicalName) && (heldByAFile || inUse);
 }
 } // namespace PresetNameLength

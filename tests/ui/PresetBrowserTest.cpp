@@ -3022,6 +3022,24 @@ TEST(SharedPresetFolder, ADeleteBesideATwinOfItsNameKeepsTheNameItShowed)
     }
 }
 
+namespace
+{
+// The question before writing over file, answered yes: the file holds the edit (InputGain
+// -11 dB), and nothing else is left in the folder beside the three presets and it.
+void confirmWritingOver(SharedFolder& s, const juce::File& file)
+{
+    ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "asked before writing over it";
+    click(s.browser.confirmDialog->confirmButton);
+    s.tick();
+
+    EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+    juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", file.getFileName() };
+    expectedFiles.sort(false);
+    EXPECT_EQ(s.filesOnDisk(), expectedFiles) << "no second file";
+    EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -11.0f);
+}
+} // namespace
+
 // A preset whose file name is long on disk but short once read (an accent spelled as a
 // letter and a combining mark, blanks after the name) is listed and loads, and SAVE and SAVE
 // AS write over it under its own file name: the save's temporary file has a short name of its
@@ -3064,15 +3082,7 @@ TEST(SharedPresetFolder, AListedPresetWithALongFileNameIsSavedOver)
             click(*s.browser.saveButton);
         else
             s.saveAs(c.typed);
-        ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "asked before writing over it";
-        click(s.browser.confirmDialog->confirmButton);
-        s.tick();
-
-        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
-        juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", file.getFileName() };
-        expectedFiles.sort(false);
-        EXPECT_EQ(s.filesOnDisk(), expectedFiles);
-        EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -11.0f);
+        confirmWritingOver(s, file);
         EXPECT_EQ(s.current(), c.shown);
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown) << "saved, unmodified";
     }
@@ -3080,13 +3090,26 @@ TEST(SharedPresetFolder, AListedPresetWithALongFileNameIsSavedOver)
 
 namespace
 {
-// A preset file written in place, as another program would: JUCE's own temporary name would
-// not fit beside a name this long.
-void writeInPlace(const juce::File& file, const juce::String& text)
+// text (UTF-8) n times over.
+juce::String repeated(const char* text, int n) { return juce::String::repeatedString(juce::String::fromUTF8(text), n); }
+
+// As long as a file name may be with the extension (255 bytes): 124 accented letters, and as
+// the list shows them.
+juce::String longestAccentedName() { return repeated("\xc3\xa9", 124); }
+juce::String longestAccentedNameShown() { return repeated("\xc3\x89", 124); }
+
+// A preset file of ALPHA's values that another program wrote under fileName, in place (JUCE's
+// own temporary name would not fit beside a name this long), and the browser opened again.
+juce::File writtenInPlaceAndReread(SharedFolder& s, const juce::String& fileName)
 {
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    ASSERT_TRUE(out.writeText(text, false, false, nullptr));
+    const auto file = s.file(fileName);
+    {
+        juce::FileOutputStream out(file);
+        EXPECT_TRUE(out.openedOk());
+        EXPECT_TRUE(out.writeText(s.file("Alpha").loadFileAsString(), false, false, nullptr));
+    }
+    reopenBrowser(s);
+    return file;
 }
 } // namespace
 
@@ -3095,10 +3118,6 @@ void writeInPlace(const juce::File& file, const juce::String& text)
 // their own file and deleted. SAVE AS proposes such a name and says why it cannot be typed.
 TEST(SharedPresetFolder, AFileNameLongerThanATypedNameIsStillAPreset)
 {
-    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
-    const auto letters = [](const char* letter, int n) { return juce::String::repeatedString(letter, n); };
-    const auto accented = juce::String::repeatedString(utf8("\xc3\xa9"), 124);  // 248 bytes
-    const auto accentedShown = juce::String::repeatedString(utf8("\xc3\x89"), 124);
     const struct
     {
         const char* name;
@@ -3106,19 +3125,17 @@ TEST(SharedPresetFolder, AFileNameLongerThanATypedNameIsStillAPreset)
         juce::String shown;
         const char* saveAsLine;  // what SAVE AS says of the name it proposes
     } cases[] = {
-        { "200 letters", letters("K", 200), letters("K", 200), "" },
-        { "201 letters", letters("L", 201), letters("L", 201), "Cannot be saved: the name is too long" },
-        { "243 letters", letters("M", 243), letters("M", 243), "Cannot be saved: the name is too long" },
-        { "124 accented letters, 255 bytes with the extension", accented, accentedShown,
+        { "200 letters", repeated("K", 200), repeated("K", 200), "" },
+        { "201 letters", repeated("L", 201), repeated("L", 201), "Cannot be saved: the name is too long" },
+        { "243 letters", repeated("M", 243), repeated("M", 243), "Cannot be saved: the name is too long" },
+        { "124 accented letters, 255 bytes with the extension", longestAccentedName(), longestAccentedNameShown(),
           "Cannot be saved: the name is too long" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         SharedFolder s;
-        const auto file = s.file(c.fileName);
-        writeInPlace(file, s.file("Alpha").loadFileAsString());
-        reopenBrowser(s);
+        const auto file = writtenInPlaceAndReread(s, c.fileName);
         juce::StringArray expectedRows { "ALPHA", "BETA", "GAMMA" };
         expectedRows.add(c.shown);
         EXPECT_EQ(s.listed(), expectedRows);
@@ -3137,14 +3154,7 @@ TEST(SharedPresetFolder, AFileNameLongerThanATypedNameIsStillAPreset)
         setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
         s.tick();
         click(*s.browser.saveButton);
-        ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "asked before writing over it";
-        click(s.browser.confirmDialog->confirmButton);
-        s.tick();
-        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
-        juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", file.getFileName() };
-        expectedFiles.sort(false);
-        EXPECT_EQ(s.filesOnDisk(), expectedFiles) << "no second file";
-        EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -11.0f);
+        confirmWritingOver(s, file);
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown) << "saved, unmodified";
 
         click(*s.browser.saveAsButton);
@@ -3169,10 +3179,6 @@ TEST(SharedPresetFolder, AFileNameLongerThanATypedNameIsStillAPreset)
 TEST(PresetInUseWithoutItsFile, ALongNameAFileGaveIsWrittenAnew)
 {
     enum class Way { removedByAnotherProgram, ownDelete, restoredByTheHost };
-    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
-    const auto letters = [](const char* letter, int n) { return juce::String::repeatedString(letter, n); };
-    const auto accented = juce::String::repeatedString(utf8("\xc3\xa9"), 124);
-    const auto accentedShown = juce::String::repeatedString(utf8("\xc3\x89"), 124);
     const struct
     {
         const char* name;
@@ -3181,21 +3187,19 @@ TEST(PresetInUseWithoutItsFile, ALongNameAFileGaveIsWrittenAnew)
         Way way;
         const char* modifiedMark;  // of the header once its file went
     } cases[] = {
-        { "201 letters, removed by another program", letters("l", 201), letters("L", 201),
+        { "201 letters, removed by another program", repeated("l", 201), repeated("L", 201),
           Way::removedByAnotherProgram, "*" },
-        { "243 letters, the user's own DELETE", letters("M", 243), letters("M", 243), Way::ownDelete, "" },
-        { "201 letters, a session on it restored after its file went", letters("l", 201), letters("L", 201),
+        { "243 letters, the user's own DELETE", repeated("M", 243), repeated("M", 243), Way::ownDelete, "" },
+        { "201 letters, a session on it restored after its file went", repeated("l", 201), repeated("L", 201),
           Way::restoredByTheHost, "*" },
-        { "124 accented letters, a session on it restored after its file went", accented, accentedShown,
-          Way::restoredByTheHost, "*" },
+        { "124 accented letters, a session on it restored after its file went", longestAccentedName(),
+          longestAccentedNameShown(), Way::restoredByTheHost, "*" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         SharedFolder s;
-        const auto file = s.file(c.fileName);
-        writeInPlace(file, s.file("Alpha").loadFileAsString());
-        reopenBrowser(s);
+        const auto file = writtenInPlaceAndReread(s, c.fileName);
         s.clickRow(c.shown);
         s.tick();
         EXPECT_EQ(s.current(), c.shown);
