@@ -52,3 +52,8 @@ bool PresetIdentity::matches(const Preset& preset) const
         return false;
     return ! isKnownKind(kind) || ! hasPack(preset.kind) || (preset.directory != nullptr && preset.directory->name == pack);
 }
+
+bool PresetIdentity::isSamePresetAs(const PresetIdentity& other) const
+{
+    return kind == other.kind && pack == other.pack && (name == other.name || PresetName::same(name, other.name));
+}

@@ -22,6 +22,9 @@ struct PresetIdentity
     bool matches(const Preset& preset) const;
     // The same, but any pack: a later version may have renamed the pack a preset came in.
     bool matchesInAnyPack(const Preset& preset) const;
+    // Whether other names the same preset: the same kind and pack, and a name equal under the
+    // name rule, as a re-read of the folder may find a preset's name in another spelling.
+    bool isSamePresetAs(const PresetIdentity& other) const;
 
     bool operator==(const PresetIdentity&) const = default;
 };

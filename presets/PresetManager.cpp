@@ -5,6 +5,7 @@
 #include "presets/FolderEntries.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetName.h"
+#include "presets/PresetNameLength.h"
 #include "presets/PresetOrder.h"
 #include "presets/OutsideFile.h"
 #include "presets/PresetDocument.h"
@@ -425,9 +426,7 @@ void PresetManager::refreshUserPresets()
         // and one name is one file, whatever the case of the file's name is now.
         const bool currentIsUser = currentPreset != nullptr ? currentPreset->kind == PresetKind::user
                                                             : missingPresetInUse.isUserPreset();
-        const auto inUse = presetInUse();
-        const auto inUseCategories = currentPreset != nullptr ? currentPreset->categories : missingPresetCategories;
-        const auto inUseStoredName = currentPreset != nullptr ? storedNameOf(*currentPreset) : missingPresetStoredName;
+        const auto inUse = shownPresetInUse();
         const auto requested = requestedPreset != nullptr && requestedPreset->kind == PresetKind::user
                                    ? std::optional<PresetIdentity>(PresetIdentity::of(*requestedPreset))
                                    : std::nullopt;
@@ -462,7 +461,7 @@ void PresetManager::refreshUserPresets()
         if (currentIsUser)
         {
             const bool wasListed = currentPreset != nullptr;
-            currentPreset = findUserPreset(inUse);
+            currentPreset = findUserPreset(inUse.identity);
             if (currentPreset != nullptr)
             {
                 missingPresetInUse = {};
@@ -478,7 +477,7 @@ void PresetManager::refreshUserPresets()
             }
             else if (wasListed)
             {
-                keepMissingPresetInUse(inUse, inUseCategories, inUseStoredName);
+                keepMissingPresetInUse(inUse.identity, inUse.categories, inUse.storedName);
             }
         }
     }
@@ -573,6 +572,14 @@ PresetIdentity PresetManager::presetInUse() const
 {
     const std::lock_guard<std::recursive_mutex> guard(listLock);
     return currentPreset != nullptr ? PresetIdentity::of(*currentPreset) : missingPresetInUse;
+}
+
+PresetManager::ShownPresetInUse PresetManager::shownPresetInUse() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    if (currentPreset != nullptr)
+        return { PresetIdentity::of(*currentPreset), currentPreset->categories, storedNameOf(*currentPreset) };
+    return { missingPresetInUse, missingPresetCategories, missingPresetStoredName };
 }
 
 void PresetManager::keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories,
@@ -681,7 +688,11 @@ bool PresetManager::restorePresetInUse(const PresetIdentity& identity, const juc
     {
         // Saved again, it takes the name as its file spelled it, when the state holds that
         // (earlier versions' states hold only the name as listed).
-        const bool storedNameFits = isValidPresetName(storedName) && PresetName::same(storedName, wanted.name);
+        // A name its file gave, at whatever length the file system took.
+        const auto storedCanonical = PresetName::canonical(storedName);
+        const bool storedNameFits = whyNotAFileName(storedCanonical).isEmpty()
+                                    && ! PresetName::hidesText(storedCanonical)
+                                    && PresetName::same(storedName, wanted.name);
         keepMissingPresetInUse(wanted, {}, storedNameFits ? storedName : identity.name);
         requestedPreset = nullptr;
         if (auto onDisk = PresetFileSnapshot::take(unlistedFile, PresetDocument::maxBytes); ! onDisk.isEmpty())
@@ -793,8 +804,7 @@ juce::String PresetManager::whyNotAFileName(const juce::String& canonicalName)
     // ("." and ".." are names of folders) or hide the file from the scan (a leading dot).
     if (canonicalName.containsOnly(". ") || canonicalName.startsWithChar('.'))
         return "the name cannot be a file name";
-    // Room for the extension in every file system's 255 bytes.
-    if (std::strlen(canonicalName.toRawUTF8()) > maxPresetNameBytes)
+    if (! PresetNameLength::fitsAFileName(canonicalName))
         return "the name is too long";
     for (auto p = canonicalName.getCharPointer(); ! p.isEmpty();)
     {
@@ -814,6 +824,8 @@ juce::String PresetManager::whyNotAPresetName(const juce::String& name)
     const auto canonicalName = PresetName::canonical(name);
     if (const auto reason = whyNotAFileName(canonicalName); reason.isNotEmpty())
         return reason;
+    if (! PresetNameLength::fitsANewName(canonicalName))
+        return "the name is too long";
     if (PresetName::hidesText(canonicalName))
         return "the name holds characters that do not show";
     return {};
@@ -835,6 +847,10 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
     const auto target = userPresetFileFor(name, folder);
     if (target.getParentDirectory() != folder)
         return refuse("the name cannot be a file name");
+    const auto inUse = presetInUse();
+    if (! PresetNameLength::fitsASave(name, target.existsAsFile(),
+                                      inUse.isUserPreset() ? getCurrentPresetStoredName() : juce::String()))
+        return refuse("the name is too long");
     // A file already holding such a name is the user's and may be saved again; no new one.
     if (PresetName::hidesText(name) && ! target.existsAsFile())
         return refuse("the name holds characters that do not show");
@@ -942,17 +958,24 @@ bool PresetManager::deletePreset(Preset* preset)
         const juce::File file(p.filePath);
         return (inFolder(file, folder) || inFolder(file, legacy)) && file.existsAsFile();
     };
+    // The preset in use as the user was shown it, before a re-read below may find its name in
+    // another spelling (a file of its name that differs by case or by a character that draws
+    // nothing): deleted, it stays in use under the name the user knew.
+    std::optional<ShownPresetInUse> shown;
+    PresetFileSnapshot shownWith;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        if (preset == currentPreset)
+        {
+            shown = shownPresetInUse();
+            shownWith = fileInUse;
+        }
+    }
     if (! deletable(*preset))
     {
         // Another program may have renamed the file (a change of case, say) since the list was
         // read: the preset of this name that the folder holds now is the one meant only when
         // its file holds the bytes the preset in use was shown with (RenamedPresetFile).
-        PresetFileSnapshot shownWith;
-        {
-            const std::lock_guard<std::recursive_mutex> guard(listLock);
-            if (preset == currentPreset)
-                shownWith = fileInUse;
-        }
         preset = findUserPresetAfterRereading(PresetIdentity::of(*preset));
         if (preset == nullptr || ! deletable(*preset)
             || ! RenamedPresetFile::isTheFileShown(juce::File(preset->filePath), shownWith))
@@ -972,6 +995,12 @@ bool PresetManager::deletePreset(Preset* preset)
     // processor still holds its values, and the host state must not name another preset.
     // Another file of its name that the list takes now holds other values.
     refreshUserPresets();
+    {
+        // Under the name it was shown with, not the spelling a re-read found for it.
+        const std::lock_guard<std::recursive_mutex> guard(listLock);
+        if (shown.has_value() && currentPreset == nullptr && missingPresetInUse.isSamePresetAs(shown->identity))
+            keepMissingPresetInUse(shown->identity, shown->categories, shown->storedName);
+    }
     markModifiedUnlessItsFileHoldsItsValues();
     saveFavourites();
     return true;

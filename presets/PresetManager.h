@@ -152,16 +152,16 @@ public:
     const juce::ValueTree& getDefaultState() const noexcept { return defaultState; }
 
     // A name that may be typed for a preset: its canonical form (PresetName) stays a single
-    // visible file in the presets folder (whyNotAFileName) and hides no text inside.
+    // visible file in the presets folder (whyNotAFileName), keeps to the length of a typed
+    // name (PresetNameLength) and hides no text inside.
     static bool isValidPresetName(const juce::String& name);
     // Why a typed name is refused, in a few words; empty when it is not.
     static juce::String whyNotAPresetName(const juce::String& name);
     // Why a canonical name cannot be a preset file's: blank, only dots and blanks, a leading
     // dot, control characters, one of < > : " / \ | ? *, characters XML cannot carry
-    // (XmlCharacters), more than maxPresetNameBytes in UTF-8. Other dots are allowed
+    // (XmlCharacters), more than a file name holds (PresetNameLength). Other dots are allowed
     // ("FADE OUT.."). Empty when it can.
     static juce::String whyNotAFileName(const juce::String& canonicalName);
-    static constexpr std::size_t maxPresetNameBytes = 200;
 
     // Flags: raised on one thread, polled and cleared on another.
     std::atomic<bool> modified { false };
@@ -225,6 +225,15 @@ private:
     void markModifiedUnlessItsFileHoldsItsValues();
     // Under listLock: the preset in use, listed or not.
     PresetIdentity presetInUse() const;
+    // The preset in use as the header and the host state name it, and as a save writes it.
+    struct ShownPresetInUse
+    {
+        PresetIdentity identity;
+        std::vector<juce::String> categories;
+        juce::String storedName;
+    };
+    // Under listLock.
+    ShownPresetInUse shownPresetInUse() const;
     // Under listLock: the current preset left the list; it stays in use by its identity.
     void keepMissingPresetInUse(PresetIdentity identity, std::vector<juce::String> categories,
                                 juce::String storedName);

@@ -2959,6 +2959,103 @@ TEST(SharedPresetFolder, ADeleteAfterItsFileWentDeletesOnlyTheBytesItShowed)
     }
 }
 
+// A DELETE answered after BRAVO's file went, beside a file of its name that another program
+// spelled otherwise (a character that draws nothing inside, or another case). A twin holding
+// the bytes BRAVO was shown with is deleted, and BRAVO stays in use as it was shown: the
+// header, the host state and SAVE keep its name. A twin holding other bytes is not deleted,
+// and the question stays with why; the list then takes that twin for the name, and SAVE
+// writes over it as it does over any file that holds the name.
+TEST(SharedPresetFolder, ADeleteBesideATwinOfItsNameKeepsTheNameItShowed)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto hiddenTwin = "BRA\xcd\x8fVO";  // a combining grapheme joiner inside
+    const struct
+    {
+        const char* name;
+        const char* twin;  // written beside BRAVO.qpzset, without the extension
+        bool sameBytes;
+        const char* refusal;  // empty: deleted, the question closed
+        const char* header;   // after the answer
+        const char* savedFile;  // written by SAVE afterwards, without the extension
+    } cases[] = {
+        { "a twin by a combining grapheme joiner, the same bytes", hiddenTwin, true, "", "BRAVO", "BRAVO" },
+        { "a twin by a combining grapheme joiner, other bytes", hiddenTwin, false,
+          "Not deleted: its file is already gone", "*BRA\xcd\x8fVO", hiddenTwin },
+        { "a twin by case, the same bytes", "Bravo", true, "", "BRAVO", "BRAVO" },
+        { "a twin by case, other bytes", "Bravo", false, "Not deleted: its file is already gone", "*BRAVO",
+          "Bravo" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        setPlainValue(s.processor->valueTreeState, "InputGain", -7.0f);
+        ASSERT_TRUE(s.manager.savePresetAs("BRAVO", { "hard" }));
+        const auto twin = s.file(utf8(c.twin));
+        ASSERT_TRUE(twin.replaceWithText(c.sameBytes ? s.file("BRAVO").loadFileAsString()
+                                                     : s.file("Alpha").loadFileAsString()));
+        reopenBrowser(s);
+        ASSERT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "BRAVO", "GAMMA" }));
+        s.clickRow("ALPHA");
+        s.clickRow("BRAVO");
+        s.tick();
+        ASSERT_EQ(juce::File(s.manager.getCurrentPreset()->filePath), s.file("BRAVO"));
+
+        click(*s.browser.deleteButton);
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+        s.removeFile("BRAVO");
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+
+        const bool deleted = juce::String(c.refusal).isEmpty();
+        EXPECT_EQ(twin.existsAsFile(), ! deleted);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), ! deleted);
+        EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.refusal);
+        const auto header = utf8(c.header);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), header);
+        const auto name = header.trimCharactersAtStart("*");
+        EXPECT_EQ(recordedPreset(*s.processor), name + " user modified 1");
+        EXPECT_EQ(s.manager.getCurrentPresetName(), name);
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -7.0f) << "the values in use stay";
+        if (&c == &cases[1])
+            savePictures(*s.productEditor, "browser-delete-refused-beside-a-twin");
+
+        if (s.browser.confirmDialog->isVisible())
+            click(s.browser.confirmDialog->cancelButton);
+        const auto filesBefore = s.filesOnDisk();
+        click(*s.browser.saveButton);
+        if (s.browser.confirmDialog->isVisible() && refusalLine(*s.browser.confirmDialog).isEmpty())
+            click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        const auto saved = s.file(utf8(c.savedFile));
+        auto expectedFiles = filesBefore;
+        expectedFiles.addIfNotAlreadyThere(saved.getFileName());
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles) << "one file of the name";
+        EXPECT_FLOAT_EQ(storedValues(saved)["InputGain"].getFloatValue(), -7.0f);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), name) << "saved, unmodified";
+    }
+}
+
+namespace
+{
+// The question before writing over file, answered yes: the file holds the edit (InputGain
+// -11 dB), and nothing else is left in the folder beside the three presets and it.
+void confirmWritingOver(SharedFolder& s, const juce::File& file)
+{
+    ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "asked before writing over it";
+    click(s.browser.confirmDialog->confirmButton);
+    s.tick();
+
+    EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+    juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", file.getFileName() };
+    expectedFiles.sort(false);
+    EXPECT_EQ(s.filesOnDisk(), expectedFiles) << "no second file";
+    EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -11.0f);
+}
+} // namespace
+
 // A preset whose file name is long on disk but short once read (an accent spelled as a
 // letter and a combining mark, blanks after the name) is listed and loads, and SAVE and SAVE
 // AS write over it under its own file name: the save's temporary file has a short name of its
@@ -3001,15 +3098,161 @@ TEST(SharedPresetFolder, AListedPresetWithALongFileNameIsSavedOver)
             click(*s.browser.saveButton);
         else
             s.saveAs(c.typed);
-        ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "asked before writing over it";
-        click(s.browser.confirmDialog->confirmButton);
-        s.tick();
+        confirmWritingOver(s, file);
+        EXPECT_EQ(s.current(), c.shown);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown) << "saved, unmodified";
+    }
+}
 
+namespace
+{
+// text (UTF-8) n times over.
+juce::String repeated(const char* text, int n) { return juce::String::repeatedString(juce::String::fromUTF8(text), n); }
+
+// As long as a file name may be with the extension (255 bytes): 124 accented letters, and as
+// the list shows them.
+juce::String longestAccentedName() { return repeated("\xc3\xa9", 124); }
+juce::String longestAccentedNameShown() { return repeated("\xc3\x89", 124); }
+
+// A preset file of ALPHA's values that another program wrote under fileName, in place (JUCE's
+// own temporary name would not fit beside a name this long), and the browser opened again.
+juce::File writtenInPlaceAndReread(SharedFolder& s, const juce::String& fileName)
+{
+    const auto file = s.file(fileName);
+    {
+        juce::FileOutputStream out(file);
+        EXPECT_TRUE(out.openedOk());
+        EXPECT_TRUE(out.writeText(s.file("Alpha").loadFileAsString(), false, false, nullptr));
+    }
+    reopenBrowser(s);
+    return file;
+}
+} // namespace
+
+// Files whose names another system made longer than a typed name may be (200 bytes), up to
+// what the file system holds (255 bytes with the extension): listed, loaded, saved over in
+// their own file and deleted. SAVE AS proposes such a name and says why it cannot be typed.
+TEST(SharedPresetFolder, AFileNameLongerThanATypedNameIsStillAPreset)
+{
+    const struct
+    {
+        const char* name;
+        juce::String fileName;  // without the extension
+        juce::String shown;
+        const char* saveAsLine;  // what SAVE AS says of the name it proposes
+    } cases[] = {
+        { "200 letters", repeated("K", 200), repeated("K", 200), "" },
+        { "201 letters", repeated("L", 201), repeated("L", 201), "Cannot be saved: the name is too long" },
+        { "243 letters", repeated("M", 243), repeated("M", 243), "Cannot be saved: the name is too long" },
+        { "124 accented letters, 255 bytes with the extension", longestAccentedName(), longestAccentedNameShown(),
+          "Cannot be saved: the name is too long" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto file = writtenInPlaceAndReread(s, c.fileName);
+        juce::StringArray expectedRows { "ALPHA", "BETA", "GAMMA" };
+        expectedRows.add(c.shown);
+        EXPECT_EQ(s.listed(), expectedRows);
+        if (&c == &cases[2])
+            savePictures(*s.productEditor, "browser-long-file-name-listed");
+
+        s.clickRow(c.shown);
+        s.tick();
+        EXPECT_EQ(s.current(), c.shown);
+        if (s.current() != c.shown)
+            continue;  // the rest of the row needs it in use
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -5.0f) << "its values";
+        if (&c == &cases[2])
+            savePictures(*s.productEditor, "browser-long-file-name-in-use");
+
+        setPlainValue(s.processor->valueTreeState, "InputGain", -11.0f);
+        s.tick();
+        click(*s.browser.saveButton);
+        confirmWritingOver(s, file);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown) << "saved, unmodified";
+
+        click(*s.browser.saveAsButton);
+        EXPECT_EQ(s.browser.saveAsDialog->nameField.getText(), c.shown);
+        EXPECT_EQ(s.browser.saveAsDialog->refusal.getText(), c.saveAsLine);
+        EXPECT_EQ(s.browser.saveAsDialog->saveButton.isEnabled(), juce::String(c.saveAsLine).isEmpty());
+        if (&c == &cases[2])
+            savePictures(*s.productEditor, "browser-save-as-long-file-name");
+        click(s.browser.saveAsDialog->cancelButton);
+
+        s.confirm(*s.browser.deleteButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_EQ(s.filesOnDisk(), juce::StringArray({ "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset" }));
+        EXPECT_EQ(s.listed(), juce::StringArray({ "ALPHA", "BETA", "GAMMA" }));
+    }
+}
+
+// A preset in use under a long name a file gave keeps that name once its file went, however
+// it went, and SAVE writes its file anew under the name as the file spelled it: only a name
+// typed for a new preset keeps to 200 bytes.
+TEST(PresetInUseWithoutItsFile, ALongNameAFileGaveIsWrittenAnew)
+{
+    enum class Way { removedByAnotherProgram, ownDelete, restoredByTheHost };
+    const struct
+    {
+        const char* name;
+        juce::String fileName;  // without the extension
+        juce::String shown;
+        Way way;
+        const char* modifiedMark;  // of the header once its file went
+    } cases[] = {
+        { "201 letters, removed by another program", repeated("l", 201), repeated("L", 201),
+          Way::removedByAnotherProgram, "*" },
+        { "243 letters, the user's own DELETE", repeated("M", 243), repeated("M", 243), Way::ownDelete, "" },
+        { "201 letters, a session on it restored after its file went", repeated("l", 201), repeated("L", 201),
+          Way::restoredByTheHost, "*" },
+        { "124 accented letters, a session on it restored after its file went", longestAccentedName(),
+          longestAccentedNameShown(), Way::restoredByTheHost, "*" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto file = writtenInPlaceAndReread(s, c.fileName);
+        s.clickRow(c.shown);
+        s.tick();
+        EXPECT_EQ(s.current(), c.shown);
+        if (s.current() != c.shown)
+            continue;  // the rest of the row needs it in use
+
+        switch (c.way)
+        {
+            case Way::removedByAnotherProgram:
+                s.removeFile(c.fileName);
+                reopenBrowser(s);
+                break;
+            case Way::ownDelete: s.confirm(*s.browser.deleteButton); break;
+            case Way::restoredByTheHost:
+            {
+                juce::MemoryBlock session;
+                s.processor->getStateInformation(session);
+                s.clickRow("BETA");
+                s.removeFile(c.fileName);
+                reopenBrowser(s);
+                s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+                break;
+            }
+        }
+        s.tick();
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.modifiedMark + c.shown);
+        EXPECT_EQ(recordedPreset(*s.processor), c.shown + " user modified 1");
+        EXPECT_EQ(s.manager.getCurrentPresetStoredName(), c.fileName);
+        EXPECT_TRUE(s.browser.saveButton->isEnabled()) << "SAVE writes its file anew";
+
+        click(*s.browser.saveButton);
+        s.tick();
         EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
         juce::StringArray expectedFiles { "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset", file.getFileName() };
         expectedFiles.sort(false);
         EXPECT_EQ(s.filesOnDisk(), expectedFiles);
-        EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_FLOAT_EQ(storedValues(file)["InputGain"].getFloatValue(), -5.0f) << "the values in use";
         EXPECT_EQ(s.current(), c.shown);
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown) << "saved, unmodified";
     }

@@ -207,10 +207,8 @@ SaveAsDialog::SaveAsDialog(SaveAsDialogDelegate* d) : delegate(d)
     // The name becomes a file name: SAVE only for a name the preset manager would write, and
     // why not for any other typed text (a name may look right and hide a character).
     nameField.onTextChange = [this] {
-        const auto typed = nameField.getText();
-        const auto reason = PresetManager::whyNotAPresetName(typed);
-        saveButton.setEnabled(reason.isEmpty());
-        showRefusal(typed.isEmpty() || reason.isEmpty() ? juce::String() : "Cannot be saved: " + reason);
+        saveButton.setEnabled(PresetManager::whyNotAPresetName(nameField.getText()).isEmpty());
+        showRefusal({});
     };
     saveButton.setEnabled(false);
 }
@@ -228,6 +226,16 @@ juce::String SaveAsDialog::nameOf(const juce::String& typed)
 }
 
 bool SaveAsDialog::isSavableName(const juce::String& typed) { return PresetManager::isValidPresetName(nameOf(typed)); }
+
+void SaveAsDialog::showRefusal(const juce::String& line)
+{
+    // The proposal may be a name no one can type (a file's, longer than a typed name): the
+    // dialog opens saying why SAVE is off.
+    const auto typed = nameField.getText();
+    const auto reason = PresetManager::whyNotAPresetName(typed);
+    const auto whyNot = typed.isEmpty() || reason.isEmpty() ? juce::String() : "Cannot be saved: " + reason;
+    Dialog::showRefusal(line.isNotEmpty() ? line : whyNot);
+}
 
 void SaveAsDialog::confirmSave()
 {

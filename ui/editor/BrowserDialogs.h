@@ -124,6 +124,8 @@ public:
     // Whether SAVE can be pressed for a typed text: its name passes the test the preset
     // manager applies.
     static bool isSavableName(const juce::String& typed);
+    // Without a line of its own, says why the name in the field cannot be saved, if it cannot.
+    void showRefusal(const juce::String& line) override;
 
     void resized() override;
 

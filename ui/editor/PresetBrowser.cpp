@@ -298,7 +298,7 @@ void PresetBrowser::open(Dialog& dialog)
 
 bool PresetBrowser::stillAboutTheSamePreset()
 {
-    return delegate == nullptr || delegate->presetInUse() == askedAbout;
+    return delegate == nullptr || delegate->presetInUse().isSameAs(askedAbout);
 }
 
 void PresetBrowser::closeDialogOnAnotherPreset()

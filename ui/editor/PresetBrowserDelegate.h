@@ -19,7 +19,12 @@ struct PresetInUse
     PresetIdentity preset;
     std::uint32_t replacements = 0;
 
-    bool operator==(const PresetInUse&) const = default;
+    // The same preset with the same values: a re-read of the folder that only respells its
+    // name (another file of that name now listed for it) leaves it the same.
+    bool isSameAs(const PresetInUse& other) const
+    {
+        return replacements == other.replacements && preset.isSamePresetAs(other.preset);
+    }
 };
 
 // What the preset browser asks of its owner (the header); message thread.
