@@ -11,7 +11,9 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,10 +46,14 @@ struct HandlerCall
     bool fromHostThread = false;  // arrived on the thread that drives the host
     bool hostInside = false;      // the host's thread was inside a call into the module
     bool afterRelease = false;    // the host had begun to disconnect and terminate
+    bool wouldHang = false;       // a restart that could not take the instance's process lock
+    int instance = 0;             // whose handler, in the order the host created them
 
-    // A call from another thread while the host is inside the module, or any call once
-    // the host lets the component go.
-    bool isViolation() const noexcept { return afterRelease || (hostInside && ! fromHostThread); }
+    // A restartComponent whose flags hold kParamValuesChanged.
+    bool announcesValuesChanged() const noexcept;
+    // A call from another thread while the host is inside the module, any call once the
+    // host lets the component go, and one that would hang a host holding its process lock.
+    bool isViolation() const noexcept { return afterRelease || wouldHang || (hostInside && ! fromHostThread); }
     std::string describe() const;
 };
 
@@ -79,6 +85,11 @@ public:
 
     // Every handler call of every instance so far, in arrival order.
     std::vector<HandlerCall> calls() const;
+    // Waits until a call at or after index `from` of calls() is `wanted`, up to `deadline`,
+    // servicing the run loop the host gave the module meanwhile when `serveRunLoop` is set;
+    // whether one came.
+    bool waitForCall(std::size_t from, const std::function<bool(const HandlerCall&)>& wanted,
+                     std::chrono::milliseconds deadline, const std::function<void()>& serveRunLoop = {}) const;
 
     // While > 0 the host's thread is inside a call into the module.
     std::atomic<int> insideDepth { 0 };
@@ -141,6 +152,15 @@ public:
     // its handler.
     void holdStateReads(int milliseconds) noexcept { stateReadHoldMs = milliseconds; }
     void pauseWhileReleasing(int milliseconds) noexcept { releasePauseMs = milliseconds; }
+
+    // Restores as Ardour 7.3 loads a preset: setState holds the instance's process lock
+    // around the calls into the component and the controller, and the handler's
+    // restartComponent takes that lock. A restart on the thread that holds it (which would
+    // never return in Ardour), or one that finds it held for seconds, is recorded as
+    // wouldHang; one from another thread waits until the host lets go.
+    void holdProcessLockAroundRestores(bool on) noexcept;
+    // HandlerCall::instance of this instance's calls.
+    int number() const noexcept;
 
     struct Parts;
 
