@@ -1,4 +1,4 @@
-# JUCE's VST3 client, compiled from a copy with a fault of JUCE 7.0.5 mended.
+# JUCE's VST3 client, compiled from a copy with two faults of JUCE 7.0.5 mended.
 #
 # Host run loops: every open editor registers the host's run loop with the module's event
 # handler, which keeps them in a multiset and watches its X connection through the first
@@ -6,6 +6,14 @@
 # registration of that loop: in a host that gives all windows the same run loop, closing one
 # editor leaves the module's other editors without events until another one opens. The copy
 # removes one registration per closed editor.
+#
+# Component state: the controller's setComponentState calls the host's restartComponent
+# (kParamValuesChanged) from inside the call. A host that holds a lock around the call which
+# its restartComponent takes (Ardour 7.3 loading a preset) never returns. The copy posts the
+# notice to the module's message thread instead, always, even when that thread is the host's
+# (an editor on the host's run loop), and drops a notice still pending when the host
+# disconnects or terminates the controller (one already on its way from the module's own
+# message thread gets up to 250 ms to arrive before that call returns).
 #
 # Each mend replaces a text that must occur exactly once in the wrapper. Configuring stops
 # otherwise, so that another JUCE is never built with a fault left in, nor with a change
@@ -64,6 +72,95 @@ _vantor_mend_vst3_wrapper(
                     hostRunLoops.erase (registration);
             });]=]
     "how its EventHandler::unregisterHandlerForFrame removes a host run loop (one registration per closed editor is right)")
+
+# Component state: the notice, a member destroyed before the restarter it uses.
+_vantor_mend_vst3_wrapper(
+    "    ComponentRestarter componentRestarter { *this };\n"
+    [=[    ComponentRestarter componentRestarter { *this };
+
+    // setComponentState's notice that the values changed, always sent from the message
+    // thread's queue: a host may hold a lock around setComponentState that its
+    // restartComponent takes (mended by the build: cmake/JuceVst3ClientMends.cmake).
+    struct ParamValuesChangedNotice  : private AsyncUpdater
+    {
+        explicit ParamValuesChangedNotice (ComponentRestarter& r) : restarter (r) {}
+        ~ParamValuesChangedNotice() override   { cancelPendingUpdate(); }
+
+        void post()
+        {
+            dropped = false;
+            triggerAsyncUpdate();
+        }
+
+        // Drops a pending notice. One already on its way from the module's own message thread
+        // gets a moment to reach the host before the host goes on letting the controller go;
+        // never longer, whatever the host's restartComponent waits for.
+        void drop()
+        {
+            dropped = true;
+            cancelPendingUpdate();
+
+            for (const auto giveUp = Time::getMillisecondCounter() + 250; sending && Time::getMillisecondCounter() < giveUp;)
+                Thread::yield();
+        }
+
+    private:
+        void handleAsyncUpdate() override
+        {
+            // Paired with drop(): either this sees the drop, or drop() sees this sending.
+            sending = true;
+
+            if (! dropped)
+                restarter.restart (Vst::kParamValuesChanged);
+
+            sending = false;
+        }
+
+        ComponentRestarter& restarter;
+        std::atomic<bool> dropped { false }, sending { false };
+    };
+
+    ParamValuesChangedNotice paramValuesChangedNotice { componentRestarter };
+]=]
+    "whether JuceVST3EditController still calls the host's restartComponent from inside setComponentState")
+
+_vantor_mend_vst3_wrapper(
+    [=[
+        if (auto* handler = getComponentHandler())
+            handler->restartComponent (Vst::kParamValuesChanged);
+
+        return Vst::EditController::setComponentState (stream);
+    }
+]=]
+    [=[
+        // Posted, never sent from inside this call (mended by the build: cmake/JuceVst3ClientMends.cmake).
+        paramValuesChangedNotice.post();
+
+        return Vst::EditController::setComponentState (stream);
+    }
+
+    // Nothing of a restore reaches a host once it has let the controller go.
+    tresult PLUGIN_API disconnect (IConnectionPoint* other) override
+    {
+        paramValuesChangedNotice.drop();
+        return Vst::EditController::disconnect (other);
+    }
+]=]
+    "whether JuceVST3EditController still calls the host's restartComponent from inside setComponentState")
+
+_vantor_mend_vst3_wrapper(
+    [=[
+        audioProcessor = nullptr;
+
+        return EditController::terminate();
+]=]
+    [=[
+        audioProcessor = nullptr;
+        paramValuesChangedNotice.drop();
+
+        return EditController::terminate();
+]=]
+    "how JuceVST3EditController::terminate lets the host go")
 
 # Written only when it changes, so that configuring again rebuilds nothing.
 set(_vantor_mended_wrapper "${CMAKE_BINARY_DIR}/juce_vst3_client/juce_VST3_Wrapper.cpp")

@@ -304,6 +304,11 @@ bool HandlerCall::announcesValuesChanged() const noexcept
     return kind == Kind::restartComponent && (static_cast<int32>(value) & Vst::kParamValuesChanged) != 0;
 }
 
+bool HandlerCall::isDeferredValuesNotice() const noexcept
+{
+    return kind == Kind::restartComponent && ! fromHostThread && static_cast<int32>(value) == Vst::kParamValuesChanged;
+}
+
 std::string HandlerCall::describe() const
 {
     static const char* const names[] = { "beginEdit", "performEdit", "endEdit", "restartComponent", "setDirty", "other" };
@@ -312,6 +317,7 @@ std::string HandlerCall::describe() const
          << (fromHostThread ? " on the host's thread" : " from another thread")
          << (hostInside ? ", host inside a call into the module" : "")
          << (afterRelease ? ", after the host began to release the component" : "")
+         << (whileDisconnecting ? ", inside disconnect" : "")
          << (wouldHang ? ", would hang: the instance's process lock held by the calling thread or past the deadline" : "")
          << " (instance " << instance << ")";
     return text.str();
@@ -426,6 +432,7 @@ public:
     tresult PLUGIN_API finishGroupEdit() override { return record(HandlerCall::Kind::other, 0, 0.0); }
 
     std::atomic<bool> released { false };
+    std::atomic<bool> disconnecting { false };
     std::atomic<bool> lockingAroundRestores { false };
     ProcessLock processLock;
 
@@ -441,6 +448,7 @@ private:
         call.fromHostThread = std::this_thread::get_id() == hostThread;
         call.hostInside = host.insideDepth.load() > 0;
         call.afterRelease = released.load();
+        call.whileDisconnecting = disconnecting.load();
         call.wouldHang = wouldHang;
         call.instance = instance;
         {
@@ -679,8 +687,10 @@ DirectHost::Instance::~Instance()
     parts->recorder->released = true;
     if (parts->componentPoint.get() != nullptr && parts->controllerPoint.get() != nullptr)
     {
+        parts->recorder->disconnecting = true;
         parts->controllerPoint->disconnect(parts->componentPoint.get());
         parts->componentPoint->disconnect(parts->controllerPoint.get());
+        parts->recorder->disconnecting = false;
     }
     if (releasePauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(releasePauseMs));

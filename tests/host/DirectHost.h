@@ -42,18 +42,30 @@ struct HandlerCall
 
     Kind kind = Kind::other;
     std::uint32_t parameterId = 0;
-    double value = 0.0;           // performEdit: the value; restartComponent: the flags
-    bool fromHostThread = false;  // arrived on the thread that drives the host
-    bool hostInside = false;      // the host's thread was inside a call into the module
-    bool afterRelease = false;    // the host had begun to disconnect and terminate
-    bool wouldHang = false;       // a restart that could not take the instance's process lock
-    int instance = 0;             // whose handler, in the order the host created them
+    double value = 0.0;               // performEdit: the value; restartComponent: the flags
+    bool fromHostThread = false;      // arrived on the thread that drives the host
+    bool hostInside = false;          // the host's thread was inside a call into the module
+    bool afterRelease = false;        // the host had begun to disconnect and terminate
+    bool whileDisconnecting = false;  // ... and its thread was still inside disconnect
+    bool wouldHang = false;           // a restart that could not take the instance's process lock
+    int instance = 0;                 // whose handler, in the order the host created them
 
     // A restartComponent whose flags hold kParamValuesChanged.
     bool announcesValuesChanged() const noexcept;
-    // A call from another thread while the host is inside the module, any call once the
-    // host lets the component go, and one that would hang a host holding its process lock.
-    bool isViolation() const noexcept { return afterRelease || wouldHang || (hostInside && ! fromHostThread); }
+    // JUCE's notice that a restored state changed the values: kParamValuesChanged alone,
+    // sent from the module's own message thread once setComponentState has returned, so
+    // whatever the host's thread is doing then (as JUCE sends latency changes).
+    bool isDeferredValuesNotice() const noexcept;
+    // A call from another thread while the host is inside the module (that notice aside),
+    // any call once the host lets the component go (but that notice while the host is still
+    // inside disconnect: one already on its way then, which the module lets arrive before
+    // disconnect returns), and one that would hang a host holding its process lock.
+    bool isViolation() const noexcept
+    {
+        const bool noticeOnItsWay = isDeferredValuesNotice() && whileDisconnecting;
+        return (afterRelease && ! noticeOnItsWay) || wouldHang
+               || (hostInside && ! fromHostThread && ! isDeferredValuesNotice());
+    }
     std::string describe() const;
 };
 
