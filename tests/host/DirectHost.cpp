@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <sstream>
 
@@ -298,6 +299,16 @@ public:
 } // namespace
 
 //==============================================================================
+bool HandlerCall::announcesValuesChanged() const noexcept
+{
+    return kind == Kind::restartComponent && (static_cast<int32>(value) & Vst::kParamValuesChanged) != 0;
+}
+
+bool HandlerCall::isDeferredValuesNotice() const noexcept
+{
+    return kind == Kind::restartComponent && ! fromHostThread && static_cast<int32>(value) == Vst::kParamValuesChanged;
+}
+
 std::string HandlerCall::describe() const
 {
     static const char* const names[] = { "beginEdit", "performEdit", "endEdit", "restartComponent", "setDirty", "other" };
@@ -305,17 +316,78 @@ std::string HandlerCall::describe() const
     text << names[static_cast<int>(kind)] << " id " << parameterId << " value " << value
          << (fromHostThread ? " on the host's thread" : " from another thread")
          << (hostInside ? ", host inside a call into the module" : "")
-         << (afterRelease ? ", after the host began to release the component" : "");
+         << (afterRelease ? ", after the host began to release the component" : "")
+         << (whileDisconnecting ? ", inside disconnect" : "")
+         << (wouldHang ? ", would hang: the instance's process lock held by the calling thread or past the deadline" : "")
+         << " (instance " << instance << ")";
     return text.str();
 }
 
 //==============================================================================
+namespace
+{
+// Every handler call of a host, in arrival order.
+struct CallLog
+{
+    std::mutex lock;
+    std::condition_variable added;
+    std::vector<HandlerCall> calls;
+};
+
+// Ardour 7.3's per-plug-in process lock: held by the host's thread while it hands a preset
+// to the component and the controller, and taken by its restartComponent. A thread that
+// asks for it while holding it would wait forever there; here it is refused at once, and a
+// wait on another thread ends at a deadline, so that the test reports the hang instead of
+// hanging.
+class ProcessLock
+{
+public:
+    void hold()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        letGo.wait(guard, [this] { return ! held; });
+        held = true;
+        owner = std::this_thread::get_id();
+    }
+
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            held = false;
+            owner = {};
+        }
+        letGo.notify_all();
+    }
+
+    // Holds the lock when it could be taken: false when the calling thread holds it already
+    // or another one kept it past the deadline.
+    bool holdForRestart()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (held && owner == std::this_thread::get_id())
+            return false;
+        if (! letGo.wait_for(guard, std::chrono::seconds(5), [this] { return ! held; }))
+            return false;
+        held = true;
+        owner = std::this_thread::get_id();
+        return true;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable letGo;
+    bool held = false;
+    std::thread::id owner;
+};
+} // namespace
+
 // Records every call with its thread and the host's state at that moment.
 class CallRecorder final : public Vst::IComponentHandler, public Vst::IComponentHandler2
 {
 public:
-    CallRecorder(DirectHost& h, std::thread::id hostThreadId, std::mutex& logLock, std::vector<HandlerCall>& logTo)
-        : host(h), hostThread(hostThreadId), lock(logLock), log(logTo)
+    CallRecorder(DirectHost& h, std::thread::id hostThreadId, int instanceNumber, CallLog& logTo)
+        : host(h), hostThread(hostThreadId), instance(instanceNumber), log(logTo)
     {
     }
 
@@ -345,7 +417,14 @@ public:
     tresult PLUGIN_API endEdit(Vst::ParamID id) override { return record(HandlerCall::Kind::endEdit, id, 0.0); }
     tresult PLUGIN_API restartComponent(int32 flags) override
     {
-        return record(HandlerCall::Kind::restartComponent, 0, static_cast<double>(flags));
+        if (! lockingAroundRestores.load())
+            return record(HandlerCall::Kind::restartComponent, 0, static_cast<double>(flags));
+
+        const bool held = processLock.holdForRestart();
+        const auto result = record(HandlerCall::Kind::restartComponent, 0, static_cast<double>(flags), ! held);
+        if (held)
+            processLock.release();
+        return result;
     }
     tresult PLUGIN_API setDirty(TBool state) override { return record(HandlerCall::Kind::setDirty, 0, state); }
     tresult PLUGIN_API requestOpenEditor(FIDString) override { return record(HandlerCall::Kind::other, 0, 0.0); }
@@ -353,9 +432,14 @@ public:
     tresult PLUGIN_API finishGroupEdit() override { return record(HandlerCall::Kind::other, 0, 0.0); }
 
     std::atomic<bool> released { false };
+    std::atomic<bool> disconnecting { false };
+    std::atomic<bool> lockingAroundRestores { false };
+    ProcessLock processLock;
+
+    int number() const noexcept { return instance; }
 
 private:
-    tresult record(HandlerCall::Kind kind, Vst::ParamID id, double value)
+    tresult record(HandlerCall::Kind kind, Vst::ParamID id, double value, bool wouldHang = false)
     {
         HandlerCall call;
         call.kind = kind;
@@ -364,15 +448,21 @@ private:
         call.fromHostThread = std::this_thread::get_id() == hostThread;
         call.hostInside = host.insideDepth.load() > 0;
         call.afterRelease = released.load();
-        const std::lock_guard<std::mutex> guard(lock);
-        log.push_back(call);
+        call.whileDisconnecting = disconnecting.load();
+        call.wouldHang = wouldHang;
+        call.instance = instance;
+        {
+            const std::lock_guard<std::mutex> guard(log.lock);
+            log.calls.push_back(call);
+        }
+        log.added.notify_all();
         return kResultOk;
     }
 
     DirectHost& host;
     const std::thread::id hostThread;
-    std::mutex& lock;
-    std::vector<HandlerCall>& log;
+    const int instance;
+    CallLog& log;
 };
 
 //==============================================================================
@@ -385,8 +475,7 @@ struct DirectHost::Impl
     TUID effectClass {};
     HostApplication application;
 
-    mutable std::mutex logLock;
-    std::vector<HandlerCall> log;
+    CallLog log;
     // Kept until the host goes: a late call from the module must still find its handler.
     std::vector<std::unique_ptr<CallRecorder>> recorders;
 };
@@ -473,8 +562,36 @@ DirectHost::~DirectHost()
 
 std::vector<HandlerCall> DirectHost::calls() const
 {
-    const std::lock_guard<std::mutex> guard(impl->logLock);
-    return impl->log;
+    const std::lock_guard<std::mutex> guard(impl->log.lock);
+    return impl->log.calls;
+}
+
+bool DirectHost::waitForCall(std::size_t from, const std::function<bool(const HandlerCall&)>& wanted,
+                             std::chrono::milliseconds deadline, const std::function<void()>& serveRunLoop) const
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    std::size_t next = from;
+    const auto arrived = [&] {
+        for (; next < impl->log.calls.size(); ++next)
+            if (wanted(impl->log.calls[next]))
+                return true;
+        return false;
+    };
+    std::unique_lock<std::mutex> guard(impl->log.lock);
+    if (! serveRunLoop)
+        return impl->log.added.wait_until(guard, end, arrived);
+
+    // What the run loop dispatches may call the handler, which records under the log's lock.
+    while (! arrived())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        guard.unlock();
+        serveRunLoop();
+        guard.lock();
+        impl->log.added.wait_for(guard, std::chrono::milliseconds(5), arrived);
+    }
+    return true;
 }
 
 std::unique_ptr<DirectHost::Instance> DirectHost::create()
@@ -519,7 +636,8 @@ std::unique_ptr<DirectHost::Instance> DirectHost::create()
         parts->controllerPoint->connect(parts->componentPoint.get());
     }
 
-    impl->recorders.push_back(std::make_unique<CallRecorder>(*this, std::this_thread::get_id(), impl->logLock, impl->log));
+    const auto number = static_cast<int>(impl->recorders.size());
+    impl->recorders.push_back(std::make_unique<CallRecorder>(*this, std::this_thread::get_id(), number, impl->log));
     parts->recorder = impl->recorders.back().get();
     parts->controller->setComponentHandler(parts->recorder);
 
@@ -569,8 +687,10 @@ DirectHost::Instance::~Instance()
     parts->recorder->released = true;
     if (parts->componentPoint.get() != nullptr && parts->controllerPoint.get() != nullptr)
     {
+        parts->recorder->disconnecting = true;
         parts->controllerPoint->disconnect(parts->componentPoint.get());
         parts->componentPoint->disconnect(parts->controllerPoint.get());
+        parts->recorder->disconnecting = false;
     }
     if (releasePauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(releasePauseMs));
@@ -598,6 +718,10 @@ bool DirectHost::Instance::setState(const juce::MemoryBlock& bytes)
     bool accepted = false;
     {
         const InsideCall inside(host);
+        auto& recorder = *parts->recorder;
+        const bool locking = recorder.lockingAroundRestores.load();
+        if (locking)
+            recorder.processLock.hold();
         StateStream forComponent(bytes, stateReadHoldMs);
         accepted = parts->component->setState(&forComponent) == kResultOk;
 
@@ -606,6 +730,8 @@ bool DirectHost::Instance::setState(const juce::MemoryBlock& bytes)
         parts->component->getState(&current);
         StateStream forController(current.data, stateReadHoldMs);
         parts->controller->setComponentState(&forController);
+        if (locking)
+            recorder.processLock.release();
     }
     readBackCache();
     return accepted;
@@ -748,6 +874,16 @@ void DirectHost::Instance::detachEditor()
     parts->editor->removed();
     parts->editor->setFrame(nullptr);
     parts->editor.reset();
+}
+
+void DirectHost::Instance::holdProcessLockAroundRestores(bool on) noexcept
+{
+    parts->recorder->lockingAroundRestores = on;
+}
+
+int DirectHost::Instance::number() const noexcept
+{
+    return parts->recorder->number();
 }
 
 std::uint32_t DirectHost::Instance::latency()

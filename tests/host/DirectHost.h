@@ -11,7 +11,9 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,14 +42,30 @@ struct HandlerCall
 
     Kind kind = Kind::other;
     std::uint32_t parameterId = 0;
-    double value = 0.0;           // performEdit: the value; restartComponent: the flags
-    bool fromHostThread = false;  // arrived on the thread that drives the host
-    bool hostInside = false;      // the host's thread was inside a call into the module
-    bool afterRelease = false;    // the host had begun to disconnect and terminate
+    double value = 0.0;               // performEdit: the value; restartComponent: the flags
+    bool fromHostThread = false;      // arrived on the thread that drives the host
+    bool hostInside = false;          // the host's thread was inside a call into the module
+    bool afterRelease = false;        // the host had begun to disconnect and terminate
+    bool whileDisconnecting = false;  // ... and its thread was still inside disconnect
+    bool wouldHang = false;           // a restart that could not take the instance's process lock
+    int instance = 0;                 // whose handler, in the order the host created them
 
-    // A call from another thread while the host is inside the module, or any call once
-    // the host lets the component go.
-    bool isViolation() const noexcept { return afterRelease || (hostInside && ! fromHostThread); }
+    // A restartComponent whose flags hold kParamValuesChanged.
+    bool announcesValuesChanged() const noexcept;
+    // JUCE's notice that a restored state changed the values: kParamValuesChanged alone,
+    // sent from the module's own message thread once setComponentState has returned, so
+    // whatever the host's thread is doing then (as JUCE sends latency changes).
+    bool isDeferredValuesNotice() const noexcept;
+    // A call from another thread while the host is inside the module (that notice aside),
+    // any call once the host lets the component go (but that notice while the host is still
+    // inside disconnect: one already on its way then, which the module lets arrive before
+    // disconnect returns), and one that would hang a host holding its process lock.
+    bool isViolation() const noexcept
+    {
+        const bool noticeOnItsWay = isDeferredValuesNotice() && whileDisconnecting;
+        return (afterRelease && ! noticeOnItsWay) || wouldHang
+               || (hostInside && ! fromHostThread && ! isDeferredValuesNotice());
+    }
     std::string describe() const;
 };
 
@@ -79,6 +97,11 @@ public:
 
     // Every handler call of every instance so far, in arrival order.
     std::vector<HandlerCall> calls() const;
+    // Waits until a call at or after index `from` of calls() is `wanted`, up to `deadline`,
+    // servicing the run loop the host gave the module meanwhile when `serveRunLoop` is set;
+    // whether one came.
+    bool waitForCall(std::size_t from, const std::function<bool(const HandlerCall&)>& wanted,
+                     std::chrono::milliseconds deadline, const std::function<void()>& serveRunLoop = {}) const;
 
     // While > 0 the host's thread is inside a call into the module.
     std::atomic<int> insideDepth { 0 };
@@ -141,6 +164,15 @@ public:
     // its handler.
     void holdStateReads(int milliseconds) noexcept { stateReadHoldMs = milliseconds; }
     void pauseWhileReleasing(int milliseconds) noexcept { releasePauseMs = milliseconds; }
+
+    // Restores as Ardour 7.3 loads a preset: setState holds the instance's process lock
+    // around the calls into the component and the controller, and the handler's
+    // restartComponent takes that lock. A restart on the thread that holds it (which would
+    // never return in Ardour), or one that finds it held for seconds, is recorded as
+    // wouldHang; one from another thread waits until the host lets go.
+    void holdProcessLockAroundRestores(bool on) noexcept;
+    // HandlerCall::instance of this instance's calls.
+    int number() const noexcept;
 
     struct Parts;
 
