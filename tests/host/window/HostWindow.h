@@ -25,7 +25,14 @@ public:
         setVisible(true);
     }
 
-    ~HostWindow() override { clearContentComponent(); }
+    // JUCE 7.0.5's XEmbedComponent answers a window move with a callAsync that holds a plain
+    // `this`: what it posted runs first, while the embedding editor still lives, since nothing
+    // dispatches between this window going and the editor going.
+    ~HostWindow() override
+    {
+        pumpMessages(20);
+        clearContentComponent();
+    }
 
     // What a user's drag of the window edge does: the content asks the module, which answers
     // with its nearest allowed size.
