@@ -7,14 +7,17 @@
 # editor leaves the module's other editors without events until another one opens. The copy
 # removes one registration per closed editor.
 #
-# Component state: the controller's setComponentState calls the host's restartComponent
-# (kParamValuesChanged) from inside the call. A host that holds a lock around the call which
-# its restartComponent takes (Ardour 7.3 loading a preset) never returns. The copy posts the
-# notice to the module's message thread instead, always, even when that thread is the host's
-# (an editor on the host's run loop), and drops a notice still pending when the host
-# disconnects or terminates the controller (one already on its way from the module's own
-# message thread gets up to 250 ms to arrive before that call returns).
-#
+# Component state: the controller's setComponentState copies the restored values, then calls
+# the host's restartComponent (kParamValuesChanged) from inside the call and reports
+# kNotImplemented. A host that holds a lock around the call which its restartComponent takes
+# (Ardour 7.3 loading a preset) never returns; a host that reads the values back only when the
+# call reports success (Ardour 7.3 again) waits for a notice instead, and takes it for the
+# user's edit. The copy reports success once the values are copied, and posts the notice to
+# the module's message thread only after the host's first synchronisation of a new
+# controller (a host may keep the parameters' defaults until then), never later; a notice
+# still pending when the host disconnects or terminates the controller is dropped (one
+# already on its way gets up to 250 ms to arrive before that call returns).
+
 # Each mend replaces a text that must occur exactly once in the wrapper. Configuring stops
 # otherwise, so that another JUCE is never built with a fault left in, nor with a change
 # applied blindly.
@@ -78,8 +81,8 @@ _vantor_mend_vst3_wrapper(
     "    ComponentRestarter componentRestarter { *this };\n"
     [=[    ComponentRestarter componentRestarter { *this };
 
-    // setComponentState's notice that the values changed, always sent from the message
-    // thread's queue: a host may hold a lock around setComponentState that its
+    // The notice that the values changed after the host's first setComponentState, sent from
+    // the message thread's queue: a host may hold a lock around setComponentState that its
     // restartComponent takes (mended by the build: cmake/JuceVst3ClientMends.cmake).
     struct ParamValuesChangedNotice  : private AsyncUpdater
     {
@@ -121,6 +124,7 @@ _vantor_mend_vst3_wrapper(
     };
 
     ParamValuesChangedNotice paramValuesChangedNotice { componentRestarter };
+    bool componentStateTakenBefore = false;
 ]=]
     "whether JuceVST3EditController still calls the host's restartComponent from inside setComponentState")
 
@@ -133,10 +137,20 @@ _vantor_mend_vst3_wrapper(
     }
 ]=]
     [=[
-        // Posted, never sent from inside this call (mended by the build: cmake/JuceVst3ClientMends.cmake).
-        paramValuesChangedNotice.post();
+        // The values are copied: the host reads them back when this says so (mended by the
+        // build: cmake/JuceVst3ClientMends.cmake). A restart from inside would hang a host that
+        // holds a lock its restartComponent takes; one sent later reaches the host from another
+        // thread, where a host that already read the values may take it for the user's edit, or
+        // meet it while it tears the instance down. Only the host's first synchronisation is
+        // followed by the notice, posted: a host may keep the parameters' defaults until it
+        // hears that the values differ (Ardour 7.3 does, for a new instance).
+        if (getPluginInstance() == nullptr)
+            return Vst::EditController::setComponentState (stream);
 
-        return Vst::EditController::setComponentState (stream);
+        if (! std::exchange (componentStateTakenBefore, true))
+            paramValuesChangedNotice.post();
+
+        return kResultOk;
     }
 
     // Nothing of a restore reaches a host once it has let the controller go.
@@ -146,7 +160,7 @@ _vantor_mend_vst3_wrapper(
         return Vst::EditController::disconnect (other);
     }
 ]=]
-    "whether JuceVST3EditController still calls the host's restartComponent from inside setComponentState")
+    "whether JuceVST3EditController's setComponentState still calls the host's restartComponent from inside and reports kNotImplemented")
 
 _vantor_mend_vst3_wrapper(
     [=[

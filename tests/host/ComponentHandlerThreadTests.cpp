@@ -2,11 +2,12 @@
 // their own (UI) thread; a host that rebuilds its parameter cache while it restores a state
 // crashes when the module calls in from another thread meanwhile. So: no call from another
 // thread while the host's thread is inside a call into the module, none once the host lets
-// the component go; a restore leaves nothing behind to be sent later but JUCE's notice that
-// the values changed (kParamValuesChanged alone, from the module's message thread, never
-// from inside the restore, and once the host disconnects only while it is still inside
-// disconnect: HandlerCall::isViolation), and what the rules correct in answer to automation
-// still reaches the host.
+// the component go; a restore leaves nothing behind to be sent later but, after a new
+// controller's first synchronisation, JUCE's notice that the values are not the parameters'
+// defaults (kParamValuesChanged alone, from the module's message thread, never from inside
+// the call, and once the host disconnects only while it is still inside disconnect:
+// HandlerCall::isViolation), and what the rules correct in answer to automation still
+// reaches the host.
 //
 // The host here holds its thread inside each state it hands over for longer than two of
 // the module's timer periods, so that anything the module would send meanwhile arrives

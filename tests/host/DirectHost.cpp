@@ -304,7 +304,7 @@ bool HandlerCall::announcesValuesChanged() const noexcept
     return kind == Kind::restartComponent && (static_cast<int32>(value) & Vst::kParamValuesChanged) != 0;
 }
 
-bool HandlerCall::isDeferredValuesNotice() const noexcept
+bool HandlerCall::isFirstSynchronisationNotice() const noexcept
 {
     return kind == Kind::restartComponent && ! fromHostThread && static_cast<int32>(value) == Vst::kParamValuesChanged;
 }
@@ -316,7 +316,7 @@ std::string HandlerCall::describe() const
     text << names[static_cast<int>(kind)] << " id " << parameterId << " value " << value
          << (fromHostThread ? " on the host's thread" : " from another thread")
          << (hostInside ? ", host inside a call into the module" : "")
-         << (afterRelease ? ", after the host began to release the component" : "")
+         << (afterRelease ? ", after the host began to tear the instance down" : "")
          << (whileDisconnecting ? ", inside disconnect" : "")
          << (wouldHang ? ", would hang: the instance's process lock held by the calling thread or past the deadline" : "")
          << " (instance " << instance << ")";
@@ -412,6 +412,8 @@ public:
     tresult PLUGIN_API beginEdit(Vst::ParamID id) override { return record(HandlerCall::Kind::beginEdit, id, 0.0); }
     tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue value) override
     {
+        if (lockingAroundRestores.load())
+            ++editsHeard;
         return record(HandlerCall::Kind::performEdit, id, value);
     }
     tresult PLUGIN_API endEdit(Vst::ParamID id) override { return record(HandlerCall::Kind::endEdit, id, 0.0); }
@@ -421,6 +423,13 @@ public:
             return record(HandlerCall::Kind::restartComponent, 0, static_cast<double>(flags));
 
         const bool held = processLock.holdForRestart();
+        // Answered before it is recorded, so that a test that waits for the call sees the answer.
+        if (held && (flags & Vst::kParamValuesChanged) != 0 && ! released.load())
+        {
+            const std::lock_guard<std::mutex> guard(noticeLock);
+            if (valuesChanged)
+                valuesChanged();
+        }
         const auto result = record(HandlerCall::Kind::restartComponent, 0, static_cast<double>(flags), ! held);
         if (held)
             processLock.release();
@@ -435,6 +444,11 @@ public:
     std::atomic<bool> disconnecting { false };
     std::atomic<bool> lockingAroundRestores { false };
     ProcessLock processLock;
+    // The host's answer to kParamValuesChanged while it restores as Ardour 7.3 does; set
+    // and cleared by the instance, which goes before this handler does.
+    std::mutex noticeLock;
+    std::function<void()> valuesChanged;
+    std::atomic<int> editsHeard { 0 };
 
     int number() const noexcept { return instance; }
 
@@ -489,6 +503,7 @@ struct DirectHost::Instance::Parts
     Owned<IPlugView> editor;
     CallRecorder* recorder = nullptr;
     std::vector<std::pair<std::string, Vst::ParamID>> parameters;
+    std::map<std::string, double> defaults;  // ParameterInfo::defaultNormalizedValue
     ParameterChanges pendingAutomation;
     std::uint32_t noise = 1;
     bool active = false;
@@ -596,6 +611,16 @@ bool DirectHost::waitForCall(std::size_t from, const std::function<bool(const Ha
 
 std::unique_ptr<DirectHost::Instance> DirectHost::create()
 {
+    return create(false);
+}
+
+std::unique_ptr<DirectHost::Instance> DirectHost::createAsArdour73()
+{
+    return create(true);
+}
+
+std::unique_ptr<DirectHost::Instance> DirectHost::create(bool asArdour73)
+{
     if (! loadError.empty())
         return nullptr;
 
@@ -645,7 +670,10 @@ std::unique_ptr<DirectHost::Instance> DirectHost::create()
     {
         Vst::ParameterInfo info {};
         if (parts->controller->getParameterInfo(i, info) == kResultOk)
+        {
             parts->parameters.emplace_back(toUtf8(info.title), info.id);
+            parts->defaults[toUtf8(info.title)] = info.defaultNormalizedValue;
+        }
     }
 
     parts->processor.reset(query<Vst::IAudioProcessor>(parts->component.get(), Vst::IAudioProcessor_iid));
@@ -665,6 +693,11 @@ std::unique_ptr<DirectHost::Instance> DirectHost::create()
     parts->active = true;
 
     std::unique_ptr<Instance> instance(new Instance(*this, std::move(parts)));
+    if (asArdour73)
+    {
+        instance->startAsArdour73();
+        return instance;
+    }
     // The controller learns the component's state, as hosts do right after creation.
     instance->setState(instance->getState());
     return instance;
@@ -675,6 +708,7 @@ DirectHost::Instance::Instance(DirectHost& h, std::unique_ptr<Parts> p) : host(h
 
 DirectHost::Instance::~Instance()
 {
+    modelArdour73(false);
     const InsideCall inside(host);
     if (parts->editor.get() != nullptr)
         parts->editor.reset();
@@ -715,33 +749,126 @@ juce::MemoryBlock DirectHost::Instance::getState()
 
 bool DirectHost::Instance::setState(const juce::MemoryBlock& bytes)
 {
+    auto& recorder = *parts->recorder;
+    if (! recorder.lockingAroundRestores.load())
+    {
+        bool accepted = false;
+        {
+            const InsideCall inside(host);
+            StateStream forComponent(bytes, stateReadHoldMs);
+            accepted = parts->component->setState(&forComponent) == kResultOk;
+
+            // The controller takes what the component holds now.
+            StateStream current;
+            parts->component->getState(&current);
+            StateStream forController(current.data, stateReadHoldMs);
+            controllerResult = parts->controller->setComponentState(&forController);
+        }
+        readBackCache(false);
+        return accepted;
+    }
+
+    // Ardour 7.3's VST3PI::load_state, under VST3Plugin::load_preset's process lock. What
+    // earlier notices queued goes first: a later point of a parameter's queue wins.
+    takeNoticedChanges();
     bool accepted = false;
     {
         const InsideCall inside(host);
-        auto& recorder = *parts->recorder;
-        const bool locking = recorder.lockingAroundRestores.load();
-        if (locking)
-            recorder.processLock.hold();
+        recorder.processLock.hold();
         StateStream forComponent(bytes, stateReadHoldMs);
         accepted = parts->component->setState(&forComponent) == kResultOk;
-
-        // The controller takes what the component holds now.
-        StateStream current;
-        parts->component->getState(&current);
-        StateStream forController(current.data, stateReadHoldMs);
-        parts->controller->setComponentState(&forController);
-        if (locking)
-            recorder.processLock.release();
+        StateStream forController(bytes, stateReadHoldMs);
+        controllerResult = parts->controller->setComponentState(&forController);
+        const bool synced = controllerResult == kResultOk || synchroniseStates();
+        if (synced)
+            readBackCache(true);
+        recorder.processLock.release();
     }
-    readBackCache();
+    // Plugin::load_preset: the preset counts as unchanged from here on.
+    recorder.editsHeard = 0;
     return accepted;
 }
 
-void DirectHost::Instance::readBackCache()
+int DirectHost::Instance::readBackCache(bool queueChangesForNextBlock)
 {
     const InsideCall inside(host);
+    int changed = 0;
+    const std::lock_guard<std::mutex> guard(cacheLock);
     for (const auto& [name, id] : parts->parameters)
-        cache[name] = parts->controller->getParamNormalized(id);
+    {
+        const auto value = parts->controller->getParamNormalized(id);
+        const auto known = cache.find(name);
+        if (known != cache.end() && known->second == value)
+            continue;
+        ++changed;
+        cache[name] = value;
+        if (queueChangesForNextBlock)
+        {
+            int32 index = 0;
+            int32 point = 0;
+            parts->pendingAutomation.addParameterData(id, index)->addPoint(0, value, point);
+        }
+    }
+    return changed;
+}
+
+void DirectHost::Instance::valuesChangedNotice()
+{
+    // On the thread that sent it, as Ardour 7.3's VST3PI::update_shadow_data; the host's
+    // blocks take the changes from the cache's queue under the same lock.
+    int changed = 0;
+    {
+        const std::lock_guard<std::mutex> guard(cacheLock);
+        for (const auto& [name, id] : parts->parameters)
+        {
+            const auto value = parts->controller->getParamNormalized(id);
+            if (const auto known = cache.find(name); known != cache.end() && known->second == value)
+                continue;
+            ++changed;
+            cache[name] = value;
+            noticedChanges.emplace_back(id, value);
+        }
+    }
+    parts->recorder->editsHeard += changed;
+}
+
+bool DirectHost::Instance::synchroniseStates()
+{
+    const InsideCall inside(host);
+    StateStream current;
+    if (parts->component->getState(&current) != kResultTrue)
+        return false;
+    StateStream forController(current.data, 0);
+    return parts->controller->setComponentState(&forController) == kResultOk;
+}
+
+void DirectHost::Instance::startAsArdour73()
+{
+    modelArdour73(true);
+    {
+        const std::lock_guard<std::mutex> guard(cacheLock);
+        cache = parts->defaults;
+    }
+    // VST3PI's constructor: its answer does not matter, and nothing is read back.
+    synchroniseStates();
+}
+
+void DirectHost::Instance::takeNoticedChanges()
+{
+    const std::lock_guard<std::mutex> guard(cacheLock);
+    for (const auto& [id, value] : noticedChanges)
+    {
+        int32 index = 0;
+        int32 point = 0;
+        parts->pendingAutomation.addParameterData(id, index)->addPoint(0, value, point);
+    }
+    noticedChanges.clear();
+}
+
+std::map<std::string, double> DirectHost::Instance::cachedValues() const
+{
+    const std::lock_guard<std::mutex> guard(cacheLock);
+    return cache;
 }
 
 double DirectHost::Instance::controllerValue(const std::string& name)
@@ -773,6 +900,7 @@ void DirectHost::Instance::edit(const std::string& name, const std::string& text
     const auto value = normalisedFor(name, text);
     const InsideCall inside(host);
     parts->controller->setParamNormalized(idOf(name), value);
+    const std::lock_guard<std::mutex> guard(cacheLock);
     cache[name] = value;
 }
 
@@ -782,6 +910,7 @@ void DirectHost::Instance::automate(const std::string& name, const std::string& 
     int32 index = 0;
     int32 point = 0;
     parts->pendingAutomation.addParameterData(idOf(name), index)->addPoint(0, value, point);
+    const std::lock_guard<std::mutex> guard(cacheLock);
     cache[name] = value;
 }
 
@@ -814,6 +943,7 @@ std::vector<OutputChange> DirectHost::Instance::process(int blocks, int blockSiz
                 sample = 0.25f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
             }
 
+        takeNoticedChanges();
         ParameterChanges outputChanges;
         Vst::ProcessData data;
         data.processMode = Vst::kRealtime;
@@ -837,6 +967,7 @@ std::vector<OutputChange> DirectHost::Instance::process(int blocks, int blockSiz
                 reported.push_back({ queue->id, point.second });
                 const InsideCall inside(host);
                 parts->controller->setParamNormalized(queue->id, point.second);
+                const std::lock_guard<std::mutex> guard(cacheLock);
                 cache[nameOf(queue->id)] = point.second;
             }
     }
@@ -876,9 +1007,34 @@ void DirectHost::Instance::detachEditor()
     parts->editor.reset();
 }
 
-void DirectHost::Instance::holdProcessLockAroundRestores(bool on) noexcept
+void DirectHost::Instance::modelArdour73(bool on) noexcept
 {
-    parts->recorder->lockingAroundRestores = on;
+    auto& recorder = *parts->recorder;
+    const std::lock_guard<std::mutex> guard(recorder.noticeLock);
+    recorder.lockingAroundRestores = on;
+    if (on)
+        recorder.valuesChanged = [this] { valuesChangedNotice(); };
+    else
+        recorder.valuesChanged = nullptr;
+}
+
+bool DirectHost::Instance::controllerTookLastState() const noexcept
+{
+    return controllerResult == kResultOk;
+}
+
+int DirectHost::Instance::editsSinceRestore() const noexcept
+{
+    return parts->recorder->editsHeard.load();
+}
+
+void DirectHost::Instance::remove(std::unique_ptr<Instance> instance, int tearDownMs)
+{
+    if (instance == nullptr)
+        return;
+    instance->parts->recorder->released = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(tearDownMs));
+    instance.reset();
 }
 
 int DirectHost::Instance::number() const noexcept

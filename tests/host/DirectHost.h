@@ -45,26 +45,28 @@ struct HandlerCall
     double value = 0.0;               // performEdit: the value; restartComponent: the flags
     bool fromHostThread = false;      // arrived on the thread that drives the host
     bool hostInside = false;          // the host's thread was inside a call into the module
-    bool afterRelease = false;        // the host had begun to disconnect and terminate
+    bool afterRelease = false;        // the host had begun to tear the instance down
     bool whileDisconnecting = false;  // ... and its thread was still inside disconnect
     bool wouldHang = false;           // a restart that could not take the instance's process lock
     int instance = 0;                 // whose handler, in the order the host created them
 
     // A restartComponent whose flags hold kParamValuesChanged.
     bool announcesValuesChanged() const noexcept;
-    // JUCE's notice that a restored state changed the values: kParamValuesChanged alone,
-    // sent from the module's own message thread once setComponentState has returned, so
-    // whatever the host's thread is doing then (as JUCE sends latency changes).
-    bool isDeferredValuesNotice() const noexcept;
+    // JUCE's notice that a new controller's values are not the parameters' defaults:
+    // kParamValuesChanged alone, sent from the module's own message thread after the host's
+    // first setComponentState returned, so whatever the host's thread is doing then (as JUCE
+    // sends latency changes).
+    bool isFirstSynchronisationNotice() const noexcept;
     // A call from another thread while the host is inside the module (that notice aside),
-    // any call once the host lets the component go (but that notice while the host is still
-    // inside disconnect: one already on its way then, which the module lets arrive before
-    // disconnect returns), and one that would hang a host holding its process lock.
+    // any call once the host began to tear the instance down (but that notice while the
+    // host is still inside disconnect: one already on its way then, which the module lets
+    // arrive before disconnect returns), and one that would hang a host holding its process
+    // lock.
     bool isViolation() const noexcept
     {
-        const bool noticeOnItsWay = isDeferredValuesNotice() && whileDisconnecting;
+        const bool noticeOnItsWay = isFirstSynchronisationNotice() && whileDisconnecting;
         return (afterRelease && ! noticeOnItsWay) || wouldHang
-               || (hostInside && ! fromHostThread && ! isDeferredValuesNotice());
+               || (hostInside && ! fromHostThread && ! isFirstSynchronisationNotice());
     }
     std::string describe() const;
 };
@@ -94,6 +96,12 @@ public:
     // active and processing at 48 kHz (blocks of at most 512). Null (and error() set)
     // when the module refuses.
     std::unique_ptr<Instance> create();
+    // The same, as Ardour 7.3 builds an instance (VST3PI's constructor) and then restores
+    // states (Instance::editsSinceRestore): its cache starts with each parameter's default
+    // (ParameterInfo::defaultNormalizedValue) and it hands the controller the component's
+    // state, reading nothing back whatever the answer; it learns the values from
+    // kParamValuesChanged.
+    std::unique_ptr<Instance> createAsArdour73();
 
     // Every handler call of every instance so far, in arrival order.
     std::vector<HandlerCall> calls() const;
@@ -109,6 +117,8 @@ public:
     struct Impl;
 
 private:
+    std::unique_ptr<Instance> create(bool asArdour73);
+
     std::unique_ptr<Impl> impl;
     std::string loadError;
 };
@@ -121,12 +131,14 @@ public:
     // IComponent::getState.
     juce::MemoryBlock getState();
     // IComponent::setState, then the controller's setComponentState, then the host reads
-    // every value back into its own cache, as hosts do after a restore. Returns whether
-    // the component accepted the state.
+    // every value back into its own cache, as hosts do after a restore (but see
+    // createAsArdour73). Returns whether the component accepted the state.
     bool setState(const juce::MemoryBlock& bytes);
+    // Whether the controller's setComponentState answered kResultOk in the last setState.
+    bool controllerTookLastState() const noexcept;
     // The host's cache: each parameter's normalised value as last read back from the
     // controller (after creation and every setState), by name.
-    const std::map<std::string, double>& cachedValues() const noexcept { return cache; }
+    std::map<std::string, double> cachedValues() const;
     // The controller's current value.
     double controllerValue(const std::string& name);
 
@@ -165,12 +177,23 @@ public:
     void holdStateReads(int milliseconds) noexcept { stateReadHoldMs = milliseconds; }
     void pauseWhileReleasing(int milliseconds) noexcept { releasePauseMs = milliseconds; }
 
-    // Restores as Ardour 7.3 loads a preset: setState holds the instance's process lock
-    // around the calls into the component and the controller, and the handler's
-    // restartComponent takes that lock. A restart on the thread that holds it (which would
-    // never return in Ardour), or one that finds it held for seconds, is recorded as
-    // wouldHang; one from another thread waits until the host lets go.
-    void holdProcessLockAroundRestores(bool on) noexcept;
+    // An instance from DirectHost::createAsArdour73 restores as Ardour 7.3 loads a preset
+    // (its VST3PI::load_state): setState holds the instance's process lock around the calls
+    // into the component and the controller, and the handler's restartComponent takes that
+    // lock. A restart on the thread that holds it (which would never return in Ardour), or one
+    // that finds it held for seconds, is recorded as wouldHang; one from another thread waits
+    // until the host lets go. The host reads the values into its cache inside the load only
+    // when the controller's setComponentState reports kResultOk (or does when handed the
+    // component's own state once more); otherwise it learns them from kParamValuesChanged, on
+    // whatever thread that comes. A value the host reads back that differs from its cache
+    // goes to the next block as an input change. Once a load has returned, every value change
+    // the host hears (a notice that changes its cache, a performEdit) is the user's edit since
+    // the preset was loaded: this many since the last setState returned.
+    int editsSinceRestore() const noexcept;
+    // Removes the instance as Ardour 7.3 removes a plug-in: from this call on the host tears
+    // its insert down (a handler call now counts as afterRelease) for `tearDownMs` before it
+    // deactivates, disconnects and terminates the instance.
+    static void remove(std::unique_ptr<Instance> instance, int tearDownMs);
     // HandlerCall::instance of this instance's calls.
     int number() const noexcept;
 
@@ -182,10 +205,25 @@ private:
 
     DirectHost& host;
     std::unique_ptr<Parts> parts;
+    // Also written by a notice from another thread (createAsArdour73).
+    mutable std::mutex cacheLock;
     std::map<std::string, double> cache;
     int stateReadHoldMs = 0;
     int releasePauseMs = 0;
+    int controllerResult = 0;
+    // Values a notice changed, for the next block (createAsArdour73); under cacheLock.
+    std::vector<std::pair<std::uint32_t, double>> noticedChanges;
 
-    void readBackCache();
+    // Reads every value back from the controller; returns how many differed from the cache.
+    int readBackCache(bool queueChangesForNextBlock);
+    // The host's answer to kParamValuesChanged (createAsArdour73).
+    void valuesChangedNotice();
+    // Ardour 7.3's VST3PI::synchronize_states: the component's state handed to the
+    // controller; whether the controller reported kResultOk.
+    bool synchroniseStates();
+    void startAsArdour73();
+    void modelArdour73(bool on) noexcept;
+    // What notices changed, into the next block's input changes.
+    void takeNoticedChanges();
 };
 } // namespace vantor::hosttest

@@ -15,18 +15,20 @@ struct PresetLoadRow
     bool editorOpenedBefore;  // the target's editor opened and closed before the load
     bool editorOpenDuring;    // the target's editor open while the state loads
     int loads;                // the same state loaded this many times in a row
+    bool removeAfterEach;     // each load goes into a new instance, removed right after it
 };
 
 const PresetLoadRow presetLoadRows[] {
-    { "the state of an untouched instance", false, false, false, 1 },
-    { "a state with edited values", true, false, false, 1 },
-    { "a state with edited values, the editor opened and closed before", true, true, false, 1 },
-    { "a state with edited values, the editor open during the load", true, false, true, 1 },
-    { "a state with edited values, loaded twice in a row", true, false, false, 2 },
+    { "the state of an untouched instance", false, false, false, 1, false },
+    { "a state with edited values", true, false, false, 1, false },
+    { "a state with edited values, the editor opened and closed before", true, true, false, 1, false },
+    { "a state with edited values, the editor open during the load", true, false, true, 1, false },
+    { "a state with edited values, loaded twice in a row", true, false, false, 2, false },
+    { "a state with edited values, the instance removed right after the load, 10 times", true, false, false, 10, true },
 };
 } // namespace
 
-TEST(PresetLoadUnderProcessLock, AnotherInstancesStateLoadsWithoutHangingAndIsHeard)
+TEST(PresetLoadUnderProcessLock, AnotherInstancesStateIsTheHostsWhenTheLoadReturnsAndNothingFollows)
 {
     for (const auto& row : presetLoadRows)
     {
@@ -34,9 +36,23 @@ TEST(PresetLoadUnderProcessLock, AnotherInstancesStateLoadsWithoutHangingAndIsHe
         DirectHost host(bundle());
         ASSERT_TRUE(host.error().empty()) << host.error();
         const auto source = saveSource(host, row.editSource);
+
+        if (row.removeAfterEach)
+        {
+            for (int load = 0; load < row.loads; ++load)
+            {
+                auto target = createTarget(host);
+                ASSERT_NE(target, nullptr);
+                target->process(2);
+                loadAndExpectSynced(*target, source);
+                DirectHost::Instance::remove(std::move(target), tearDownMs);
+            }
+            expectNoOffendingCall(host);
+            continue;
+        }
+
         auto target = createTarget(host);
         ASSERT_NE(target, nullptr);
-
         if (row.editorOpenedBefore)
         {
             ASSERT_TRUE(target->openEditor());
@@ -46,8 +62,11 @@ TEST(PresetLoadUnderProcessLock, AnotherInstancesStateLoadsWithoutHangingAndIsHe
         {
             ASSERT_TRUE(target->openEditor());
         }
-        loadAndExpectHeard(host, *target, source, row.loads);
+        for (int load = 0; load < row.loads; ++load)
+            loadAndExpectSynced(*target, source);
+        expectNothingHeardAfterLoad(host, *target, source);
         if (row.editorOpenDuring)
             target->closeEditor();
+        expectNoOffendingCall(host);
     }
 }

@@ -1,14 +1,12 @@
 // Another instance's state loaded as Ardour 7.3 loads a preset (PresetLoad.h), with the
 // target's editor in a window of the host, on the run loop the host gave it. Attached there,
 // the module takes the host's thread for its message thread: a notice JUCE would send at
-// once from its message thread would again come from inside setComponentState.
+// once from its message thread would come from inside setComponentState.
 
 #include "DirectHost.h"
 #include "HostWindowFrame.h"
 #include "PresetLoad.h"
 #include "XInput.h"
-
-#include <algorithm>
 
 using namespace vantor::hosttest;
 using namespace vantor::hosttest::presetload;
@@ -19,16 +17,15 @@ struct WindowLoadRow
 {
     const char* name;
     bool closedBefore;  // the editor closed again before the load
-    bool onHostThread;  // the module's message thread, which sends the notice, is the host's
 };
 
 const WindowLoadRow windowLoadRows[] {
-    { "the editor on the host's run loop during the load", false, true },
-    { "the editor on the host's run loop, closed before the load", true, false },
+    { "the editor on the host's run loop during the load", false },
+    { "the editor on the host's run loop, closed before the load", true },
 };
 } // namespace
 
-TEST(PresetLoadWithHostRunLoop, AnotherInstancesStateLoadsWithoutHangingAndIsHeard)
+TEST(PresetLoadWithHostRunLoop, AnotherInstancesStateIsTheHostsWhenTheLoadReturnsAndNothingFollows)
 {
     if (const auto missing = missingWindowTestTools(); missing.isNotEmpty())
         GTEST_SKIP() << missing;
@@ -53,15 +50,9 @@ TEST(PresetLoadWithHostRunLoop, AnotherInstancesStateLoadsWithoutHangingAndIsHea
         if (row.closedBefore)
             target->detachEditor();
 
-        const auto beforeLoad = host.calls().size();
-        loadAndExpectHeard(host, *target, source, 1, [&] { loop.serve(); });
-        const auto calls = host.calls();
-        const auto notice = std::find_if(calls.begin() + static_cast<std::ptrdiff_t>(beforeLoad), calls.end(),
-                                         valuesChangedNoticeTo(target->number()));
-        if (notice != calls.end())
-        {
-            EXPECT_EQ(notice->fromHostThread, row.onHostThread) << notice->describe();
-        }
+        loadAndExpectSynced(*target, source);
+        expectNothingHeardAfterLoad(host, *target, source, [&] { loop.serve(); });
         target->detachEditor();
+        expectNoOffendingCall(host);
     }
 }
