@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
           juce-modules-source libcurl4-gnutls-dev libexpat1-dev
           libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb openbox x11-utils xdotool x11-apps openssl valgrind locales
-          libutf8proc-dev)
+          libutf8proc-dev
+          ardour)  # Debian 12's Ardour 7.3: its headless Lua host runs the module in the tests
 
 missing=()
 # npm fetches the pinned font package; any npm on the path will do.

@@ -20,6 +20,8 @@ stage() { echo "== $1 ($(date -u +%H:%M:%S))"; }
 stage "Release build and tests"
 # The window tests must run here: without a display or xdotool they fail instead of skipping.
 export VANTOR_WINDOW_TESTS_REQUIRED=1
+# So must the runs in Ardour 7.3.
+export VANTOR_ARDOUR_TESTS_REQUIRED=1
 # The benchmarks are only built here, not timed: no link-time optimisation for them.
 configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCHMARKS_LINK_TIME_OPTIMISED=OFF
 ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS"
