@@ -3732,13 +3732,16 @@ TEST(FavouriteStars, OneBadLineCostsOnlyItselfAndAStarThatCannotBeStoredGoesBack
 
 // A preset that SAVE replaces: the new bytes reach the disk before they take its name, and the
 // folder after the rename, so that a power cut leaves the old preset or the new one, never an
-// empty file; a sync that the disk fails is a save that did not happen. A file without any
-// write bit is the user's way to keep a preset as it is (root saves too here); a replaced
-// file keeps its permissions.
+// empty file; a failed sync of the new file, before the rename, is a save that did not happen,
+// while once it took the preset's name the preset holds the new values and shows as saved,
+// whatever the folder's sync says. A file without any write bit is the user's way to keep a
+// preset as it is (root saves too here); a replaced file keeps its permissions and its group,
+// and its new bytes are open to no one else at any moment, not even before they take its name.
 TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsProtection)
 {
     enum class Ask { save, saveAsOverListed };
     enum class FailedSync { none, newFile, folder };
+    constexpr gid_t ownGroup = 0, anotherGroup = 12345;
     const struct
     {
         const char* name;
@@ -3746,11 +3749,14 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         Ask ask;
         FailedSync failedSync;
         const char* line;  // the question's refusal; empty when it saved
+        gid_t group = ownGroup;  // BETA's file's group before
     } cases[] = {
         { "SAVE, confirmed", 0644, Ask::save, FailedSync::none, "" },
         { "save-as over BETA, confirmed", 0644, Ask::saveAsOverListed, FailedSync::none, "" },
         { "SAVE of a private preset", 0600, Ask::save, FailedSync::none, "" },
+        { "save-as over a private preset", 0600, Ask::saveAsOverListed, FailedSync::none, "" },
         { "SAVE of a preset its group may write", 0664, Ask::save, FailedSync::none, "" },
+        { "SAVE of a preset only another group may read", 0640, Ask::save, FailedSync::none, "", anotherGroup },
         { "SAVE of a write-protected preset", 0444, Ask::save, FailedSync::none,
           "Not saved: the preset's file is read-only" },
         { "save-as over a write-protected preset", 0444, Ask::saveAsOverListed, FailedSync::none,
@@ -3759,13 +3765,17 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
           "Not saved: the preset's file is read-only" },
         { "SAVE, the disk fails the new file's sync", 0644, Ask::save, FailedSync::newFile,
           "Not saved: the disk reported an error" },
-        { "SAVE, the disk fails the folder's sync", 0644, Ask::save, FailedSync::folder,
-          "Not saved: the disk reported an error" },
+        // Renamed before the folder's sync failed: the preset holds the new values.
+        { "SAVE, the disk fails the folder's sync", 0644, Ask::save, FailedSync::folder, "" },
+        { "save-as over BETA, the disk fails the folder's sync", 0644, Ask::saveAsOverListed, FailedSync::folder,
+          "" },
     };
-    const auto permissionsOf = [](const juce::File& f) {
+    const auto statOf = [](const juce::File& f) {
         struct stat info {};
-        return ::stat(f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : mode_t { 0 };
+        EXPECT_EQ(::stat(f.getFullPathName().toRawUTF8(), &info), 0) << f.getFullPathName();
+        return info;
     };
+    const auto permissionsOf = [&](const juce::File& f) { return statOf(f).st_mode & 07777; };
     const auto isNewFile = [](const std::string& path) {
         return path.find("/.qpzset-") != std::string::npos && juce::String(path).endsWith(".tmp");
     };
@@ -3776,6 +3786,7 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         s.loadAndEdit("BETA");
         const auto beta = s.file("Beta");
         ASSERT_EQ(::chmod(beta.getFullPathName().toRawUTF8(), c.mode), 0);
+        ASSERT_EQ(::chown(beta.getFullPathName().toRawUTF8(), static_cast<uid_t>(-1), c.group), 0);
         const auto folder = std::filesystem::canonical(s.roots.presetsFolder().getFullPathName().toStdString()).string();
         juce::MemoryBlock before;
         ASSERT_TRUE(beta.loadFileAsData(before));
@@ -3803,6 +3814,19 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         EXPECT_EQ(s.filesOnDisk(), juce::StringArray({ "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset" }))
             << "no temporary file is left";
         EXPECT_EQ(permissionsOf(beta), c.mode);
+        EXPECT_EQ(statOf(beta).st_gid, c.group);
+        // The new file from its creation to its rename: never open to more than BETA was.
+        for (const auto& k : calls)
+            if (isNewFile(k.path))
+            {
+                SCOPED_TRACE(k.path + " call " + std::to_string(static_cast<int>(k.kind)));
+                EXPECT_GE(k.mode, 0);
+                EXPECT_EQ(static_cast<mode_t>(k.mode) & ~c.mode, 0u) << std::oct << k.mode;
+                if (k.group != c.group)
+                {
+                    EXPECT_EQ(k.mode & 077, 0) << std::oct << k.mode << " for group " << k.group;
+                }
+            }
 
         if (std::string(c.line).empty())
         {
@@ -3832,12 +3856,9 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.line);
         EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -11.0f);
         EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 1");
-        if (&c == &cases[4])
+        if (c.mode == 0444 && c.ask == Ask::save)
             savePictures(*s.productEditor, "browser-save-refused-read-only");
-        if (c.failedSync != FailedSync::folder)
-        {
-            EXPECT_EQ(after, before) << "BETA was replaced";
-        }
+        EXPECT_EQ(after, before) << "BETA was replaced";
         if (c.mode == 0444 || c.mode == 0400)
         {
             // Once the user lifts the protection, the same question saves.
@@ -3849,5 +3870,216 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
             EXPECT_NE(after, before);
             EXPECT_EQ(permissionsOf(beta), c.mode | 0200);
         }
+    }
+}
+
+namespace
+{
+// What a symbolic link holds, or nothing when the path is no link.
+std::string linkText(const juce::File& link)
+{
+    char buffer[PATH_MAX] {};
+    const auto n = ::readlink(link.getFullPathName().toRawUTF8(), buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+void makeLink(const juce::File& link, const std::string& text)
+{
+    ASSERT_TRUE(link.getParentDirectory().createDirectory());
+    ASSERT_EQ(::symlink(text.c_str(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
+}
+
+// Every entry of a folder, hidden ones too, in name order.
+juce::StringArray entriesOf(const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+        names.add(f.getFileName());
+    names.sort(false);
+    return names;
+}
+
+std::string canonicalPath(const std::string& path)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical(path, error);
+    return error ? std::string() : canonical.string();
+}
+
+// A path as the system resolves it, for a file that may be gone: its folder's canonical
+// path and its own name (a path the program built from a relative link holds "..").
+std::string resolvedPath(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    return canonicalPath(p.parent_path().string()) + "/" + p.filename().string();
+}
+
+// Where in calls a file was created in folder (other than the one it replaces), synced,
+// renamed over `replaced`, and where folder was synced after that; -1 for what did not happen.
+struct Replacement
+{
+    std::string newFile;
+    std::ptrdiff_t created = -1, synced = -1, renamed = -1, folderSynced = -1;
+};
+
+Replacement replacementIn(const std::vector<disklog::Call>& calls, const std::string& folder,
+                          const std::string& replaced)
+{
+    Replacement r;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+    {
+        const auto& k = calls[i];
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        if (k.kind == disklog::Call::Kind::create && r.created < 0 && k.path != replaced
+            && std::filesystem::path(k.path).parent_path() == folder)
+        {
+            r.newFile = k.path;
+            r.created = at;
+        }
+        else if (k.kind == disklog::Call::Kind::sync && ! r.newFile.empty() && k.path == r.newFile && r.synced < 0)
+            r.synced = at;
+        else if (k.kind == disklog::Call::Kind::rename && resolvedPath(k.path) == r.newFile
+                 && resolvedPath(k.to) == replaced)
+            r.renamed = at;
+        else if (k.kind == disklog::Call::Kind::sync && k.path == folder && r.renamed >= 0 && r.folderSynced < 0)
+            r.folderSynced = at;
+    }
+    return r;
+}
+} // namespace
+
+// A preset kept in a synced folder and linked into the presets folder, by an absolute or a
+// relative link or through another link: SAVE and SAVE AS write the file at the end of the
+// links (the new file made beside it, renamed over it, its folder synced), and every link
+// stays as it was; the synced file keeps its own name. A linked file without any write bit
+// is refused as any preset's. A link whose file went is written where it points.
+TEST(SharedPresetFolder, ASaveOfALinkedPresetWritesTheFileItLeadsTo)
+{
+    enum class Ask { save, saveAsOverListed, saveAsNew };
+    const struct
+    {
+        const char* name;
+        const char* link;         // what the preset's link holds; "{root}" stands for the test's root
+        const char* throughLink;  // what Links/beta holds when the first link leads through it
+        Ask ask;
+        mode_t mode;       // the synced file's permissions before
+        const char* line;  // the question's refusal; empty when it saved
+    } cases[] = {
+        { "SAVE, an absolute link", "{root}/Sync/Beta-synced.qpzset", nullptr, Ask::save, 0644, "" },
+        { "save-as over BETA, an absolute link", "{root}/Sync/Beta-synced.qpzset", nullptr, Ask::saveAsOverListed,
+          0644, "" },
+        { "SAVE, a relative link", "../../../../Sync/Beta-synced.qpzset", nullptr, Ask::save, 0644, "" },
+        { "save-as over BETA, a relative link", "../../../../Sync/Beta-synced.qpzset", nullptr,
+          Ask::saveAsOverListed, 0644, "" },
+        { "SAVE, a relative link to an absolute one", "../../../../Links/beta", "{root}/Sync/Beta-synced.qpzset",
+          Ask::save, 0644, "" },
+        { "SAVE, an absolute link to a relative one", "{root}/Links/beta", "../Sync/Beta-synced.qpzset", Ask::save,
+          0644, "" },
+        { "SAVE, a private linked preset", "{root}/Sync/Beta-synced.qpzset", nullptr, Ask::save, 0600, "" },
+        { "SAVE, the linked file write-protected", "{root}/Sync/Beta-synced.qpzset", nullptr, Ask::save, 0444,
+          "Not saved: the preset's file is read-only" },
+        { "save-as over BETA, the linked file write-protected", "../../../../Sync/Beta-synced.qpzset", nullptr,
+          Ask::saveAsOverListed, 0444, "Not saved: the preset's file is read-only" },
+        { "save-as DELTA, a link whose file went", "{root}/Sync/Delta-synced.qpzset", nullptr, Ask::saveAsNew, 0644,
+          "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto root = s.roots.root.getFullPathName().toStdString();
+        const auto withRoot = [&](const char* text) {
+            return juce::String(text).replace("{root}", juce::String(root)).toStdString();
+        };
+        const auto sync = s.roots.root.getChildFile("Sync");
+        ASSERT_TRUE(sync.createDirectory());
+        const bool isNew = c.ask == Ask::saveAsNew;
+        const auto link = s.file(isNew ? "Delta" : "Beta");
+        const auto synced = sync.getChildFile(isNew ? "Delta-synced.qpzset" : "Beta-synced.qpzset");
+        if (! isNew)
+        {
+            ASSERT_TRUE(s.file("Beta").moveFileTo(synced));
+            ASSERT_EQ(::chmod(synced.getFullPathName().toRawUTF8(), c.mode), 0);
+        }
+        makeLink(link, withRoot(c.link));
+        if (c.throughLink != nullptr)
+            makeLink(s.roots.root.getChildFile("Links/beta"), withRoot(c.throughLink));
+        reopenBrowser(s);
+        s.loadAndEdit("BETA");
+        ASSERT_EQ(s.current(), "BETA");
+        const auto presetsBefore = entriesOf(s.roots.presetsFolder());
+        const auto syncBefore = entriesOf(sync);
+        juce::MemoryBlock before;
+        if (! isNew)
+        {
+            ASSERT_TRUE(synced.loadFileAsData(before));
+        }
+
+        std::vector<disklog::Call> calls;
+        {
+            const disklog::Recording recording;
+            switch (c.ask)
+            {
+                case Ask::save: s.confirm(*s.browser.saveButton); break;
+                case Ask::saveAsOverListed:
+                    s.saveAs("beta");
+                    ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+                    click(s.browser.confirmDialog->confirmButton);
+                    break;
+                case Ask::saveAsNew: s.saveAs("Delta"); break;
+            }
+            s.tick();
+            calls = recording.calls();
+        }
+
+        EXPECT_EQ(linkText(link), withRoot(c.link)) << "the link stays as it was";
+        if (c.throughLink != nullptr)
+        {
+            EXPECT_EQ(linkText(s.roots.root.getChildFile("Links/beta")), withRoot(c.throughLink));
+        }
+        EXPECT_EQ(entriesOf(s.roots.presetsFolder()), presetsBefore) << "no file added or left in the presets folder";
+        juce::StringArray syncAfter = syncBefore;
+        if (isNew && std::string(c.line).empty())
+            syncAfter.add(synced.getFileName());
+        EXPECT_EQ(entriesOf(sync), syncAfter) << "the synced file keeps its name and nothing is left beside it";
+
+        if (! std::string(c.line).empty())
+        {
+            EXPECT_TRUE(s.browser.confirmDialog->isVisible()) << "the question stays open";
+            EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.line);
+            juce::MemoryBlock after;
+            EXPECT_TRUE(synced.loadFileAsData(after));
+            EXPECT_EQ(after, before) << "the linked file was changed";
+            EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 1");
+            continue;
+        }
+
+        const auto saved = isNew ? juce::String("DELTA") : juce::String("BETA");
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_FALSE(s.browser.saveAsDialog->isVisible()) << refusalLine(*s.browser.saveAsDialog);
+        EXPECT_FLOAT_EQ(storedValues(synced)["InputGain"].getFloatValue(), -11.0f) << "the linked file holds the edit";
+        EXPECT_FLOAT_EQ(storedValues(link)["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(recordedPreset(*s.processor), saved + " user modified 0");
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), saved);
+        if (! isNew)
+        {
+            struct stat info {};
+            EXPECT_EQ(::stat(synced.getFullPathName().toRawUTF8(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode);
+        }
+
+        // Made beside the synced file, on the disk before it took its name, the synced folder
+        // on the disk after that.
+        const auto syncFolder = canonicalPath(sync.getFullPathName().toStdString());
+        const auto r = replacementIn(calls, syncFolder, syncFolder + "/" + synced.getFileName().toStdString());
+        EXPECT_GE(r.created, 0) << "no new file was made beside the synced file";
+        EXPECT_GT(r.synced, r.created) << "the new file never reached the disk";
+        EXPECT_GT(r.renamed, r.synced) << "renamed over the synced file before it reached the disk, or never";
+        EXPECT_GT(r.folderSynced, r.renamed) << "the synced folder was not synced after the rename";
+        for (const auto& k : calls)
+            if (! isNew && resolvedPath(k.path) == r.newFile)
+            {
+                EXPECT_EQ(static_cast<mode_t>(k.mode) & ~c.mode, 0u) << "open to more than the preset: " << std::oct << k.mode;
+            }
     }
 }
