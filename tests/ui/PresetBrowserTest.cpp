@@ -4083,3 +4083,128 @@ TEST(SharedPresetFolder, ASaveOfALinkedPresetWritesTheFileItLeadsTo)
             }
     }
 }
+
+// ALPHA starred in one session; the settings file then arranged as the row says; the next
+// session stars BRAVO. The settings file gets a preset's care: a link (into a dotfiles folder,
+// as GNU stow makes them) has the file it leads to written and stays, its permissions stay and
+// the new bytes are open to no one else meanwhile, a file without any write bit is left as it
+// is, and a new file, hidden and not named as a settings file, reaches the disk before it takes
+// the old one's place. Where the file is not replaced, or the disk fills up while it is
+// written, the star goes back and the old file stays whole.
+TEST(FavouriteStars, TheSettingsFileKeepsItsLinkItsPermissionsAndItsProtection)
+{
+    // Returns the file that holds the settings from then on.
+    using Arrange = std::function<juce::File(const juce::File& settings, const juce::File& root)>;
+    const auto stays = [](const juce::File& settings, const juce::File&) { return settings; };
+    const auto linkedInto = [](const char* text, bool fileGoes) -> Arrange {
+        return [text, fileGoes](const juce::File& settings, const juce::File& root) {
+            const auto holder = root.getChildFile("dotfiles/vantor").getChildFile(settings.getFileName());
+            EXPECT_TRUE(holder.getParentDirectory().createDirectory());
+            EXPECT_TRUE(settings.moveFileTo(holder));
+            makeLink(settings, juce::String(text).replace("{root}", root.getFullPathName()).toStdString());
+            if (fileGoes)
+            {
+                EXPECT_TRUE(holder.deleteFile());
+            }
+            return holder;
+        };
+    };
+    const struct
+    {
+        const char* name;
+        Arrange arrange;
+        mode_t mode;           // the settings file's permissions before
+        std::size_t diskRoom;  // what the disk takes beside the settings file before it is full; 0: enough
+        bool bravoStored;      // the star stays and the file is written
+        const char* nextSession;
+    } cases[] = {
+        { "a link into a dotfiles folder", linkedInto("{root}/dotfiles/vantor/Vantor Multiband Compressor.settings", false),
+          0644, 0, true, "ALPHA, BRAVO" },
+        { "a relative link, as GNU stow makes them",
+          linkedInto("../../../dotfiles/vantor/Vantor Multiband Compressor.settings", false), 0644, 0, true,
+          "ALPHA, BRAVO" },
+        { "a link whose file went, its folder there",
+          linkedInto("../../../dotfiles/vantor/Vantor Multiband Compressor.settings", true), 0644, 0, true, "BRAVO" },
+        { "a private settings file", stays, 0600, 0, true, "ALPHA, BRAVO" },
+        { "a private linked settings file",
+          linkedInto("{root}/dotfiles/vantor/Vantor Multiband Compressor.settings", false), 0600, 0, true,
+          "ALPHA, BRAVO" },
+        { "a write-protected settings file", stays, 0444, 0, false, "ALPHA" },
+        { "a write-protected linked settings file",
+          linkedInto("../../../dotfiles/vantor/Vantor Multiband Compressor.settings", false), 0444, 0, false,
+          "ALPHA" },
+        { "a disk that fills up while the star is written", stays, 0644, 8, false, "ALPHA" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryRoots roots;
+        const auto settings = settingsFileLocation();
+        {
+            FavouritesSession first;
+            ASSERT_TRUE(first.manager.savePresetAs("Alpha", {}));
+            ASSERT_TRUE(first.manager.savePresetAs("Bravo", {}));
+            first.openOnUser();
+            first.star("ALPHA");
+            ASSERT_TRUE(first.starShown("ALPHA"));
+        }
+        ASSERT_EQ(favouritesOfANewSession(), "ALPHA");
+
+        const auto holder = c.arrange(settings, roots.root);
+        const auto link = linkText(settings);
+        if (holder.existsAsFile())
+        {
+            ASSERT_EQ(::chmod(holder.getFullPathName().toRawUTF8(), c.mode), 0);
+        }
+        const auto folder = canonicalPath(holder.getParentDirectory().getFullPathName().toStdString());
+        const auto holderPath = folder + "/" + holder.getFileName().toStdString();
+
+        std::vector<disklog::Call> calls;
+        juce::MemoryBlock before;
+        juce::StringArray entriesBefore;
+        {
+            FavouritesSession second;
+            second.openOnUser();
+            // A link whose file went has it written anew as the session opens.
+            holder.loadFileAsData(before);
+            entriesBefore = entriesOf(holder.getParentDirectory());
+            {
+                disklog::Recording recording;
+                if (c.diskRoom > 0)
+                    recording.fillDisk(c.diskRoom, [folder](const std::string& path) {
+                        return std::filesystem::path(path).parent_path() == folder;
+                    });
+                second.star("BRAVO");
+                calls = recording.calls();
+            }
+            EXPECT_EQ(second.starShown("BRAVO"), c.bravoStored);
+            EXPECT_EQ(second.starShown("ALPHA"), juce::String(c.nextSession).contains("ALPHA"));
+        }
+
+        EXPECT_EQ(linkText(settings), link) << "the link stays as it was";
+        juce::MemoryBlock after;
+        EXPECT_TRUE(holder.loadFileAsData(after));
+        EXPECT_EQ(after != before, c.bravoStored) << "written only when the star stays";
+        struct stat info {};
+        EXPECT_EQ(::stat(holder.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(entriesOf(holder.getParentDirectory()), entriesBefore) << "no new file is left beside it";
+        EXPECT_EQ(favouritesOfANewSession(), juce::String(c.nextSession));
+
+        const auto r = replacementIn(calls, folder, holderPath);
+        for (const auto& k : calls)
+            if (! r.newFile.empty() && resolvedPath(k.path) == r.newFile)
+            {
+                EXPECT_EQ(static_cast<mode_t>(k.mode) & ~c.mode, 0u) << "open to more than the settings: " << std::oct << k.mode;
+            }
+        if (c.bravoStored)
+        {
+            const auto newName = juce::File(r.newFile).getFileName();
+            EXPECT_TRUE(newName.startsWithChar('.') && ! newName.endsWith(".settings")) << newName;
+            EXPECT_GE(r.created, 0) << "no new file was made beside the settings file";
+            EXPECT_GT(r.synced, r.created) << "the new file never reached the disk";
+            EXPECT_GT(r.renamed, r.synced) << "renamed over the settings file before it reached the disk, or never";
+            EXPECT_GT(r.folderSynced, r.renamed) << "its folder was not synced after the rename";
+        }
+    }
+}
