@@ -3741,7 +3741,6 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
 {
     enum class Ask { save, saveAsOverListed };
     enum class FailedSync { none, newFile, folder };
-    constexpr gid_t ownGroup = 0, anotherGroup = 12345;
     const struct
     {
         const char* name;
@@ -3749,14 +3748,14 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         Ask ask;
         FailedSync failedSync;
         const char* line;  // the question's refusal; empty when it saved
-        gid_t group = ownGroup;  // BETA's file's group before
+        bool anotherGroup = false;  // BETA's file belongs to a group the saver is not in
     } cases[] = {
         { "SAVE, confirmed", 0644, Ask::save, FailedSync::none, "" },
         { "save-as over BETA, confirmed", 0644, Ask::saveAsOverListed, FailedSync::none, "" },
         { "SAVE of a private preset", 0600, Ask::save, FailedSync::none, "" },
         { "save-as over a private preset", 0600, Ask::saveAsOverListed, FailedSync::none, "" },
         { "SAVE of a preset its group may write", 0664, Ask::save, FailedSync::none, "" },
-        { "SAVE of a preset only another group may read", 0640, Ask::save, FailedSync::none, "", anotherGroup },
+        { "SAVE of a preset only another group may read", 0640, Ask::save, FailedSync::none, "", true },
         { "SAVE of a write-protected preset", 0444, Ask::save, FailedSync::none,
           "Not saved: the preset's file is read-only" },
         { "save-as over a write-protected preset", 0444, Ask::saveAsOverListed, FailedSync::none,
@@ -3786,7 +3785,11 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         s.loadAndEdit("BETA");
         const auto beta = s.file("Beta");
         ASSERT_EQ(::chmod(beta.getFullPathName().toRawUTF8(), c.mode), 0);
-        ASSERT_EQ(::chown(beta.getFullPathName().toRawUTF8(), static_cast<uid_t>(-1), c.group), 0);
+        // Only root may give a file a group it is not in.
+        if (c.anotherGroup && ::geteuid() != 0)
+            continue;
+        const gid_t group = c.anotherGroup ? 12345 : ::getegid();
+        ASSERT_EQ(::chown(beta.getFullPathName().toRawUTF8(), static_cast<uid_t>(-1), group), 0);
         const auto folder = std::filesystem::canonical(s.roots.presetsFolder().getFullPathName().toStdString()).string();
         juce::MemoryBlock before;
         ASSERT_TRUE(beta.loadFileAsData(before));
@@ -3814,7 +3817,7 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         EXPECT_EQ(s.filesOnDisk(), juce::StringArray({ "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset" }))
             << "no temporary file is left";
         EXPECT_EQ(permissionsOf(beta), c.mode);
-        EXPECT_EQ(statOf(beta).st_gid, c.group);
+        EXPECT_EQ(statOf(beta).st_gid, group);
         // The new file from its creation to its rename: never open to more than BETA was.
         for (const auto& k : calls)
             if (isNewFile(k.path))
@@ -3822,7 +3825,7 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
                 SCOPED_TRACE(k.path + " call " + std::to_string(static_cast<int>(k.kind)));
                 EXPECT_GE(k.mode, 0);
                 EXPECT_EQ(static_cast<mode_t>(k.mode) & ~c.mode, 0u) << std::oct << k.mode;
-                if (k.group != c.group)
+                if (k.group != group)
                 {
                     EXPECT_EQ(k.mode & 077, 0) << std::oct << k.mode << " for group " << k.group;
                 }
