@@ -4,11 +4,12 @@
 
 #include <cstddef>
 
-// How a save puts a preset file in place: the bytes go to a hidden temporary file beside the
-// target and reach the disk, then that file replaces the target in one step and the folder
-// reaches the disk too, so that a save cut short, even by a power cut, leaves the earlier
-// file whole. A target with no write bit is not replaced; a replaced one keeps its
-// permissions (ReplacedFileMode). The temporary name is short and of one length whatever the target's
+// How a save puts a preset file in place, through FileReplacement: a temporary file beside
+// the target (beside the file a linked preset leads to) reaches the disk and then replaces
+// it in one step, so that a save cut short, even by a power cut, leaves the earlier file
+// whole. A target with no write bit is not replaced; a replaced one keeps its permissions.
+// Once the new file has its name the save counts as done, whatever the folder's sync says.
+// The temporary name is short and of one length whatever the target's
 // (".qpzset-<16 hex digits>.tmp"): it fits beside any file whose own name fits, however long.
 // (Earlier versions named it after the target, ".<name>.qpzset.<tag>.tmp", which a long file
 // name pushed past the file system's 255 bytes.) Any thread.
@@ -19,7 +20,7 @@ enum class Outcome
     written,
     nameTooLong,  // the folder's file system takes no name that long
     diskFull,
-    diskError,  // the disk could not take the bytes (an I/O error, also while syncing)
+    diskError,  // the disk could not take the bytes (an I/O error, also while syncing them)
     readOnly,   // the target has no write bit: kept as it is
     notWritable
 };

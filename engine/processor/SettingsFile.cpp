@@ -2,6 +2,7 @@
 
 #include "engine/text/Utf8Lines.h"
 #include "engine/text/Utf8Text.h"
+#include "presets/FileReplacement.h"
 #include "presets/OutsideFile.h"
 #include "presets/OutsideXml.h"
 
@@ -68,6 +69,23 @@ std::optional<juce::StringPairArray> parseCompressed(const char* data, std::size
     if (expanded.getSize() > SettingsFile::maxExpandedBytes)
         return std::nullopt;
     return parseBinary(static_cast<const char*>(expanded.getData()), expanded.getSize());
+}
+
+// The bytes of PropertiesFile's compressed binary form: the magic number, then the count and
+// each key and value, gzipped. False when any of it could not be written.
+bool compressedForm(juce::MemoryOutputStream& out, const juce::StringPairArray& values)
+{
+    if (! out.writeInt(magicCompressed))
+        return false;
+    juce::GZIPCompressorOutputStream zipped(out, 9);
+    if (! zipped.writeInt(values.size()))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        if (! zipped.writeString(values.getAllKeys()[i]) || ! zipped.writeString(values.getAllValues()[i]))
+            return false;
+    // Ends the compressed stream. In memory nothing fails here but memory itself.
+    zipped.flush();
+    return true;
 }
 
 // JUCE's single-line writer passes a null line end to strlen for an element that follows
@@ -235,25 +253,14 @@ bool SettingsFile::save()
     if (leftAlone || file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
 
-    // What PropertiesFile writes in its compressed binary form, through a temporary file
-    // that then replaces the old one.
-    juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (! out.openedOk())
-            return false;
-        out.writeInt(magicCompressed);
-        out.flush();
-
-        juce::GZIPCompressorOutputStream zipped(out, 9);
-        const auto& values = getAllProperties();
-        if (! zipped.writeInt(values.size()))
-            return false;
-        for (int i = 0; i < values.size(); ++i)
-            if (! zipped.writeString(values.getAllKeys()[i]) || ! zipped.writeString(values.getAllValues()[i]))
-                return false;
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
+    // What PropertiesFile writes in its compressed binary form, built whole before the file
+    // is touched, then put in place with the care presets get.
+    juce::MemoryOutputStream bytes;
+    if (! compressedForm(bytes, getAllProperties()))
+        return false;
+    const auto result = FileReplacement::replace(file.getFullPathName(), bytes.getData(), bytes.getDataSize(),
+                                                 FileReplacement::hiddenTemporaryName(settingsFileSuffix()));
+    if (result.status != FileReplacement::Result::Status::replaced)
         return false;
     needsWriting = false;
     return true;

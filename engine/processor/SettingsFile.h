@@ -29,7 +29,12 @@ juce::File settingsFileLocation();
 // lines that are: the rest of the file is read, and the next write leaves the bad bytes out.
 // A file that is there but cannot be read (not a regular file, too large, malformed) is
 // left as it is: its values are not taken over, and nothing is written over it while it
-// stays unreadable; the settings set meanwhile live in memory only. Message thread.
+// stays unreadable; the settings set meanwhile live in memory only.
+//
+// A write replaces the file as presets are replaced (FileReplacement): a settings file that
+// is a link (into a dotfiles folder, say) has the file it leads to written and stays a link,
+// its permissions stay, a file with no write bit is left as it is, and the new file reaches
+// the disk before it takes the old one's place. Message thread.
 class SettingsFile : public juce::PropertySet
 {
 public:
@@ -49,7 +54,8 @@ public:
     // Takes over what the file holds now (values only set here stay). False when the file
     // is there but refused; nothing changes then.
     bool reload();
-    // False when nothing could be written, or the file on disk is left alone.
+    // False when the file on disk was not replaced: it could not be written, has no write
+    // bit or is left alone.
     bool save();
     bool saveIfNeeded();
     // Sets the value and writes it at once. True only when the file on disk holds it then;

@@ -3732,9 +3732,11 @@ TEST(FavouriteStars, OneBadLineCostsOnlyItselfAndAStarThatCannotBeStoredGoesBack
 
 // A preset that SAVE replaces: the new bytes reach the disk before they take its name, and the
 // folder after the rename, so that a power cut leaves the old preset or the new one, never an
-// empty file; a sync that the disk fails is a save that did not happen. A file without any
-// write bit is the user's way to keep a preset as it is (root saves too here); a replaced
-// file keeps its permissions.
+// empty file; a failed sync of the new file, before the rename, is a save that did not happen,
+// while once it took the preset's name the preset holds the new values and shows as saved,
+// whatever the folder's sync says. A file without any write bit is the user's way to keep a
+// preset as it is (root saves too here); a replaced file keeps its permissions and its group,
+// and its new bytes are open to no one else at any moment, not even before they take its name.
 TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsProtection)
 {
     enum class Ask { save, saveAsOverListed };
@@ -3746,11 +3748,14 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         Ask ask;
         FailedSync failedSync;
         const char* line;  // the question's refusal; empty when it saved
+        bool anotherGroup = false;  // BETA's file belongs to a group the saver is not in
     } cases[] = {
         { "SAVE, confirmed", 0644, Ask::save, FailedSync::none, "" },
         { "save-as over BETA, confirmed", 0644, Ask::saveAsOverListed, FailedSync::none, "" },
         { "SAVE of a private preset", 0600, Ask::save, FailedSync::none, "" },
+        { "save-as over a private preset", 0600, Ask::saveAsOverListed, FailedSync::none, "" },
         { "SAVE of a preset its group may write", 0664, Ask::save, FailedSync::none, "" },
+        { "SAVE of a preset only another group may read", 0640, Ask::save, FailedSync::none, "", true },
         { "SAVE of a write-protected preset", 0444, Ask::save, FailedSync::none,
           "Not saved: the preset's file is read-only" },
         { "save-as over a write-protected preset", 0444, Ask::saveAsOverListed, FailedSync::none,
@@ -3759,13 +3764,17 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
           "Not saved: the preset's file is read-only" },
         { "SAVE, the disk fails the new file's sync", 0644, Ask::save, FailedSync::newFile,
           "Not saved: the disk reported an error" },
-        { "SAVE, the disk fails the folder's sync", 0644, Ask::save, FailedSync::folder,
-          "Not saved: the disk reported an error" },
+        // Renamed before the folder's sync failed: the preset holds the new values.
+        { "SAVE, the disk fails the folder's sync", 0644, Ask::save, FailedSync::folder, "" },
+        { "save-as over BETA, the disk fails the folder's sync", 0644, Ask::saveAsOverListed, FailedSync::folder,
+          "" },
     };
-    const auto permissionsOf = [](const juce::File& f) {
+    const auto statOf = [](const juce::File& f) {
         struct stat info {};
-        return ::stat(f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : mode_t { 0 };
+        EXPECT_EQ(::stat(f.getFullPathName().toRawUTF8(), &info), 0) << f.getFullPathName();
+        return info;
     };
+    const auto permissionsOf = [&](const juce::File& f) { return statOf(f).st_mode & 07777; };
     const auto isNewFile = [](const std::string& path) {
         return path.find("/.qpzset-") != std::string::npos && juce::String(path).endsWith(".tmp");
     };
@@ -3776,6 +3785,11 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         s.loadAndEdit("BETA");
         const auto beta = s.file("Beta");
         ASSERT_EQ(::chmod(beta.getFullPathName().toRawUTF8(), c.mode), 0);
+        // Only root may give a file a group it is not in.
+        if (c.anotherGroup && ::geteuid() != 0)
+            continue;
+        const gid_t group = c.anotherGroup ? 12345 : ::getegid();
+        ASSERT_EQ(::chown(beta.getFullPathName().toRawUTF8(), static_cast<uid_t>(-1), group), 0);
         const auto folder = std::filesystem::canonical(s.roots.presetsFolder().getFullPathName().toStdString()).string();
         juce::MemoryBlock before;
         ASSERT_TRUE(beta.loadFileAsData(before));
@@ -3803,6 +3817,19 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         EXPECT_EQ(s.filesOnDisk(), juce::StringArray({ "Alpha.qpzset", "Beta.qpzset", "Gamma.qpzset" }))
             << "no temporary file is left";
         EXPECT_EQ(permissionsOf(beta), c.mode);
+        EXPECT_EQ(statOf(beta).st_gid, group);
+        // The new file from its creation to its rename: never open to more than BETA was.
+        for (const auto& k : calls)
+            if (isNewFile(k.path))
+            {
+                SCOPED_TRACE(k.path + " call " + std::to_string(static_cast<int>(k.kind)));
+                EXPECT_GE(k.mode, 0);
+                EXPECT_EQ(static_cast<mode_t>(k.mode) & ~c.mode, 0u) << std::oct << k.mode;
+                if (k.group != group)
+                {
+                    EXPECT_EQ(k.mode & 077, 0) << std::oct << k.mode << " for group " << k.group;
+                }
+            }
 
         if (std::string(c.line).empty())
         {
@@ -3832,12 +3859,9 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
         EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.line);
         EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -11.0f);
         EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 1");
-        if (&c == &cases[4])
+        if (c.mode == 0444 && c.ask == Ask::save)
             savePictures(*s.productEditor, "browser-save-refused-read-only");
-        if (c.failedSync != FailedSync::folder)
-        {
-            EXPECT_EQ(after, before) << "BETA was replaced";
-        }
+        EXPECT_EQ(after, before) << "BETA was replaced";
         if (c.mode == 0444 || c.mode == 0400)
         {
             // Once the user lifts the protection, the same question saves.
@@ -3848,6 +3872,342 @@ TEST(SharedPresetFolder, ASaveReachesTheDiskBeforeItReplacesAPresetAndKeepsItsPr
             ASSERT_TRUE(beta.loadFileAsData(after));
             EXPECT_NE(after, before);
             EXPECT_EQ(permissionsOf(beta), c.mode | 0200);
+        }
+    }
+}
+
+namespace
+{
+// What a symbolic link holds, or nothing when the path is no link.
+std::string linkText(const juce::File& link)
+{
+    char buffer[PATH_MAX] {};
+    const auto n = ::readlink(link.getFullPathName().toRawUTF8(), buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+void makeLink(const juce::File& link, const std::string& text)
+{
+    ASSERT_TRUE(link.getParentDirectory().createDirectory());
+    ASSERT_EQ(::symlink(text.c_str(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
+}
+
+// Every entry of a folder, hidden ones too, in name order.
+juce::StringArray entriesOf(const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+        names.add(f.getFileName());
+    names.sort(false);
+    return names;
+}
+
+std::string canonicalPath(const std::string& path)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical(path, error);
+    return error ? std::string() : canonical.string();
+}
+
+// A path as the system resolves it, for a file that may be gone: its folder's canonical
+// path and its own name (a path the program built from a relative link holds "..").
+std::string resolvedPath(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    return canonicalPath(p.parent_path().string()) + "/" + p.filename().string();
+}
+
+// Where in calls a file was created in folder (other than the one it replaces), synced,
+// renamed over `replaced`, and where folder was synced after that; -1 for what did not happen.
+struct Replacement
+{
+    std::string newFile;
+    std::ptrdiff_t created = -1, synced = -1, renamed = -1, folderSynced = -1;
+};
+
+Replacement replacementIn(const std::vector<disklog::Call>& calls, const std::string& folder,
+                          const std::string& replaced)
+{
+    Replacement r;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+    {
+        const auto& k = calls[i];
+        const auto at = static_cast<std::ptrdiff_t>(i);
+        if (k.kind == disklog::Call::Kind::create && r.created < 0 && k.path != replaced
+            && std::filesystem::path(k.path).parent_path() == folder)
+        {
+            r.newFile = k.path;
+            r.created = at;
+        }
+        else if (k.kind == disklog::Call::Kind::sync && ! r.newFile.empty() && k.path == r.newFile && r.synced < 0)
+            r.synced = at;
+        else if (k.kind == disklog::Call::Kind::rename && resolvedPath(k.path) == r.newFile
+                 && resolvedPath(k.to) == replaced)
+            r.renamed = at;
+        else if (k.kind == disklog::Call::Kind::sync && k.path == folder && r.renamed >= 0 && r.folderSynced < 0)
+            r.folderSynced = at;
+    }
+    return r;
+}
+} // namespace
+
+// A preset kept in a synced folder and linked into the presets folder, by an absolute or a
+// relative link or through another link: SAVE and SAVE AS write the file at the end of the
+// links (the new file made beside it, renamed over it, its folder synced), and every link
+// stays as it was; the synced file keeps its own name. A linked file without any write bit
+// is refused as any preset's. A link whose file went is written where it points.
+TEST(SharedPresetFolder, ASaveOfALinkedPresetWritesTheFileItLeadsTo)
+{
+    enum class Ask { save, saveAsOverListed, saveAsNew };
+    const struct
+    {
+        const char* name;
+        const char* link;         // what the preset's link holds; "{root}" stands for the test's root
+        const char* throughLink;  // what Links/beta holds when the first link leads through it
+        Ask ask;
+        mode_t mode;       // the synced file's permissions before
+        const char* line;  // the question's refusal; empty when it saved
+    } cases[] = {
+        { "SAVE, an absolute link", "{root}/Sync/Beta-synced.qpzset", nullptr, Ask::save, 0644, "" },
+        { "save-as over BETA, an absolute link", "{root}/Sync/Beta-synced.qpzset", nullptr, Ask::saveAsOverListed,
+          0644, "" },
+        { "SAVE, a relative link", "../../../../Sync/Beta-synced.qpzset", nullptr, Ask::save, 0644, "" },
+        { "save-as over BETA, a relative link", "../../../../Sync/Beta-synced.qpzset", nullptr,
+          Ask::saveAsOverListed, 0644, "" },
+        { "SAVE, a relative link to an absolute one", "../../../../Links/beta", "{root}/Sync/Beta-synced.qpzset",
+          Ask::save, 0644, "" },
+        { "SAVE, an absolute link to a relative one", "{root}/Links/beta", "../Sync/Beta-synced.qpzset", Ask::save,
+          0644, "" },
+        { "SAVE, a private linked preset", "{root}/Sync/Beta-synced.qpzset", nullptr, Ask::save, 0600, "" },
+        { "SAVE, the linked file write-protected", "{root}/Sync/Beta-synced.qpzset", nullptr, Ask::save, 0444,
+          "Not saved: the preset's file is read-only" },
+        { "save-as over BETA, the linked file write-protected", "../../../../Sync/Beta-synced.qpzset", nullptr,
+          Ask::saveAsOverListed, 0444, "Not saved: the preset's file is read-only" },
+        { "save-as DELTA, a link whose file went", "{root}/Sync/Delta-synced.qpzset", nullptr, Ask::saveAsNew, 0644,
+          "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto root = s.roots.root.getFullPathName().toStdString();
+        const auto withRoot = [&](const char* text) {
+            return juce::String(text).replace("{root}", juce::String(root)).toStdString();
+        };
+        const auto sync = s.roots.root.getChildFile("Sync");
+        ASSERT_TRUE(sync.createDirectory());
+        const bool isNew = c.ask == Ask::saveAsNew;
+        const auto link = s.file(isNew ? "Delta" : "Beta");
+        const auto synced = sync.getChildFile(isNew ? "Delta-synced.qpzset" : "Beta-synced.qpzset");
+        if (! isNew)
+        {
+            ASSERT_TRUE(s.file("Beta").moveFileTo(synced));
+            ASSERT_EQ(::chmod(synced.getFullPathName().toRawUTF8(), c.mode), 0);
+        }
+        makeLink(link, withRoot(c.link));
+        if (c.throughLink != nullptr)
+            makeLink(s.roots.root.getChildFile("Links/beta"), withRoot(c.throughLink));
+        reopenBrowser(s);
+        s.loadAndEdit("BETA");
+        ASSERT_EQ(s.current(), "BETA");
+        const auto presetsBefore = entriesOf(s.roots.presetsFolder());
+        const auto syncBefore = entriesOf(sync);
+        juce::MemoryBlock before;
+        if (! isNew)
+        {
+            ASSERT_TRUE(synced.loadFileAsData(before));
+        }
+
+        std::vector<disklog::Call> calls;
+        {
+            const disklog::Recording recording;
+            switch (c.ask)
+            {
+                case Ask::save: s.confirm(*s.browser.saveButton); break;
+                case Ask::saveAsOverListed:
+                    s.saveAs("beta");
+                    ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+                    click(s.browser.confirmDialog->confirmButton);
+                    break;
+                case Ask::saveAsNew: s.saveAs("Delta"); break;
+            }
+            s.tick();
+            calls = recording.calls();
+        }
+
+        EXPECT_EQ(linkText(link), withRoot(c.link)) << "the link stays as it was";
+        if (c.throughLink != nullptr)
+        {
+            EXPECT_EQ(linkText(s.roots.root.getChildFile("Links/beta")), withRoot(c.throughLink));
+        }
+        EXPECT_EQ(entriesOf(s.roots.presetsFolder()), presetsBefore) << "no file added or left in the presets folder";
+        juce::StringArray syncAfter = syncBefore;
+        if (isNew && std::string(c.line).empty())
+            syncAfter.add(synced.getFileName());
+        EXPECT_EQ(entriesOf(sync), syncAfter) << "the synced file keeps its name and nothing is left beside it";
+
+        if (! std::string(c.line).empty())
+        {
+            EXPECT_TRUE(s.browser.confirmDialog->isVisible()) << "the question stays open";
+            EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.line);
+            juce::MemoryBlock after;
+            EXPECT_TRUE(synced.loadFileAsData(after));
+            EXPECT_EQ(after, before) << "the linked file was changed";
+            EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 1");
+            continue;
+        }
+
+        const auto saved = isNew ? juce::String("DELTA") : juce::String("BETA");
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_FALSE(s.browser.saveAsDialog->isVisible()) << refusalLine(*s.browser.saveAsDialog);
+        EXPECT_FLOAT_EQ(storedValues(synced)["InputGain"].getFloatValue(), -11.0f) << "the linked file holds the edit";
+        EXPECT_FLOAT_EQ(storedValues(link)["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(recordedPreset(*s.processor), saved + " user modified 0");
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), saved);
+        if (! isNew)
+        {
+            struct stat info {};
+            EXPECT_EQ(::stat(synced.getFullPathName().toRawUTF8(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode);
+        }
+
+        // Made beside the synced file, on the disk before it took its name, the synced folder
+        // on the disk after that.
+        const auto syncFolder = canonicalPath(sync.getFullPathName().toStdString());
+        const auto r = replacementIn(calls, syncFolder, syncFolder + "/" + synced.getFileName().toStdString());
+        EXPECT_GE(r.created, 0) << "no new file was made beside the synced file";
+        EXPECT_GT(r.synced, r.created) << "the new file never reached the disk";
+        EXPECT_GT(r.renamed, r.synced) << "renamed over the synced file before it reached the disk, or never";
+        EXPECT_GT(r.folderSynced, r.renamed) << "the synced folder was not synced after the rename";
+        for (const auto& k : calls)
+            if (! isNew && resolvedPath(k.path) == r.newFile)
+            {
+                EXPECT_EQ(static_cast<mode_t>(k.mode) & ~c.mode, 0u) << "open to more than the preset: " << std::oct << k.mode;
+            }
+    }
+}
+
+// ALPHA starred in one session; the settings file then arranged as the row says; the next
+// session stars BRAVO. The settings file gets a preset's care: a link (into a dotfiles folder,
+// as GNU stow makes them) has the file it leads to written and stays, its permissions stay and
+// the new bytes are open to no one else meanwhile, a file without any write bit is left as it
+// is, and a new file, hidden and not named as a settings file, reaches the disk before it takes
+// the old one's place. Where the file is not replaced, or the disk fills up while it is
+// written, the star goes back and the old file stays whole.
+TEST(FavouriteStars, TheSettingsFileKeepsItsLinkItsPermissionsAndItsProtection)
+{
+    // Returns the file that holds the settings from then on.
+    using Arrange = std::function<juce::File(const juce::File& settings, const juce::File& root)>;
+    const auto stays = [](const juce::File& settings, const juce::File&) { return settings; };
+    const auto linkedInto = [](const char* text, bool fileGoes) -> Arrange {
+        return [text, fileGoes](const juce::File& settings, const juce::File& root) {
+            const auto holder = root.getChildFile("dotfiles/vantor").getChildFile(settings.getFileName());
+            EXPECT_TRUE(holder.getParentDirectory().createDirectory());
+            EXPECT_TRUE(settings.moveFileTo(holder));
+            makeLink(settings, juce::String(text).replace("{root}", root.getFullPathName()).toStdString());
+            if (fileGoes)
+            {
+                EXPECT_TRUE(holder.deleteFile());
+            }
+            return holder;
+        };
+    };
+    const struct
+    {
+        const char* name;
+        Arrange arrange;
+        mode_t mode;           // the settings file's permissions before
+        std::size_t diskRoom;  // what the disk takes beside the settings file before it is full; 0: enough
+        bool bravoStored;      // the star stays and the file is written
+        const char* nextSession;
+    } cases[] = {
+        { "a link into a dotfiles folder", linkedInto("{root}/dotfiles/vantor/Vantor Multiband Compressor.settings", false),
+          0644, 0, true, "ALPHA, BRAVO" },
+        { "a relative link, as GNU stow makes them",
+          linkedInto("../../../dotfiles/vantor/Vantor Multiband Compressor.settings", false), 0644, 0, true,
+          "ALPHA, BRAVO" },
+        { "a link whose file went, its folder there",
+          linkedInto("../../../dotfiles/vantor/Vantor Multiband Compressor.settings", true), 0644, 0, true, "BRAVO" },
+        { "a private settings file", stays, 0600, 0, true, "ALPHA, BRAVO" },
+        { "a private linked settings file",
+          linkedInto("{root}/dotfiles/vantor/Vantor Multiband Compressor.settings", false), 0600, 0, true,
+          "ALPHA, BRAVO" },
+        { "a write-protected settings file", stays, 0444, 0, false, "ALPHA" },
+        { "a write-protected linked settings file",
+          linkedInto("../../../dotfiles/vantor/Vantor Multiband Compressor.settings", false), 0444, 0, false,
+          "ALPHA" },
+        { "a disk that fills up while the star is written", stays, 0644, 8, false, "ALPHA" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryRoots roots;
+        const auto settings = settingsFileLocation();
+        {
+            FavouritesSession first;
+            ASSERT_TRUE(first.manager.savePresetAs("Alpha", {}));
+            ASSERT_TRUE(first.manager.savePresetAs("Bravo", {}));
+            first.openOnUser();
+            first.star("ALPHA");
+            ASSERT_TRUE(first.starShown("ALPHA"));
+        }
+        ASSERT_EQ(favouritesOfANewSession(), "ALPHA");
+
+        const auto holder = c.arrange(settings, roots.root);
+        const auto link = linkText(settings);
+        if (holder.existsAsFile())
+        {
+            ASSERT_EQ(::chmod(holder.getFullPathName().toRawUTF8(), c.mode), 0);
+        }
+        const auto folder = canonicalPath(holder.getParentDirectory().getFullPathName().toStdString());
+        const auto holderPath = folder + "/" + holder.getFileName().toStdString();
+
+        std::vector<disklog::Call> calls;
+        juce::MemoryBlock before;
+        juce::StringArray entriesBefore;
+        {
+            FavouritesSession second;
+            second.openOnUser();
+            // A link whose file went has it written anew as the session opens.
+            holder.loadFileAsData(before);
+            entriesBefore = entriesOf(holder.getParentDirectory());
+            {
+                disklog::Recording recording;
+                if (c.diskRoom > 0)
+                    recording.fillDisk(c.diskRoom, [folder](const std::string& path) {
+                        return std::filesystem::path(path).parent_path() == folder;
+                    });
+                second.star("BRAVO");
+                calls = recording.calls();
+            }
+            EXPECT_EQ(second.starShown("BRAVO"), c.bravoStored);
+            EXPECT_EQ(second.starShown("ALPHA"), juce::String(c.nextSession).contains("ALPHA"));
+        }
+
+        EXPECT_EQ(linkText(settings), link) << "the link stays as it was";
+        juce::MemoryBlock after;
+        EXPECT_TRUE(holder.loadFileAsData(after));
+        EXPECT_EQ(after != before, c.bravoStored) << "written only when the star stays";
+        struct stat info {};
+        EXPECT_EQ(::stat(holder.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(entriesOf(holder.getParentDirectory()), entriesBefore) << "no new file is left beside it";
+        EXPECT_EQ(favouritesOfANewSession(), juce::String(c.nextSession));
+
+        const auto r = replacementIn(calls, folder, holderPath);
+        for (const auto& k : calls)
+            if (! r.newFile.empty() && resolvedPath(k.path) == r.newFile)
+            {
+                EXPECT_EQ(static_cast<mode_t>(k.mode) & ~c.mode, 0u) << "open to more than the settings: " << std::oct << k.mode;
+            }
+        if (c.bravoStored)
+        {
+            const auto newName = juce::File(r.newFile).getFileName();
+            EXPECT_TRUE(newName.startsWithChar('.') && ! newName.endsWith(".settings")) << newName;
+            EXPECT_GE(r.created, 0) << "no new file was made beside the settings file";
+            EXPECT_GT(r.synced, r.created) << "the new file never reached the disk";
+            EXPECT_GT(r.renamed, r.synced) << "renamed over the settings file before it reached the disk, or never";
+            EXPECT_GT(r.folderSynced, r.renamed) << "its folder was not synced after the rename";
         }
     }
 }

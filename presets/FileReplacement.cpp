@@ -1,0 +1,144 @@
+#include "presets/FileReplacement.h"
+
+#include "presets/ReplacedFileMode.h"
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using Result = FileReplacement::Result;
+
+Result failed(int error) { return { Result::Status::failed, error != 0 ? error : EIO }; }
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Follows the chain of symbolic links at the end of path, in place: the error that stops it
+// (ELOOP past maxLinks), or 0. A path with nothing at its end (a new file, or where a link
+// whose file went points) is where it stops. A relative link is taken from its own folder,
+// as written: folders on the way may be links themselves, so ".." is left to the system.
+int followLinks(std::string& path)
+{
+    for (int links = 0;; ++links)
+    {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (! S_ISLNK(info.st_mode))
+            return 0;
+        if (links == FileReplacement::maxLinks)
+            return ELOOP;
+
+        char target[PATH_MAX];
+        const auto length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0)
+            return errno;
+        if (static_cast<std::size_t>(length) >= sizeof target)
+            return ENAMETOOLONG;
+        const std::string next(target, static_cast<std::size_t>(length));
+        path = next.front() == '/' ? next : folderOf(path) + "/" + next;
+    }
+}
+
+// The error of writing all of data to fd, or 0.
+int writeAll(int fd, const char* data, std::size_t size)
+{
+    for (std::size_t done = 0; done < size;)
+    {
+        const auto n = ::write(fd, data + done, size - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return n < 0 ? errno : EIO;
+    }
+    return 0;
+}
+
+// The error of giving the new file the replaced one's group (where this user may) and then
+// its permission bits, or 0.
+int takeOver(int fd, const struct stat& replaced)
+{
+    struct stat created {};
+    if (::fstat(fd, &created) != 0)
+        return errno;
+    // Only root or a member of that group may set it; anyone else keeps their own group.
+    if (created.st_gid != replaced.st_gid && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0)
+        created.st_gid = replaced.st_gid;
+    const auto mode = ReplacedFileMode::keptPermissions(replaced.st_mode, created.st_gid == replaced.st_gid);
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+// Makes the folder's entries durable: a rename reaches the disk only with its folder.
+// A folder this user may not read, or a file system that syncs no folders, offers no way to
+// do more; an error here comes after the rename, when the file already holds the new bytes.
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void) ::fsync(fd);
+    ::close(fd);
+}
+} // namespace
+
+FileReplacement::Result FileReplacement::replace(const juce::String& target, const void* data, std::size_t size,
+                                                 const juce::String& temporaryName)
+{
+    auto finalPath = target.toStdString();
+    if (const int error = followLinks(finalPath); error != 0)
+        return failed(error);
+    const auto folder = folderOf(finalPath);
+    const auto temporaryPath = folder + "/" + temporaryName.toStdString();
+
+    struct stat replaced {};
+    const bool replacing = ::lstat(finalPath.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    if (replacing && ReplacedFileMode::forbidsReplacing(replaced.st_mode))
+        return { Result::Status::readOnly, 0 };
+
+    // The umask can only narrow what it is created with; a replacement then takes over the
+    // group and the exact bits before any byte goes in.
+    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          replacing ? ReplacedFileMode::whileWriting(replaced.st_mode) : mode_t { 0644 });
+    if (fd < 0)
+        return failed(errno);
+    int error = replacing ? takeOver(fd, replaced) : 0;
+    if (error == 0)
+        error = writeAll(fd, static_cast<const char*>(data), size);
+    // The bytes reach the disk before the name moves over the old file: some file systems
+    // (XFS, ext4 without auto_da_alloc) would otherwise leave an empty file after a power cut,
+    // and the earlier file with it.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    // Some file systems report a full disk only as the file closes.
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporaryPath.c_str(), finalPath.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+    {
+        ::unlink(temporaryPath.c_str());
+        return failed(error);
+    }
+    // Moved in place: the file holds the new bytes, whatever the folder's sync says now.
+    syncFolder(folder);
+    return { Result::Status::replaced, 0 };
+}
+
+juce::String FileReplacement::hiddenTemporaryName(const juce::String& kind)
+{
+    const auto tag = juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()).paddedLeft('0', 16);
+    return "." + kind + "-" + tag + ".tmp";
+}
