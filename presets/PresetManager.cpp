@@ -12,6 +12,7 @@
 #include "presets/PresetFileSnapshot.h"
 #include "presets/PresetValuesMatch.h"
 #include "presets/RenamedPresetFile.h"
+#include "presets/SaveFileName.h"
 #include "presets/UserDirectoryArtwork.h"
 
 #include <algorithm>
@@ -80,7 +81,8 @@ struct PresetFile
 // The files of a folder that may hold presets, in file-name order: regular files named
 // "<name>.<extension>" with the extension spelled as saving writes it, whose name the
 // product could have saved once read under the name rule (PresetName); characters that hide
-// text inside a name keep no file out of the list: it is the user's. Several may hold one
+// text inside a name keep no file out of the list: it is the user's, and so is a name of any
+// length the folder holds, whatever length its composed form takes. Several may hold one
 // name in different cases or spellings; which of them the
 // list shows depends on which can be read (firstReadableOfEachName). Hidden files are
 // skipped: a save's temporary copy is one, and so is whatever a user hid. One stat per
@@ -804,8 +806,6 @@ juce::String PresetManager::whyNotAFileName(const juce::String& canonicalName)
     // ("." and ".." are names of folders) or hide the file from the scan (a leading dot).
     if (canonicalName.containsOnly(". ") || canonicalName.startsWithChar('.'))
         return "the name cannot be a file name";
-    if (! PresetNameLength::fitsAFileName(canonicalName))
-        return "the name is too long";
     for (auto p = canonicalName.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
@@ -844,13 +844,19 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
     if (folder == juce::File())
         return refuse("the presets folder cannot be created");
 
-    const auto target = userPresetFileFor(name, folder);
+    auto target = userPresetFileFor(name, folder);
     if (target.getParentDirectory() != folder)
         return refuse("the name cannot be a file name");
-    const auto inUse = presetInUse();
-    if (! PresetNameLength::fitsASave(name, target.existsAsFile(),
-                                      inUse.isUserPreset() ? getCurrentPresetStoredName() : juce::String()))
-        return refuse("the name is too long");
+    if (! target.existsAsFile())
+    {
+        // Nothing holds the name: a new file, under the spelling SaveFileName chooses.
+        const auto fileName = SaveFileName::anew(name, presetInUse().isUserPreset() ? getCurrentPresetStoredName()
+                                                                                   : juce::String(),
+                                                 juce::String(extension));
+        if (fileName.isEmpty())
+            return refuseForGood("the name is too long");
+        target = folder.getChildFile(fileName);
+    }
     // A file already holding such a name is the user's and may be saved again; no new one.
     if (PresetName::hidesText(name) && ! target.existsAsFile())
         return refuse("the name holds characters that do not show");

@@ -159,8 +159,8 @@ public:
     static juce::String whyNotAPresetName(const juce::String& name);
     // Why a canonical name cannot be a preset file's: blank, only dots and blanks, a leading
     // dot, control characters, one of < > : " / \ | ? *, characters XML cannot carry
-    // (XmlCharacters), more than a file name holds (PresetNameLength). Other dots are allowed
-    // ("FADE OUT.."). Empty when it can.
+    // (XmlCharacters). Other dots are allowed ("FADE OUT.."). Empty when it can. Its length
+    // is judged apart, by the spelling a file has or a save writes (PresetNameLength).
     static juce::String whyNotAFileName(const juce::String& canonicalName);
 
     // Flags: raised on one thread, polled and cleared on another.
