@@ -933,8 +933,20 @@ bool PresetManager::overwritesUserPreset(const juce::String& name) const
             if (preset->kind == PresetKind::user && PresetName::same(preset->name, name))
                 return true;
     }
-    const auto folder = getPresetsFolder();
-    return folder != juce::File() && userPresetFileFor(name, folder).existsAsFile();
+    return userFileHolds(name);
+}
+
+bool PresetManager::userFileHolds(const juce::String& name) const
+{
+    if (whyNotAFileName(PresetName::canonical(name)).isNotEmpty())
+        return false;
+    const auto wanted = PresetName::key(name);
+    PresetNameMemo fileNames;
+    for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
+        for (const auto& listed : presetFilesIn(folder, juce::String(extension), fileNames))
+            if (listed.key == wanted)
+                return true;
+    return false;
 }
 
 void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const

@@ -94,8 +94,12 @@ public:
     // preset is current and requested and not modified: the processor holds its values.
     bool savePresetAs(juce::String name, std::vector<juce::String> categories);
     // Whether saving under name would replace a user preset: one of that name is listed, or
-    // a file of that name in any case is in the presets folder now.
+    // a file holds the name now (userFileHolds).
     bool overwritesUserPreset(const juce::String& name) const;
+    // Whether a file in the user folders holds name now, in any case or spelling: what a save
+    // under that name writes over or removes. Read from the folders at this moment, not from
+    // the list, which may be older.
+    bool userFileHolds(const juce::String& name) const;
     // Deletes a user preset's file; false unless the preset is a user preset and its file is gone.
     // When that file went meanwhile, only a renamed one that holds the bytes the preset in use
     // was shown with is deleted (RenamedPresetFile); otherwise its file is already gone.

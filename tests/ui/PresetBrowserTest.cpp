@@ -3419,6 +3419,53 @@ TEST(PresetInUseWithoutItsFile, SaveFromTheBrowserWritesItsFileAnew)
     }
 }
 
+// SAVE pressed in a browser that stayed open while another program removed the preset in
+// use's file: whether it asks first depends on the folder as it is when SAVE is pressed, not
+// on the list read when the browser opened. Nothing holds the name: written at once. Another
+// file of its name appeared: asked first.
+TEST(PresetInUseWithoutItsFile, SaveWithTheBrowserKeptOpenAsksOnlyWhenAFileHoldsItsName)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> meanwhile;
+        bool asked;
+        const char* holder;  // the file that holds BRAVO afterwards
+    } cases[] = {
+        { "its file removed", [](SharedFolder& s) { s.removeFile("Bravo"); }, false, "Bravo" },
+        { "its file removed and bRAVO written",
+          [](SharedFolder& s) {
+              s.removeFile("Bravo");
+              ASSERT_TRUE(s.file("bRAVO").replaceWithText(presetFileText({ "mix" }, { { "InputGain", "-2" } })));
+          },
+          true, "bRAVO" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        ASSERT_TRUE(s.manager.savePresetAs("Bravo", { "hard" }));
+        reopenBrowser(s);
+        s.loadAndEdit("BRAVO");
+        c.meanwhile(s);
+        s.tick();
+        ASSERT_TRUE(s.browser.isVisible());
+        ASSERT_EQ(s.selectedName(), "BRAVO") << "the list as the browser read it";
+
+        click(*s.browser.saveButton);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), c.asked);
+        if (s.browser.confirmDialog->isVisible())
+            click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_EQ(filesHolding(s, "BRAVO"), 1) << s.filesOnDisk().joinIntoString(", ");
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.holder))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), "BRAVO");
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), "BRAVO");
+        EXPECT_EQ(recordedPreset(*s.processor), "BRAVO user modified 0");
+    }
+}
+
 namespace
 {
 // The session, naming a user preset its file spelled stored (as the list shows it: shown).

@@ -332,6 +332,15 @@ PresetActionResult PluginHeader::savePreset()
     return PresetActionResult::refused("no preset is in use");
 }
 
+bool PluginHeader::saveWritesOverAFile()
+{
+    // SAVE writes a user preset in use under its own name (savePreset above); whatever else it
+    // would do is asked first, and refused there.
+    if (presetManager == nullptr || !presetManager->getCurrentPresetIdentity().isUserPreset())
+        return true;
+    return presetManager->userFileHolds(presetManager->getCurrentPresetStoredName());
+}
+
 PresetActionResult PluginHeader::savePresetAs(juce::String name, std::vector<juce::String> categories)
 {
     if (delegate == nullptr)

@@ -54,6 +54,7 @@ public:
     void directorySelected(PresetObject* directory) override;
     void presetSelected(PresetObject* preset) override;
     PresetActionResult savePreset() override;
+    bool saveWritesOverAFile() override;
     PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) override;
     PresetActionResult deletePreset() override;
     void categoriesChanged(std::vector<juce::String> categories) override;

@@ -156,7 +156,6 @@ void PresetBrowser::selectPreset(Preset* preset)
     }
 
     const bool user = preset->kind == PresetKind::user;
-    presetWithoutFile.clear();
     saveButton->setEnabled(user);
     deleteButton->setEnabled(user);
 
@@ -184,7 +183,6 @@ void PresetBrowser::selectPreset(Preset* preset)
 void PresetBrowser::selectNoPreset()
 {
     presetList->deselectAllRows();
-    presetWithoutFile.clear();
     saveButton->setEnabled(false);
     deleteButton->setEnabled(false);
 }
@@ -193,11 +191,7 @@ void PresetBrowser::selectMissingPreset(const juce::String& name, const std::vec
                                         bool writableAnew)
 {
     selectNoPreset();
-    if (writableAnew)
-    {
-        presetWithoutFile = name;
-        saveButton->setEnabled(true);
-    }
+    saveButton->setEnabled(writableAnew);
     if (!saveAsDialog->isVisible())
     {
         saveAsDialog->nameField.setText(name, true);
@@ -378,8 +372,7 @@ void PresetBrowser::keepDeletedPresetInUse()
     // left to act on, SAVE writes its file anew.
     presetList->deselectAllRows();
     deleteButton->setEnabled(false);
-    presetWithoutFile = askedAbout.preset.name;
-    saveButton->setEnabled(presetWithoutFile.isNotEmpty());
+    saveButton->setEnabled(askedAbout.preset.name.isNotEmpty());
 }
 
 void PresetBrowser::saveClicked()
@@ -387,8 +380,9 @@ void PresetBrowser::saveClicked()
     pendingSaveAs.reset();
     confirmDialog->setMode(ConfirmDialog::overwriteMode);
     // A preset whose file went has nothing to overwrite: written at once, unless a file of
-    // its name (in any case) has appeared since.
-    if (presetWithoutFile.isEmpty() || delegate == nullptr || delegate->overwritesUserPreset(presetWithoutFile))
+    // its name (in any case) has appeared since. The folder as it is now decides: the list
+    // may still show the file, read before another program removed it.
+    if (delegate == nullptr || delegate->saveWritesOverAFile())
     {
         open(*confirmDialog);
         return;

@@ -89,8 +89,8 @@ public:
 private:
     void updateLists();
     void askBeforeOverwriting();
-    // SAVE for the preset in use: asked first unless its file is gone and no other file of
-    // its name has appeared.
+    // SAVE for the preset in use: asked first only when a file of its name is in the folder
+    // as SAVE is pressed, whatever the list still shows.
     void saveClicked();
     // The preset in use was deleted: it keeps no row, nor DELETE, but SAVE writes it anew.
     void keepDeletedPresetInUse();
@@ -103,9 +103,6 @@ private:
     void giveKeyboardToList();
 
     PresetInUse askedAbout;
-    // The user preset in use whose file SAVE writes anew; empty while the preset in use
-    // has a row or is none.
-    juce::String presetWithoutFile;
 
     // A save under a name that is already a user preset's, waiting for the confirmation.
     struct SaveAsRequest

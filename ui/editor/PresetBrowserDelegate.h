@@ -36,6 +36,10 @@ public:
     virtual void presetSelected(PresetObject* preset) = 0;
     // The overwrite confirmation was accepted.
     virtual PresetActionResult savePreset() = 0;
+    // Whether SAVE for the preset in use would write over a file the folders hold now (its own,
+    // or another of its name): asked first then. Read from the folder as it is, not from the
+    // list, which may be older.
+    virtual bool saveWritesOverAFile() = 0;
     virtual PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
     // The delete confirmation was accepted; done when the preset is gone.
     virtual PresetActionResult deletePreset() = 0;
