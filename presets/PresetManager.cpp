@@ -11,7 +11,6 @@
 #include "presets/PresetDocument.h"
 #include "presets/PresetFileSnapshot.h"
 #include "presets/PresetValuesMatch.h"
-#include "presets/RenamedPresetFile.h"
 #include "presets/SaveFileName.h"
 #include "presets/UserDirectoryArtwork.h"
 
@@ -961,7 +960,20 @@ void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const
             file.deleteFile();
 }
 
-bool PresetManager::deletePreset(Preset* preset)
+PresetFileRemoval::Asked PresetManager::deleteQuestion(const Preset* preset) const
+{
+    // Read under the lock, as rememberFileInUse reads the file in use.
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    if (preset == nullptr || preset->kind != PresetKind::user
+        || std::find(presets.begin(), presets.end(), preset) == presets.end())
+        return {};
+    return PresetFileRemoval::Asked::take(juce::File(preset->filePath), PresetDocument::maxBytes,
+                                          preset == currentPreset ? fileInUse : PresetFileSnapshot());
+}
+
+bool PresetManager::deletePreset(Preset* preset) { return deletePreset(preset, deleteQuestion(preset)); }
+
+bool PresetManager::deletePreset(Preset* preset, const PresetFileRemoval::Asked& asked)
 {
     if (preset == nullptr || preset->kind != PresetKind::user || preset->filePath.isEmpty()
         || std::find(presets.begin(), presets.end(), preset) == presets.end())
@@ -980,31 +992,31 @@ bool PresetManager::deletePreset(Preset* preset)
     // another spelling (a file of its name that differs by case or by a character that draws
     // nothing): deleted, it stays in use under the name the user knew.
     std::optional<ShownPresetInUse> shown;
-    PresetFileSnapshot shownWith;
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
         if (preset == currentPreset)
-        {
             shown = shownPresetInUse();
-            shownWith = fileInUse;
-        }
     }
     if (! deletable(*preset))
     {
         // Another program may have renamed the file (a change of case, say) since the list was
-        // read: the preset of this name that the folder holds now is the one meant only when
-        // its file holds the bytes the preset in use was shown with (RenamedPresetFile).
+        // read: the preset of this name the folder holds now, which the removal below judges.
         preset = findUserPresetAfterRereading(PresetIdentity::of(*preset));
-        if (preset == nullptr || ! deletable(*preset)
-            || ! RenamedPresetFile::isTheFileShown(juce::File(preset->filePath), shownWith))
+        if (preset == nullptr || ! deletable(*preset))
             return refuseForGood("its file is already gone");
     }
     const juce::File file(preset->filePath);
     const bool inPresetsFolder = inFolder(file, folder);
 
-    // A folder that cannot be written now may be writable later: the same delete may succeed.
-    if (! file.deleteFile() || file.exists())
-        return refuse("the presets folder cannot be written");
+    // Another file than the one asked about (a reading of the folder may have taken one for
+    // the preset) goes only while it holds that one's bytes. A folder that cannot be written
+    // now may be writable later: the same delete may succeed.
+    switch (PresetFileRemoval::remove(file, asked, PresetDocument::maxBytes))
+    {
+        case PresetFileRemoval::Outcome::removed: break;
+        case PresetFileRemoval::Outcome::notTheFileAsked: return refuseForGood("its file is already gone");
+        case PresetFileRemoval::Outcome::notRemoved: return refuse("the presets folder cannot be written");
+    }
     // The older copy would otherwise take the deleted preset's place in the list.
     if (inPresetsFolder)
         deleteLegacyPresetFiles(preset->name);

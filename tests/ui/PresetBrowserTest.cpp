@@ -60,7 +60,10 @@ struct RecordingEditor : PluginHeaderDelegate
         saves.push_back(name);
         return delegate().savePresetAs(name, std::move(categories));
     }
-    PresetActionResult deletePreset(Preset* preset) override { return delegate().deletePreset(preset); }
+    PresetActionResult deletePreset(Preset* preset, const PresetFileRemoval::Asked& asked) override
+    {
+        return delegate().deletePreset(preset, asked);
+    }
     void categoriesChanged(std::vector<juce::String> categories) override
     {
         delegate().categoriesChanged(std::move(categories));
@@ -3536,6 +3539,79 @@ TEST(PresetInUseWithoutItsFile, SaveOfANameAHostStateGaveCountsTheExtension)
         EXPECT_FLOAT_EQ(storedValues(s.file(c.stored))["InputGain"].getFloatValue(), -11.0f);
         EXPECT_EQ(s.current(), c.shown);
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown);
+    }
+}
+
+// A DELETE question left open while another program changes the folder. A refused load just
+// before it (GAMMA's file no preset any more) has the list read again at the editor's next
+// tick, which finds the preset in use in another file of its name, or its file written anew.
+// The answer removes the file it asked about, or another only while it holds the bytes that
+// one held when asked; otherwise it says the preset's file is already gone and removes nothing.
+TEST(SharedPresetFolder, ADeleteQuestionLeftOpenRemovesOnlyTheBytesItAskedAbout)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto hiddenTwin = "BRA\xcd\x8fVO";  // a combining grapheme joiner inside
+    const auto twinInstead = [utf8](const char* twin, bool sameBytes) {
+        return [=](SharedFolder& s) {
+            const auto text = s.file(sameBytes ? "BRAVO" : "Alpha").loadFileAsString();
+            s.removeFile("BRAVO");
+            ASSERT_TRUE(s.file(utf8(twin)).replaceWithText(text));
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> whileAsked;
+        const char* left;  // the file the list takes for BRAVO when the question is answered
+        bool deleted;
+    } cases[] = {
+        { "a twin by a combining grapheme joiner, other bytes", twinInstead(hiddenTwin, false), hiddenTwin, false },
+        { "a twin by case, other bytes", twinInstead("Bravo", false), "Bravo", false },
+        { "another instance saves BRAVO anew with other values",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -2.0f);
+              ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("BRAVO", { "hard" }));
+          },
+          "BRAVO", false },
+        { "a twin by a combining grapheme joiner, the same bytes", twinInstead(hiddenTwin, true), hiddenTwin, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        setPlainValue(s.processor->valueTreeState, "InputGain", -7.0f);
+        ASSERT_TRUE(s.manager.savePresetAs("BRAVO", { "hard" }));
+        reopenBrowser(s);
+        s.clickRow("ALPHA");
+        s.clickRow("BRAVO");
+        s.tick();
+        s.garbleFile("Gamma");
+        s.clickRow("GAMMA");
+        ASSERT_EQ(s.current(), "BRAVO");
+        ASSERT_EQ(s.selectedName(), "BRAVO");
+        click(*s.browser.deleteButton);
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+
+        c.whileAsked(s);
+        s.tick();
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "still about the same preset";
+        const auto left = s.file(utf8(c.left));
+        ASSERT_EQ(juce::File(s.manager.getCurrentPreset()->filePath), left) << "the list read the folder again";
+        const auto leftBefore = left.loadFileAsString();
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+
+        EXPECT_EQ(left.existsAsFile(), ! c.deleted);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), ! c.deleted);
+        EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.deleted ? "" : "Not deleted: its file is already gone");
+        if (! c.deleted)
+        {
+            EXPECT_EQ(left.loadFileAsString(), leftBefore);
+            EXPECT_FALSE(s.browser.confirmDialog->confirmButton.isEnabled()) << "nothing is left to delete";
+        }
+        if (&c == &cases[0])
+            savePictures(*s.productEditor, "browser-delete-question-left-open-refused");
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -7.0f) << "the values in use stay";
     }
 }
 

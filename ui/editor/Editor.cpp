@@ -527,11 +527,11 @@ PresetActionResult Editor::savePresetAs(juce::String name, std::vector<juce::Str
     return PresetActionResult::succeeded();
 }
 
-PresetActionResult Editor::deletePreset(Preset* preset)
+PresetActionResult Editor::deletePreset(Preset* preset, const PresetFileRemoval::Asked& asked)
 {
     if (presetManager == nullptr)
         return {};
-    if (!presetManager->deletePreset(preset))
+    if (!presetManager->deletePreset(preset, asked))
     {
         auto result = presetManager->refusalLasts() ? PresetActionResult::refusedForGood(presetManager->refusalReason())
                                                     : PresetActionResult::refused(presetManager->refusalReason());

@@ -349,7 +349,13 @@ PresetActionResult PluginHeader::savePresetAs(juce::String name, std::vector<juc
     return delegate->savePresetAs(std::move(name), std::move(categories));
 }
 
-PresetActionResult PluginHeader::deletePreset()
+PresetFileRemoval::Asked PluginHeader::deleteQuestion()
+{
+    return presetManager != nullptr ? presetManager->deleteQuestion(presetManager->getCurrentPreset())
+                                    : PresetFileRemoval::Asked();
+}
+
+PresetActionResult PluginHeader::deletePreset(const PresetFileRemoval::Asked& asked)
 {
     auto* current = presetManager != nullptr ? presetManager->getCurrentPreset() : nullptr;
     if (delegate == nullptr || current == nullptr)
@@ -357,7 +363,7 @@ PresetActionResult PluginHeader::deletePreset()
         const bool inUse = presetManager != nullptr && !presetManager->getCurrentPresetIdentity().isEmpty();
         return PresetActionResult::refusedForGood(inUse ? "its file is already gone" : "no preset is in use");
     }
-    return delegate->deletePreset(current);
+    return delegate->deletePreset(current, asked);
 }
 
 void PluginHeader::categoriesChanged(std::vector<juce::String> categories)

@@ -56,7 +56,8 @@ public:
     PresetActionResult savePreset() override;
     bool saveWritesOverAFile() override;
     PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) override;
-    PresetActionResult deletePreset() override;
+    PresetFileRemoval::Asked deleteQuestion() override;
+    PresetActionResult deletePreset(const PresetFileRemoval::Asked& asked) override;
     void categoriesChanged(std::vector<juce::String> categories) override;
     void searchTextChanged(juce::String text) override;
     void favouritesChanged(PresetObject* preset) override;

@@ -94,6 +94,7 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
     deleteButton->onClick = [this] {
         pendingSaveAs.reset();
         confirmDialog->setMode(ConfirmDialog::deleteMode);
+        deleteAskedAbout = delegate != nullptr ? delegate->deleteQuestion() : PresetFileRemoval::Asked();
         open(*confirmDialog);
     };
     saveAsButton->onClick = [this] { open(*saveAsDialog); };
@@ -346,7 +347,7 @@ void PresetBrowser::confirmed(int mode)
     else if (mode == ConfirmDialog::deleteMode && delegate != nullptr)
     {
         // Only a preset that is really gone loses its row and the buttons that act on it.
-        const auto result = delegate->deletePreset();
+        const auto result = delegate->deletePreset(deleteAskedAbout);
         if (result.done)
             keepDeletedPresetInUse();
         else

@@ -23,7 +23,9 @@ class PresetDirectory;
 //
 // A dialog, once open, is all that takes input until it is answered (its keys, the clicks
 // on it; the header asks hasOpenDialog), and its answer acts only on the preset in use when
-// it opened: a load or a host restore meanwhile closes it unanswered. An answer that did
+// it opened: a load or a host restore meanwhile closes it unanswered. A DELETE question
+// keeps the file it was opened on, as it stood then: its answer removes no other file
+// holding other bytes, whatever the list takes for the preset by then. An answer that did
 // nothing leaves the dialog open with the reason.
 class PresetBrowser : public Overlay,
                       public BrowserListBoxModelDelegate,
@@ -103,6 +105,8 @@ private:
     void giveKeyboardToList();
 
     PresetInUse askedAbout;
+    // The file the delete confirmation is about, as it stood when it opened.
+    PresetFileRemoval::Asked deleteAskedAbout;
 
     // A save under a name that is already a user preset's, waiting for the confirmation.
     struct SaveAsRequest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/PresetFileRemoval.h"
 #include "presets/PresetIdentity.h"
 #include "ui/editor/PresetActionResult.h"
 
@@ -41,8 +42,13 @@ public:
     // list, which may be older.
     virtual bool saveWritesOverAFile() = 0;
     virtual PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
-    // The delete confirmation was accepted; done when the preset is gone.
-    virtual PresetActionResult deletePreset() = 0;
+    // What a delete confirmation opened now is about: the file the preset in use is listed
+    // from, as it stands.
+    virtual PresetFileRemoval::Asked deleteQuestion() = 0;
+    // The delete confirmation was accepted; done when the preset is gone. asked: what
+    // deleteQuestion gave as the confirmation opened; a file that is not the one asked about
+    // is removed only while it holds the bytes that one held.
+    virtual PresetActionResult deletePreset(const PresetFileRemoval::Asked& asked) = 0;
     // The whole selection, lower case.
     virtual void categoriesChanged(std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged(juce::String text) = 0;
