@@ -66,7 +66,8 @@ void PresetFolderRoots::overrideSystem(const juce::File& folder)
 
 bool isPlainFolderName(const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.length() > 255)
+    // File systems hold 255 bytes in a name, not 255 characters.
+    if (name.isEmpty() || name == "." || name == ".." || name.getNumBytesAsUTF8() > 255)
         return false;
     for (auto p = name.getCharPointer(); ! p.isEmpty();)
     {

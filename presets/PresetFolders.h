@@ -12,7 +12,7 @@ juce::String getUserDataFolder(const juce::String& subFolder);
 juce::String getCommonPresetFolder(const juce::String& subFolder);
 
 // A single folder or file name that stays where it is put: not empty, not "." or "..",
-// no path separators, no control characters.
+// no path separators, no control characters, at most the 255 bytes a file system holds.
 bool isPlainFolderName(const juce::String& name);
 
 // True when anything exists at the path or the folder (with its parents) could be created.

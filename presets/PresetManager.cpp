@@ -11,7 +11,7 @@
 #include "presets/PresetDocument.h"
 #include "presets/PresetFileSnapshot.h"
 #include "presets/PresetValuesMatch.h"
-#include "presets/RenamedPresetFile.h"
+#include "presets/SaveFileName.h"
 #include "presets/UserDirectoryArtwork.h"
 
 #include <algorithm>
@@ -80,7 +80,8 @@ struct PresetFile
 // The files of a folder that may hold presets, in file-name order: regular files named
 // "<name>.<extension>" with the extension spelled as saving writes it, whose name the
 // product could have saved once read under the name rule (PresetName); characters that hide
-// text inside a name keep no file out of the list: it is the user's. Several may hold one
+// text inside a name keep no file out of the list: it is the user's, and so is a name of any
+// length the folder holds, whatever length its composed form takes. Several may hold one
 // name in different cases or spellings; which of them the
 // list shows depends on which can be read (firstReadableOfEachName). Hidden files are
 // skipped: a save's temporary copy is one, and so is whatever a user hid. One stat per
@@ -804,8 +805,6 @@ juce::String PresetManager::whyNotAFileName(const juce::String& canonicalName)
     // ("." and ".." are names of folders) or hide the file from the scan (a leading dot).
     if (canonicalName.containsOnly(". ") || canonicalName.startsWithChar('.'))
         return "the name cannot be a file name";
-    if (! PresetNameLength::fitsAFileName(canonicalName))
-        return "the name is too long";
     for (auto p = canonicalName.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
@@ -844,13 +843,19 @@ bool PresetManager::savePresetAs(juce::String name, std::vector<juce::String> ca
     if (folder == juce::File())
         return refuse("the presets folder cannot be created");
 
-    const auto target = userPresetFileFor(name, folder);
+    auto target = userPresetFileFor(name, folder);
     if (target.getParentDirectory() != folder)
         return refuse("the name cannot be a file name");
-    const auto inUse = presetInUse();
-    if (! PresetNameLength::fitsASave(name, target.existsAsFile(),
-                                      inUse.isUserPreset() ? getCurrentPresetStoredName() : juce::String()))
-        return refuse("the name is too long");
+    if (! target.existsAsFile())
+    {
+        // Nothing holds the name: a new file, under the spelling SaveFileName chooses.
+        const auto fileName = SaveFileName::anew(name, presetInUse().isUserPreset() ? getCurrentPresetStoredName()
+                                                                                   : juce::String(),
+                                                 juce::String(extension));
+        if (fileName.isEmpty())
+            return refuseForGood("the name is too long");
+        target = folder.getChildFile(fileName);
+    }
     // A file already holding such a name is the user's and may be saved again; no new one.
     if (PresetName::hidesText(name) && ! target.existsAsFile())
         return refuse("the name holds characters that do not show");
@@ -927,8 +932,20 @@ bool PresetManager::overwritesUserPreset(const juce::String& name) const
             if (preset->kind == PresetKind::user && PresetName::same(preset->name, name))
                 return true;
     }
-    const auto folder = getPresetsFolder();
-    return folder != juce::File() && userPresetFileFor(name, folder).existsAsFile();
+    return userFileHolds(name);
+}
+
+bool PresetManager::userFileHolds(const juce::String& name) const
+{
+    if (whyNotAFileName(PresetName::canonical(name)).isNotEmpty())
+        return false;
+    const auto wanted = PresetName::key(name);
+    PresetNameMemo fileNames;
+    for (const auto& folder : { getPresetsFolder(), getLegacyFolder() })
+        for (const auto& listed : presetFilesIn(folder, juce::String(extension), fileNames))
+            if (listed.key == wanted)
+                return true;
+    return false;
 }
 
 void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const
@@ -943,7 +960,20 @@ void PresetManager::deleteLegacyPresetFiles(const juce::String& name) const
             file.deleteFile();
 }
 
-bool PresetManager::deletePreset(Preset* preset)
+PresetFileRemoval::Asked PresetManager::deleteQuestion(const Preset* preset) const
+{
+    // Read under the lock, as rememberFileInUse reads the file in use.
+    const std::lock_guard<std::recursive_mutex> guard(listLock);
+    if (preset == nullptr || preset->kind != PresetKind::user
+        || std::find(presets.begin(), presets.end(), preset) == presets.end())
+        return {};
+    return PresetFileRemoval::Asked::take(juce::File(preset->filePath), PresetDocument::maxBytes,
+                                          preset == currentPreset ? fileInUse : PresetFileSnapshot());
+}
+
+bool PresetManager::deletePreset(Preset* preset) { return deletePreset(preset, deleteQuestion(preset)); }
+
+bool PresetManager::deletePreset(Preset* preset, const PresetFileRemoval::Asked& asked)
 {
     if (preset == nullptr || preset->kind != PresetKind::user || preset->filePath.isEmpty()
         || std::find(presets.begin(), presets.end(), preset) == presets.end())
@@ -962,31 +992,31 @@ bool PresetManager::deletePreset(Preset* preset)
     // another spelling (a file of its name that differs by case or by a character that draws
     // nothing): deleted, it stays in use under the name the user knew.
     std::optional<ShownPresetInUse> shown;
-    PresetFileSnapshot shownWith;
     {
         const std::lock_guard<std::recursive_mutex> guard(listLock);
         if (preset == currentPreset)
-        {
             shown = shownPresetInUse();
-            shownWith = fileInUse;
-        }
     }
     if (! deletable(*preset))
     {
         // Another program may have renamed the file (a change of case, say) since the list was
-        // read: the preset of this name that the folder holds now is the one meant only when
-        // its file holds the bytes the preset in use was shown with (RenamedPresetFile).
+        // read: the preset of this name the folder holds now, which the removal below judges.
         preset = findUserPresetAfterRereading(PresetIdentity::of(*preset));
-        if (preset == nullptr || ! deletable(*preset)
-            || ! RenamedPresetFile::isTheFileShown(juce::File(preset->filePath), shownWith))
+        if (preset == nullptr || ! deletable(*preset))
             return refuseForGood("its file is already gone");
     }
     const juce::File file(preset->filePath);
     const bool inPresetsFolder = inFolder(file, folder);
 
-    // A folder that cannot be written now may be writable later: the same delete may succeed.
-    if (! file.deleteFile() || file.exists())
-        return refuse("the presets folder cannot be written");
+    // Another file than the one asked about (a reading of the folder may have taken one for
+    // the preset) goes only while it holds that one's bytes. A folder that cannot be written
+    // now may be writable later: the same delete may succeed.
+    switch (PresetFileRemoval::remove(file, asked, PresetDocument::maxBytes))
+    {
+        case PresetFileRemoval::Outcome::removed: break;
+        case PresetFileRemoval::Outcome::notTheFileAsked: return refuseForGood("its file is already gone");
+        case PresetFileRemoval::Outcome::notRemoved: return refuse("the presets folder cannot be written");
+    }
     // The older copy would otherwise take the deleted preset's place in the list.
     if (inPresetsFolder)
         deleteLegacyPresetFiles(preset->name);

@@ -3,6 +3,7 @@
 #include "presets/Preset.h"
 #include "presets/PresetDirectory.h"
 #include "presets/PresetDirectoryDelegate.h"
+#include "presets/PresetFileRemoval.h"
 #include "presets/PresetFileSnapshot.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetNameMemo.h"
@@ -94,12 +95,23 @@ public:
     // preset is current and requested and not modified: the processor holds its values.
     bool savePresetAs(juce::String name, std::vector<juce::String> categories);
     // Whether saving under name would replace a user preset: one of that name is listed, or
-    // a file of that name in any case is in the presets folder now.
+    // a file holds the name now (userFileHolds).
     bool overwritesUserPreset(const juce::String& name) const;
+    // Whether a file in the user folders holds name now, in any case or spelling: what a save
+    // under that name writes over or removes. Read from the folders at this moment, not from
+    // the list, which may be older.
+    bool userFileHolds(const juce::String& name) const;
+    // What a DELETE question about preset, opened now, is about: the file the list shows that
+    // user preset from, as it stands (PresetFileRemoval); for the preset in use, the bytes its
+    // values were loaded from stand for a file that is gone already. Nothing for another kind.
+    PresetFileRemoval::Asked deleteQuestion(const Preset* preset) const;
     // Deletes a user preset's file; false unless the preset is a user preset and its file is gone.
-    // When that file went meanwhile, only a renamed one that holds the bytes the preset in use
-    // was shown with is deleted (RenamedPresetFile); otherwise its file is already gone.
-    // The deleted preset, when it is the one in use, stays in use by its identity.
+    // Only the file asked about is removed, or, once that went (renamed by another program, or
+    // another file of its name listed for it now), one that holds the bytes it held
+    // (PresetFileRemoval); otherwise its file is already gone. The deleted preset, when it is
+    // the one in use, stays in use by its identity. Without a question: about the preset's own
+    // file as it is now.
+    bool deletePreset(Preset* preset, const PresetFileRemoval::Asked& asked);
     bool deletePreset(Preset* preset);
     // Why the last savePresetAs or deletePreset that returned false refused, in a few words
     // for the user ("the presets folder cannot be written").
@@ -159,8 +171,8 @@ public:
     static juce::String whyNotAPresetName(const juce::String& name);
     // Why a canonical name cannot be a preset file's: blank, only dots and blanks, a leading
     // dot, control characters, one of < > : " / \ | ? *, characters XML cannot carry
-    // (XmlCharacters), more than a file name holds (PresetNameLength). Other dots are allowed
-    // ("FADE OUT.."). Empty when it can.
+    // (XmlCharacters). Other dots are allowed ("FADE OUT.."). Empty when it can. Its length
+    // is judged apart, by the spelling a file has or a save writes (PresetNameLength).
     static juce::String whyNotAFileName(const juce::String& canonicalName);
 
     // Flags: raised on one thread, polled and cleared on another.

@@ -260,13 +260,33 @@ TEST_F(PackInstallTest, ADirectoryWithoutAFolderOnlyChangesItsState)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A folder name holds 255 bytes, not 255 letters: 128 accented capitals are 256 bytes.
 TEST_F(PackInstallTest, APackNameThatIsNoPlainFolderNameGetsNoFolder)
 {
-    PresetDirectory hostile(DirectoryKind::pack, "..");
-    hostile.packInfo.packageUrl = juce::URL("https://packs/x.zip");
-    EXPECT_EQ(hostile.getPackFolder(), "");
-    PresetDirectory noPackage(DirectoryKind::pack, "FINE");
-    EXPECT_EQ(noPackage.getPackFolder(), "");
+    const struct
+    {
+        const char* name;
+        juce::String pack;
+        bool packaged;
+        bool folder;
+    } rows[] = {
+        { "the parent folder", "..", true, false },
+        { "128 accented letters, 256 bytes", juce::String::repeatedString(juce::String::fromUTF8("\xc3\x89"), 128), true,
+          false },
+        { "127 accented letters, 254 bytes", juce::String::repeatedString(juce::String::fromUTF8("\xc3\x89"), 127), true,
+          true },
+        { "no package", "FINE", false, false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        PresetDirectory pack(DirectoryKind::pack, row.pack);
+        if (row.packaged)
+            pack.packInfo.packageUrl = juce::URL("https://packs/x.zip");
+        const auto folder = pack.getPackFolder();
+        EXPECT_EQ(folder.isNotEmpty(), row.folder) << folder;
+        EXPECT_EQ(juce::File(folder).isDirectory(), row.folder);
+    }
 }
 
 TEST(PackDownloadProgress, UnknownTotalsLeaveTheProgressAlone)

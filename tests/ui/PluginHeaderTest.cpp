@@ -32,7 +32,7 @@ struct RecordingHeaderDelegate : PluginHeaderDelegate
         calls.push_back("saveAs");
         return PresetActionResult::succeeded();
     }
-    PresetActionResult deletePreset(Preset*) override
+    PresetActionResult deletePreset(Preset*, const PresetFileRemoval::Asked&) override
     {
         calls.push_back("delete");
         return PresetActionResult::succeeded();

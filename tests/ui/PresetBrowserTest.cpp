@@ -60,7 +60,10 @@ struct RecordingEditor : PluginHeaderDelegate
         saves.push_back(name);
         return delegate().savePresetAs(name, std::move(categories));
     }
-    PresetActionResult deletePreset(Preset* preset) override { return delegate().deletePreset(preset); }
+    PresetActionResult deletePreset(Preset* preset, const PresetFileRemoval::Asked& asked) override
+    {
+        return delegate().deletePreset(preset, asked);
+    }
     void categoriesChanged(std::vector<juce::String> categories) override
     {
         delegate().categoriesChanged(std::move(categories));
@@ -3114,6 +3117,10 @@ juce::String repeated(const char* text, int n) { return juce::String::repeatedSt
 juce::String longestAccentedName() { return repeated("\xc3\xa9", 124); }
 juce::String longestAccentedNameShown() { return repeated("\xc3\x89", 124); }
 
+// Letters that grow when composed: U+0958 (3 bytes) is two code points in NFC (6 bytes).
+juce::String growingLetters(int n) { return repeated("\xe0\xa5\x98", n); }
+juce::String growingLettersShown(int n) { return repeated("\xe0\xa4\x95\xe0\xa4\xbc", n); }
+
 // A preset file of ALPHA's values that another program wrote under fileName, in place (JUCE's
 // own temporary name would not fit beside a name this long), and the browser opened again.
 juce::File writtenInPlaceAndReread(SharedFolder& s, const juce::String& fileName)
@@ -3131,7 +3138,9 @@ juce::File writtenInPlaceAndReread(SharedFolder& s, const juce::String& fileName
 
 // Files whose names another system made longer than a typed name may be (200 bytes), up to
 // what the file system holds (255 bytes with the extension): listed, loaded, saved over in
-// their own file and deleted. SAVE AS proposes such a name and says why it cannot be typed.
+// their own file and deleted. What counts is the bytes of the file's own name, not of its
+// composed form, which may be longer. SAVE AS proposes such a name and says why it cannot
+// be typed.
 TEST(SharedPresetFolder, AFileNameLongerThanATypedNameIsStillAPreset)
 {
     const struct
@@ -3146,6 +3155,8 @@ TEST(SharedPresetFolder, AFileNameLongerThanATypedNameIsStillAPreset)
         { "243 letters", repeated("M", 243), repeated("M", 243), "Cannot be saved: the name is too long" },
         { "124 accented letters, 255 bytes with the extension", longestAccentedName(), longestAccentedNameShown(),
           "Cannot be saved: the name is too long" },
+        { "43 letters that grow when composed, 136 bytes with the extension, 258 composed", growingLetters(43),
+          growingLettersShown(43), "Cannot be saved: the name is too long" },
     };
     for (const auto& c : cases)
     {
@@ -3190,8 +3201,9 @@ TEST(SharedPresetFolder, AFileNameLongerThanATypedNameIsStillAPreset)
 }
 
 // A preset in use under a long name a file gave keeps that name once its file went, however
-// it went, and SAVE writes its file anew under the name as the file spelled it: only a name
-// typed for a new preset keeps to 200 bytes.
+// it went, and SAVE writes its file anew under the name as the file spelled it, which fits
+// where the file did whatever length its composed form takes: only a name typed for a new
+// preset keeps to 200 bytes.
 TEST(PresetInUseWithoutItsFile, ALongNameAFileGaveIsWrittenAnew)
 {
     enum class Way { removedByAnotherProgram, ownDelete, restoredByTheHost };
@@ -3210,6 +3222,14 @@ TEST(PresetInUseWithoutItsFile, ALongNameAFileGaveIsWrittenAnew)
           Way::restoredByTheHost, "*" },
         { "124 accented letters, a session on it restored after its file went", longestAccentedName(),
           longestAccentedNameShown(), Way::restoredByTheHost, "*" },
+        { "248 letters, 255 bytes with the extension, removed by another program", repeated("n", 248),
+          repeated("N", 248), Way::removedByAnotherProgram, "*" },
+        { "41 letters that grow when composed and AAAA, removed by another program",
+          growingLetters(41) + "AAAA", growingLettersShown(41) + "AAAA", Way::removedByAnotherProgram, "*" },
+        { "41 letters that grow when composed and AAAA, the user's own DELETE", growingLetters(41) + "AAAA",
+          growingLettersShown(41) + "AAAA", Way::ownDelete, "" },
+        { "41 letters that grow when composed and AAAA, a session on it restored after its file went",
+          growingLetters(41) + "AAAA", growingLettersShown(41) + "AAAA", Way::restoredByTheHost, "*" },
     };
     for (const auto& c : cases)
     {
@@ -3399,6 +3419,199 @@ TEST(PresetInUseWithoutItsFile, SaveFromTheBrowserWritesItsFileAnew)
         EXPECT_EQ(s.header.presetNameButton.getButtonText(), "BRAVO");
         EXPECT_EQ(recordedPreset(*s.processor), "BRAVO user modified 0");
         EXPECT_TRUE(s.browser.deleteButton->isEnabled());
+    }
+}
+
+// SAVE pressed in a browser that stayed open while another program removed the preset in
+// use's file: whether it asks first depends on the folder as it is when SAVE is pressed, not
+// on the list read when the browser opened. Nothing holds the name: written at once. Another
+// file of its name appeared: asked first.
+TEST(PresetInUseWithoutItsFile, SaveWithTheBrowserKeptOpenAsksOnlyWhenAFileHoldsItsName)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> meanwhile;
+        bool asked;
+        const char* holder;  // the file that holds BRAVO afterwards
+    } cases[] = {
+        { "its file removed", [](SharedFolder& s) { s.removeFile("Bravo"); }, false, "Bravo" },
+        { "its file removed and bRAVO written",
+          [](SharedFolder& s) {
+              s.removeFile("Bravo");
+              ASSERT_TRUE(s.file("bRAVO").replaceWithText(presetFileText({ "mix" }, { { "InputGain", "-2" } })));
+          },
+          true, "bRAVO" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        ASSERT_TRUE(s.manager.savePresetAs("Bravo", { "hard" }));
+        reopenBrowser(s);
+        s.loadAndEdit("BRAVO");
+        c.meanwhile(s);
+        s.tick();
+        ASSERT_TRUE(s.browser.isVisible());
+        ASSERT_EQ(s.selectedName(), "BRAVO") << "the list as the browser read it";
+
+        click(*s.browser.saveButton);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), c.asked);
+        if (s.browser.confirmDialog->isVisible())
+            click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_EQ(filesHolding(s, "BRAVO"), 1) << s.filesOnDisk().joinIntoString(", ");
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.holder))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), "BRAVO");
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), "BRAVO");
+        EXPECT_EQ(recordedPreset(*s.processor), "BRAVO user modified 0");
+    }
+}
+
+namespace
+{
+// The session, naming a user preset its file spelled stored (as the list shows it: shown).
+juce::MemoryBlock namingUserPreset(const juce::MemoryBlock& session, const juce::String& stored,
+                                   const juce::String& shown)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(session.getData(), static_cast<int>(session.getSize()));
+    xml->setAttribute("PresetName", shown);
+    xml->setAttribute("PresetKind", "user");
+    xml->removeAttribute("PresetPack");
+    xml->setAttribute("PresetStoredName", stored);
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary(*xml, other);
+    return other;
+}
+} // namespace
+
+// A host state may name a user preset this machine lacks by a name no file here could carry:
+// a file's name holds 255 bytes, its extension included. SAVE writes a name that fits anew,
+// as the state spells it, whatever length its composed form takes; for one that does not,
+// its question says the name is too long, cannot be answered again, and nothing is written.
+TEST(PresetInUseWithoutItsFile, SaveOfANameAHostStateGaveCountsTheExtension)
+{
+    const struct
+    {
+        const char* name;
+        juce::String stored, shown;
+        const char* refusal;  // empty: written at once
+    } cases[] = {
+        { "248 letters, 255 bytes with the extension", repeated("n", 248), repeated("N", 248), "" },
+        { "249 letters, 256 bytes with the extension", repeated("n", 249), repeated("N", 249),
+          "Not saved: the name is too long" },
+        { "255 letters", repeated("n", 255), repeated("N", 255), "Not saved: the name is too long" },
+        { "41 letters that grow when composed and AAAA, 134 bytes with the extension, 250 composed",
+          growingLetters(41) + "AAAA", growingLettersShown(41) + "AAAA", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        s.loadAndEdit("BETA");
+        const auto session = namingUserPreset(stateOf(*s.processor), c.stored, c.shown);
+        s.clickRow("ALPHA");
+        s.processor->setStateInformation(session.getData(), static_cast<int>(session.getSize()));
+        s.tick();
+        ASSERT_EQ(s.header.presetNameButton.getButtonText(), "*" + c.shown);
+        EXPECT_TRUE(s.browser.saveButton->isEnabled());
+        const auto before = s.filesOnDisk();
+
+        click(*s.browser.saveButton);
+        s.tick();
+        const bool refused = juce::String(c.refusal).isNotEmpty();
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), refused);
+        EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.refusal);
+        if (refused)
+        {
+            EXPECT_FALSE(s.browser.confirmDialog->confirmButton.isEnabled()) << "asking again cannot help";
+            EXPECT_EQ(s.filesOnDisk(), before);
+            EXPECT_EQ(s.header.presetNameButton.getButtonText(), "*" + c.shown);
+            if (&c == &cases[1])
+                savePictures(*s.productEditor, "browser-save-name-too-long-for-a-file");
+            continue;
+        }
+        auto expectedFiles = before;
+        expectedFiles.add(c.stored + ".qpzset");
+        expectedFiles.sort(false);
+        EXPECT_EQ(s.filesOnDisk(), expectedFiles);
+        EXPECT_FLOAT_EQ(storedValues(s.file(c.stored))["InputGain"].getFloatValue(), -11.0f);
+        EXPECT_EQ(s.current(), c.shown);
+        EXPECT_EQ(s.header.presetNameButton.getButtonText(), c.shown);
+    }
+}
+
+// A DELETE question left open while another program changes the folder. A refused load just
+// before it (GAMMA's file no preset any more) has the list read again at the editor's next
+// tick, which finds the preset in use in another file of its name, or its file written anew.
+// The answer removes the file it asked about, or another only while it holds the bytes that
+// one held when asked; otherwise it says the preset's file is already gone and removes nothing.
+TEST(SharedPresetFolder, ADeleteQuestionLeftOpenRemovesOnlyTheBytesItAskedAbout)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto hiddenTwin = "BRA\xcd\x8fVO";  // a combining grapheme joiner inside
+    const auto twinInstead = [utf8](const char* twin, bool sameBytes) {
+        return [=](SharedFolder& s) {
+            const auto text = s.file(sameBytes ? "BRAVO" : "Alpha").loadFileAsString();
+            s.removeFile("BRAVO");
+            ASSERT_TRUE(s.file(utf8(twin)).replaceWithText(text));
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(SharedFolder&)> whileAsked;
+        const char* left;  // the file the list takes for BRAVO when the question is answered
+        bool deleted;
+    } cases[] = {
+        { "a twin by a combining grapheme joiner, other bytes", twinInstead(hiddenTwin, false), hiddenTwin, false },
+        { "a twin by case, other bytes", twinInstead("Bravo", false), "Bravo", false },
+        { "another instance saves BRAVO anew with other values",
+          [](SharedFolder& s) {
+              setPlainValue(s.otherInstance().valueTreeState, "InputGain", -2.0f);
+              ASSERT_TRUE(s.otherInstance().presetManager->savePresetAs("BRAVO", { "hard" }));
+          },
+          "BRAVO", false },
+        { "a twin by a combining grapheme joiner, the same bytes", twinInstead(hiddenTwin, true), hiddenTwin, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        setPlainValue(s.processor->valueTreeState, "InputGain", -7.0f);
+        ASSERT_TRUE(s.manager.savePresetAs("BRAVO", { "hard" }));
+        reopenBrowser(s);
+        s.clickRow("ALPHA");
+        s.clickRow("BRAVO");
+        s.tick();
+        s.garbleFile("Gamma");
+        s.clickRow("GAMMA");
+        ASSERT_EQ(s.current(), "BRAVO");
+        ASSERT_EQ(s.selectedName(), "BRAVO");
+        click(*s.browser.deleteButton);
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible());
+
+        c.whileAsked(s);
+        s.tick();
+        ASSERT_TRUE(s.browser.confirmDialog->isVisible()) << "still about the same preset";
+        const auto left = s.file(utf8(c.left));
+        ASSERT_EQ(juce::File(s.manager.getCurrentPreset()->filePath), left) << "the list read the folder again";
+        const auto leftBefore = left.loadFileAsString();
+        click(s.browser.confirmDialog->confirmButton);
+        s.tick();
+
+        EXPECT_EQ(left.existsAsFile(), ! c.deleted);
+        EXPECT_EQ(s.browser.confirmDialog->isVisible(), ! c.deleted);
+        EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.deleted ? "" : "Not deleted: its file is already gone");
+        if (! c.deleted)
+        {
+            EXPECT_EQ(left.loadFileAsString(), leftBefore);
+            EXPECT_FALSE(s.browser.confirmDialog->confirmButton.isEnabled()) << "nothing is left to delete";
+        }
+        if (&c == &cases[0])
+            savePictures(*s.productEditor, "browser-delete-question-left-open-refused");
+        EXPECT_FLOAT_EQ(plainValue(s.processor->valueTreeState, "InputGain"), -7.0f) << "the values in use stay";
     }
 }
 

@@ -513,9 +513,11 @@ PresetActionResult Editor::savePresetAs(juce::String name, std::vector<juce::Str
         return {};
     if (!presetManager->savePresetAs(name, categories))
     {
-        const auto reason = presetManager->refusalReason();
+        // A name too long for a file stays so: asking again cannot help.
+        auto result = presetManager->refusalLasts() ? PresetActionResult::refusedForGood(presetManager->refusalReason())
+                                                    : PresetActionResult::refused(presetManager->refusalReason());
         rereadUserPresets();
-        return PresetActionResult::refused(reason);
+        return result;
     }
     // The saved preset is current now. It is selected as it is, not looked up by its name,
     // which a factory preset may share.
@@ -525,11 +527,11 @@ PresetActionResult Editor::savePresetAs(juce::String name, std::vector<juce::Str
     return PresetActionResult::succeeded();
 }
 
-PresetActionResult Editor::deletePreset(Preset* preset)
+PresetActionResult Editor::deletePreset(Preset* preset, const PresetFileRemoval::Asked& asked)
 {
     if (presetManager == nullptr)
         return {};
-    if (!presetManager->deletePreset(preset))
+    if (!presetManager->deletePreset(preset, asked))
     {
         auto result = presetManager->refusalLasts() ? PresetActionResult::refusedForGood(presetManager->refusalReason())
                                                     : PresetActionResult::refused(presetManager->refusalReason());

@@ -80,7 +80,7 @@ public:
     void presetSelected(Preset* preset) override;
     PresetActionResult savePreset(Preset* preset) override;
     PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) override;
-    PresetActionResult deletePreset(Preset* preset) override;
+    PresetActionResult deletePreset(Preset* preset, const PresetFileRemoval::Asked& asked) override;
     void categoriesChanged(std::vector<juce::String> categories) override;
     void searchTextChanged(juce::String text) override;
     void favouritesChanged() override;

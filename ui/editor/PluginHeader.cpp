@@ -332,6 +332,15 @@ PresetActionResult PluginHeader::savePreset()
     return PresetActionResult::refused("no preset is in use");
 }
 
+bool PluginHeader::saveWritesOverAFile()
+{
+    // SAVE writes a user preset in use under its own name (savePreset above); whatever else it
+    // would do is asked first, and refused there.
+    if (presetManager == nullptr || !presetManager->getCurrentPresetIdentity().isUserPreset())
+        return true;
+    return presetManager->userFileHolds(presetManager->getCurrentPresetStoredName());
+}
+
 PresetActionResult PluginHeader::savePresetAs(juce::String name, std::vector<juce::String> categories)
 {
     if (delegate == nullptr)
@@ -340,7 +349,13 @@ PresetActionResult PluginHeader::savePresetAs(juce::String name, std::vector<juc
     return delegate->savePresetAs(std::move(name), std::move(categories));
 }
 
-PresetActionResult PluginHeader::deletePreset()
+PresetFileRemoval::Asked PluginHeader::deleteQuestion()
+{
+    return presetManager != nullptr ? presetManager->deleteQuestion(presetManager->getCurrentPreset())
+                                    : PresetFileRemoval::Asked();
+}
+
+PresetActionResult PluginHeader::deletePreset(const PresetFileRemoval::Asked& asked)
 {
     auto* current = presetManager != nullptr ? presetManager->getCurrentPreset() : nullptr;
     if (delegate == nullptr || current == nullptr)
@@ -348,7 +363,7 @@ PresetActionResult PluginHeader::deletePreset()
         const bool inUse = presetManager != nullptr && !presetManager->getCurrentPresetIdentity().isEmpty();
         return PresetActionResult::refusedForGood(inUse ? "its file is already gone" : "no preset is in use");
     }
-    return delegate->deletePreset(current);
+    return delegate->deletePreset(current, asked);
 }
 
 void PluginHeader::categoriesChanged(std::vector<juce::String> categories)

@@ -54,8 +54,10 @@ public:
     void directorySelected(PresetObject* directory) override;
     void presetSelected(PresetObject* preset) override;
     PresetActionResult savePreset() override;
+    bool saveWritesOverAFile() override;
     PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) override;
-    PresetActionResult deletePreset() override;
+    PresetFileRemoval::Asked deleteQuestion() override;
+    PresetActionResult deletePreset(const PresetFileRemoval::Asked& asked) override;
     void categoriesChanged(std::vector<juce::String> categories) override;
     void searchTextChanged(juce::String text) override;
     void favouritesChanged(PresetObject* preset) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/PresetFileRemoval.h"
 #include "ui/editor/PresetActionResult.h"
 
 #include <juce_core/juce_core.h>
@@ -18,7 +19,8 @@ public:
     virtual void presetSelected(Preset* preset) = 0;
     virtual PresetActionResult savePreset(Preset* preset) = 0;
     virtual PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
-    virtual PresetActionResult deletePreset(Preset* preset) = 0;
+    // asked: what the confirmation was about as it opened (PresetManager::deleteQuestion).
+    virtual PresetActionResult deletePreset(Preset* preset, const PresetFileRemoval::Asked& asked) = 0;
     virtual void categoriesChanged(std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged(juce::String text) = 0;
     virtual void favouritesChanged() = 0;

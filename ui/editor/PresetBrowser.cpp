@@ -94,6 +94,7 @@ PresetBrowser::PresetBrowser(std::vector<juce::String> tags, bool packInfo)
     deleteButton->onClick = [this] {
         pendingSaveAs.reset();
         confirmDialog->setMode(ConfirmDialog::deleteMode);
+        deleteAskedAbout = delegate != nullptr ? delegate->deleteQuestion() : PresetFileRemoval::Asked();
         open(*confirmDialog);
     };
     saveAsButton->onClick = [this] { open(*saveAsDialog); };
@@ -156,7 +157,6 @@ void PresetBrowser::selectPreset(Preset* preset)
     }
 
     const bool user = preset->kind == PresetKind::user;
-    presetWithoutFile.clear();
     saveButton->setEnabled(user);
     deleteButton->setEnabled(user);
 
@@ -184,7 +184,6 @@ void PresetBrowser::selectPreset(Preset* preset)
 void PresetBrowser::selectNoPreset()
 {
     presetList->deselectAllRows();
-    presetWithoutFile.clear();
     saveButton->setEnabled(false);
     deleteButton->setEnabled(false);
 }
@@ -193,11 +192,7 @@ void PresetBrowser::selectMissingPreset(const juce::String& name, const std::vec
                                         bool writableAnew)
 {
     selectNoPreset();
-    if (writableAnew)
-    {
-        presetWithoutFile = name;
-        saveButton->setEnabled(true);
-    }
+    saveButton->setEnabled(writableAnew);
     if (!saveAsDialog->isVisible())
     {
         saveAsDialog->nameField.setText(name, true);
@@ -352,7 +347,7 @@ void PresetBrowser::confirmed(int mode)
     else if (mode == ConfirmDialog::deleteMode && delegate != nullptr)
     {
         // Only a preset that is really gone loses its row and the buttons that act on it.
-        const auto result = delegate->deletePreset();
+        const auto result = delegate->deletePreset(deleteAskedAbout);
         if (result.done)
             keepDeletedPresetInUse();
         else
@@ -378,8 +373,7 @@ void PresetBrowser::keepDeletedPresetInUse()
     // left to act on, SAVE writes its file anew.
     presetList->deselectAllRows();
     deleteButton->setEnabled(false);
-    presetWithoutFile = askedAbout.preset.name;
-    saveButton->setEnabled(presetWithoutFile.isNotEmpty());
+    saveButton->setEnabled(askedAbout.preset.name.isNotEmpty());
 }
 
 void PresetBrowser::saveClicked()
@@ -387,8 +381,9 @@ void PresetBrowser::saveClicked()
     pendingSaveAs.reset();
     confirmDialog->setMode(ConfirmDialog::overwriteMode);
     // A preset whose file went has nothing to overwrite: written at once, unless a file of
-    // its name (in any case) has appeared since.
-    if (presetWithoutFile.isEmpty() || delegate == nullptr || delegate->overwritesUserPreset(presetWithoutFile))
+    // its name (in any case) has appeared since. The folder as it is now decides: the list
+    // may still show the file, read before another program removed it.
+    if (delegate == nullptr || delegate->saveWritesOverAFile())
     {
         open(*confirmDialog);
         return;

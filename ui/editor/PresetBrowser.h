@@ -23,7 +23,9 @@ class PresetDirectory;
 //
 // A dialog, once open, is all that takes input until it is answered (its keys, the clicks
 // on it; the header asks hasOpenDialog), and its answer acts only on the preset in use when
-// it opened: a load or a host restore meanwhile closes it unanswered. An answer that did
+// it opened: a load or a host restore meanwhile closes it unanswered. A DELETE question
+// keeps the file it was opened on, as it stood then: its answer removes no other file
+// holding other bytes, whatever the list takes for the preset by then. An answer that did
 // nothing leaves the dialog open with the reason.
 class PresetBrowser : public Overlay,
                       public BrowserListBoxModelDelegate,
@@ -89,8 +91,8 @@ public:
 private:
     void updateLists();
     void askBeforeOverwriting();
-    // SAVE for the preset in use: asked first unless its file is gone and no other file of
-    // its name has appeared.
+    // SAVE for the preset in use: asked first only when a file of its name is in the folder
+    // as SAVE is pressed, whatever the list still shows.
     void saveClicked();
     // The preset in use was deleted: it keeps no row, nor DELETE, but SAVE writes it anew.
     void keepDeletedPresetInUse();
@@ -103,9 +105,8 @@ private:
     void giveKeyboardToList();
 
     PresetInUse askedAbout;
-    // The user preset in use whose file SAVE writes anew; empty while the preset in use
-    // has a row or is none.
-    juce::String presetWithoutFile;
+    // The file the delete confirmation is about, as it stood when it opened.
+    PresetFileRemoval::Asked deleteAskedAbout;
 
     // A save under a name that is already a user preset's, waiting for the confirmation.
     struct SaveAsRequest

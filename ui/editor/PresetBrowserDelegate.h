@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/PresetFileRemoval.h"
 #include "presets/PresetIdentity.h"
 #include "ui/editor/PresetActionResult.h"
 
@@ -36,9 +37,18 @@ public:
     virtual void presetSelected(PresetObject* preset) = 0;
     // The overwrite confirmation was accepted.
     virtual PresetActionResult savePreset() = 0;
+    // Whether SAVE for the preset in use would write over a file the folders hold now (its own,
+    // or another of its name): asked first then. Read from the folder as it is, not from the
+    // list, which may be older.
+    virtual bool saveWritesOverAFile() = 0;
     virtual PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
-    // The delete confirmation was accepted; done when the preset is gone.
-    virtual PresetActionResult deletePreset() = 0;
+    // What a delete confirmation opened now is about: the file the preset in use is listed
+    // from, as it stands.
+    virtual PresetFileRemoval::Asked deleteQuestion() = 0;
+    // The delete confirmation was accepted; done when the preset is gone. asked: what
+    // deleteQuestion gave as the confirmation opened; a file that is not the one asked about
+    // is removed only while it holds the bytes that one held.
+    virtual PresetActionResult deletePreset(const PresetFileRemoval::Asked& asked) = 0;
     // The whole selection, lower case.
     virtual void categoriesChanged(std::vector<juce::String> categories) = 0;
     virtual void searchTextChanged(juce::String text) = 0;
