@@ -1232,18 +1232,18 @@ void PresetManager::scanCategories()
 
     for (const auto& path : paths)
     {
-        if (path.isNotEmpty())
+        // The archive's presets come with their categories: nothing to read, no pause.
+        if (path.isEmpty())
+            continue;
+        // A file that became unreadable keeps the categories it was listed with.
+        if (const auto categories = readCategoriesOf(juce::File(path)))
         {
-            // A file that became unreadable keeps the categories it was listed with.
-            if (const auto categories = readCategoriesOf(juce::File(path)))
-            {
-                const std::lock_guard<std::recursive_mutex> guard(listLock);
-                if (indexedGeneration != presetObjectsGeneration)
-                    index();
-                const auto [first, last] = presetsByPath.equal_range(path);
-                for (auto it = first; it != last; ++it)
-                    it->second->categories = *categories;
-            }
+            const std::lock_guard<std::recursive_mutex> guard(listLock);
+            if (indexedGeneration != presetObjectsGeneration)
+                index();
+            const auto [first, last] = presetsByPath.equal_range(path);
+            for (auto it = first; it != last; ++it)
+                it->second->categories = *categories;
         }
 
         std::unique_lock<std::mutex> wait(scanWaitLock);
