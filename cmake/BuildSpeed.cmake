@@ -8,6 +8,12 @@
 #
 # Precompiled headers: every file of the shared code and of the tests reads the same JUCE
 # module headers; they are parsed once per target instead of once per file.
+#
+# Unity builds: the project's own files are compiled in batches, so that the templates and
+# inline functions of JUCE's headers that every file uses are instantiated and optimised once
+# per batch instead of once per file (a batch of sixteen costs about what three files did).
+# OFF gives each file its own object again, for quick rebuilds while one file is edited.
+option(VANTOR_UNITY_BUILD "Compile the project's own sources in batches" ON)
 
 function(vantor_link_time_optimisation_objects target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -32,10 +38,19 @@ function(vantor_link_time_optimise target)
 endfunction()
 
 # JUCE's own module files compile inside the shared code target; they set up their module
-# configuration before including their headers and must not see the precompiled ones.
+# configuration before including their headers and must not see the precompiled ones, nor
+# share a unity batch. The project's warnings-as-errors are the target's; JUCE's warnings are
+# not ours to act on.
 get_target_property(_vantor_juce_modules juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 file(GLOB _vantor_juce_units ${_vantor_juce_modules}/*/*.cpp)
-set_source_files_properties(${_vantor_juce_units} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+set_source_files_properties(${_vantor_juce_units} PROPERTIES
+    SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS -w)
+
+function(vantor_unity_build target)
+    if(VANTOR_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+endfunction()
 
 # vantor_precompile_juce_headers(target [TESTS] [BENCHMARKS] [HOST])
 #   TESTS: GoogleTest and GoogleMock too. BENCHMARKS: Google Benchmark too.

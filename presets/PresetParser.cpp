@@ -1,4 +1,5 @@
 #include "presets/PresetParser.h"
+#include "engine/processor/ParameterStateIds.h"
 
 #include "engine/parameters/ParameterList.h"
 #include "engine/text/TextCase.h"
@@ -8,8 +9,8 @@
 
 namespace
 {
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
+using parameterstate::idProperty;
+using parameterstate::valueProperty;
 
 // Text of an element: its first child's text, entities decoded, nothing trimmed.
 juce::String elementText(const juce::XmlElement& element)

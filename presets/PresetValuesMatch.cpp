@@ -1,4 +1,5 @@
 #include "presets/PresetValuesMatch.h"
+#include "engine/processor/ParameterStateIds.h"
 
 #include "engine/parameters/ParameterList.h"
 #include "engine/processor/ParameterStateSanitiser.h"
@@ -18,8 +19,8 @@
 
 namespace
 {
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
+using parameterstate::idProperty;
+using parameterstate::valueProperty;
 
 std::optional<double> numberOf(const juce::ValueTree& entry)
 {

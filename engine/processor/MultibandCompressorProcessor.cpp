@@ -1,4 +1,5 @@
 #include "engine/processor/MultibandCompressorProcessor.h"
+#include "engine/processor/ParameterStateIds.h"
 
 #include "engine/dsp/multiband/MultibandCompressorDSPKernel.h"
 #include "engine/parameters/MultibandCompressorParameterList.h"
@@ -19,9 +20,9 @@ namespace
 {
 using Index = MultibandCompressorParameterIndex;
 
-const juce::Identifier paramType { "PARAM" };
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
+using parameterstate::paramType;
+using parameterstate::idProperty;
+using parameterstate::valueProperty;
 
 constexpr int soloIndex(int band) { return Index::bandBase(band) + Index::soloOffset; }
 constexpr int aboveIndex(int band) { return Index::bandBase(band) + Index::aboveThresholdOffset; }

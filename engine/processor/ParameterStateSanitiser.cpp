@@ -1,4 +1,5 @@
 #include "engine/processor/ParameterStateSanitiser.h"
+#include "engine/processor/ParameterStateIds.h"
 
 #include "presets/PresetNumberText.h"
 
@@ -6,8 +7,8 @@
 
 namespace
 {
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
+using parameterstate::idProperty;
+using parameterstate::valueProperty;
 
 // [+-] digits [. digits] [e [+-] digits], with at least one digit before the exponent.
 bool isPlainDecimal(const juce::String& text)

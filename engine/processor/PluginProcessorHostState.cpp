@@ -1,4 +1,5 @@
 #include "engine/processor/HostStateBlob.h"
+#include "engine/processor/ParameterStateIds.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/text/TextCase.h"
 #include "engine/text/XmlCharacters.h"
@@ -14,9 +15,9 @@ const juce::Identifier presetPackProperty { "PresetPack" };
 // A user preset's name as its file spells it ("My Bass"), where PresetName holds it as listed
 // ("MY BASS"): a save after a restore on a machine without the file writes it as it was.
 const juce::Identifier presetStoredNameProperty { "PresetStoredName" };
-const juce::Identifier paramType { "PARAM" };
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
+using parameterstate::paramType;
+using parameterstate::idProperty;
+using parameterstate::valueProperty;
 
 // What a restore takes over of a stored state: one entry per parameter it names (the
 // first one), with its value. Foreign elements and attributes are left out, so that a

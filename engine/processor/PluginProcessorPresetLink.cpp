@@ -1,3 +1,4 @@
+#include "engine/processor/ParameterStateIds.h"
 #include "engine/processor/ParameterStateSanitiser.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/SettingsFile.h"
@@ -88,7 +89,7 @@ void PluginProcessor::settleHostParameters()
 
 void PluginProcessor::holdParameterValuesInTree()
 {
-    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+    using parameterstate::idProperty, parameterstate::valueProperty;
     for (auto child : valueTreeState.state)
     {
         const auto* held = valueTreeState.getRawParameterValue(child.getProperty(idProperty).toString());

@@ -2,6 +2,7 @@
 
 #include "presets/PresetManager.h"
 #include "presets/PresetName.h"
+#include "ui/framework/TruncatedBounds.h"
 #include "ui/lookandfeel/CustomFont.h"
 #include "ui/lookandfeel/Palette.h"
 
@@ -15,10 +16,6 @@ void styleButton(juce::TextButton& button, juce::LookAndFeel& look, juce::uint32
     button.setColour(juce::TextButton::textColourOnId, juce::Colour(outline));
 }
 
-void setBoundsTruncated(juce::Component& c, float x, float y, float w, float h)
-{
-    c.setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
-}
 } // namespace
 
 Dialog::Dialog()

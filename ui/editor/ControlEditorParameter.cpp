@@ -13,13 +13,6 @@
 
 namespace
 {
-juce::Font customFontAt(float height)
-{
-    auto font = getCustomFontBase();
-    font.setHeight(juce::jlimit(0.1f, 10000.0f, height));
-    return font;
-}
-
 void styleButton(juce::TextButton& button, const juce::String& text, juce::Colour onText, juce::LookAndFeel& look)
 {
     const juce::Colour background { Palette::background };

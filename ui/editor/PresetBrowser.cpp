@@ -5,6 +5,7 @@
 #include "presets/PresetDirectory.h"
 #include "ui/framework/KeyboardTarget.h"
 #include "ui/framework/LeftClickButton.h"
+#include "ui/framework/TruncatedBounds.h"
 #include "ui/lookandfeel/CustomFont.h"
 #include "ui/lookandfeel/Metrics.h"
 #include "ui/lookandfeel/Palette.h"
@@ -14,10 +15,6 @@
 
 namespace
 {
-void setBoundsTruncated(juce::Component& c, float x, float y, float w, float h)
-{
-    c.setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
-}
 
 // An answer that did nothing never closes its dialog as if done: it says why.
 juce::String reasonOf(const PresetActionResult& result)

@@ -22,13 +22,6 @@ juce::Image linkIcon()
                  juce::PathStrokeType(2.857143f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     return image;
 }
-
-juce::Font customFontAt(float height)
-{
-    auto font = getCustomFontBase();
-    font.setHeight(std::max(0.1f, height));
-    return font;
-}
 } // namespace
 
 PresetPackInfoView::PresetPackInfoView()

@@ -8,6 +8,13 @@
 
 // "Oswald Light" at JUCE's default height.
 const juce::Font& getCustomFontBase();
+// "Oswald Light" at a height, kept within what JUCE's font can take.
+inline juce::Font customFontAt(float height)
+{
+    auto font = getCustomFontBase();
+    font.setHeight(juce::jlimit(0.1f, 10000.0f, height));
+    return font;
+}
 // "Oswald Bold" (the about box) at JUCE's default height.
 const juce::Font& getCustomBoldFontBase();
 

@@ -6,13 +6,6 @@
 
 namespace
 {
-juce::Font customFontAt(float height)
-{
-    auto font = getCustomFontBase();
-    font.setHeight(juce::jlimit(0.1f, 10000.0f, height));
-    return font;
-}
-
 bool disabledHere(const juce::Component& c)
 {
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())

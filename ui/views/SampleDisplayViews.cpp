@@ -104,12 +104,7 @@ void SampleWaveform::paint(juce::Graphics& g)
 
 namespace
 {
-juce::uint8 alphaByte(float alpha) noexcept
-{
-    if (!(alpha > 0.0f))
-        return 0;
-    return alpha >= 1.0f ? 255 : static_cast<juce::uint8>(std::lround(alpha * 255.0f));
-}
+using Palette::alphaByte;
 } // namespace
 
 void SampleReadHeadsView::paint(juce::Graphics& g)

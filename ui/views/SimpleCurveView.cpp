@@ -4,6 +4,7 @@
 #include "ui/framework/HostParameterWrite.h"
 #include "ui/framework/ParameterRange.h"
 #include "ui/lookandfeel/Metrics.h"
+#include "ui/lookandfeel/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +18,7 @@ float limitedAmount(float a) noexcept
     return std::clamp(a, -SimpleCurveView::largestAmount, SimpleCurveView::largestAmount);
 }
 
-juce::uint8 alphaByte(float alpha) noexcept
-{
-    if (!(alpha > 0.0f))
-        return 0;
-    if (alpha >= 1.0f)
-        return 255;
-    return static_cast<juce::uint8>(std::lround(alpha * 255.0f));
-}
+using Palette::alphaByte;
 } // namespace
 
 float SimpleCurveView::curve(float h, float amount) noexcept

@@ -2,19 +2,12 @@
 
 #include "engine/parameters/Parameter.h"
 #include "engine/processor/PluginProcessor.h"
+#include "ui/framework/ParameterRange.h"
 #include "ui/lookandfeel/Metrics.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-
-namespace
-{
-float loadShared(const float* p) noexcept
-{
-    return std::atomic_ref<float>(*const_cast<float*>(p)).load(std::memory_order_relaxed);
-}
-} // namespace
 
 SliderContainer::SliderContainer(Parameter* p, std::string label, std::vector<std::string> options)
     : UIContainer(p, std::move(label)), slider(std::make_unique<CustomSlider>())
