@@ -206,10 +206,10 @@ std::optional<juce::StringPairArray> SettingsFile::parse(const void* data, std::
     const auto* bytes = static_cast<const char*>(data);
     if (size >= 4)
     {
-        const auto magic = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes));
-        if (magic == magicCompressed)
+        const auto leadingWord = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes));
+        if (leadingWord == magicCompressed)
             return parseCompressed(bytes + 4, size - 4);
-        if (magic == magicPlain)
+        if (leadingWord == magicPlain)
             return parseBinary(bytes + 4, size - 4);
     }
     return parseXml(bytes, size);
