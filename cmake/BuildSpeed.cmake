@@ -46,9 +46,17 @@ file(GLOB _vantor_juce_units ${_vantor_juce_modules}/*/*.cpp)
 set_source_files_properties(${_vantor_juce_units} PROPERTIES
     SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS -w)
 
+# vantor_unity_build(target [TESTS])
+#   TESTS: GoogleTest files, whose fixtures live in anonymous namespaces; inside a batch GCC
+#   takes each file for a header and would warn about every test (-Wsubobject-linkage).
 function(vantor_unity_build target)
-    if(VANTOR_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    cmake_parse_arguments(UNITY "TESTS" "" "" ${ARGN})
+    if(NOT VANTOR_UNITY_BUILD)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    if(UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kQuietNaN = std::numeric_limits<float>::quiet_NaN();
 
 ParameterSettings makeSettings(float minValue, float maxValue, std::int32_t unitType, std::uint32_t flags = 0)
 {
@@ -67,7 +67,7 @@ TEST(PitchConversion, MatchesReferencePoints)
         { "pitch zero frequency", frequencyToPitch, 8.175799f, 0.0f, 1e-4f },
         { "0 Hz", frequencyToPitch, 0.0f, -1500.0f, 0.0f },
         { "negative", frequencyToPitch, -20.0f, -1500.0f, 0.0f },
-        { "NaN", frequencyToPitch, kNaN, -1500.0f, 0.0f },
+        { "NaN", frequencyToPitch, kQuietNaN, -1500.0f, 0.0f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR(c.convert(c.input), c.expected, c.tolerance) << c.label;
@@ -89,7 +89,7 @@ TEST(ParameterCurves, MapSingleValues)
         { "pitch from 0.5: geometric middle", pitchCurveFromNormalised, 20.0f, 20000.0f, 0.5f, 632.456f, 0.01f },
         { "pitch from clamps below", pitchCurveFromNormalised, 20.0f, 20000.0f, -1.0f, 20.0f, 1e-3f },
         { "pitch from clamps above", pitchCurveFromNormalised, 20.0f, 20000.0f, 3.0f, 20000.0f, 0.05f },
-        { "pitch from NaN gives the minimum", pitchCurveFromNormalised, 20.0f, 20000.0f, kNaN, 20.0f, 1e-3f },
+        { "pitch from NaN gives the minimum", pitchCurveFromNormalised, 20.0f, 20000.0f, kQuietNaN, 20.0f, 1e-3f },
         { "pitch to, middle", pitchCurveToNormalised, 20.0f, 20000.0f, 632.456f, 0.5f, 1e-5f },
         { "pitch to clamps", pitchCurveToNormalised, 20.0f, 20000.0f, 5.0f, 0.0f, 1e-6f },
         { "cubic from 0", cubicCurveFromNormalised, 0.5f, 32.0f, 0.0f, 0.5f, 0.0f },
@@ -135,7 +135,7 @@ TEST(ParameterCurves, FullRowsRoundTrip)
     }
 }
 
-struct TextCase
+struct ValueTextCase
 {
     const char* label;
     ParameterSettings settings;
@@ -145,7 +145,7 @@ struct TextCase
 
 TEST(ParameterText, FollowsUnitTypes)
 {
-    const TextCase cases[] = {
+    const ValueTextCase cases[] = {
         { "percent", makeSettings(-100, 100, kUnitPercent), -50.0f, "-50%" },
         { "percent rounds", makeSettings(0, 100, kUnitPercent), 99.6f, "100%" },
         { "milliseconds below 1", makeSettings(0.1f, 50, kUnitMilliseconds), 0.4f, "0ms" },
@@ -207,7 +207,7 @@ TEST(ParameterText, IndexOutsideTheListsFails)
     discrete.discreteValues = { 1.0f, 2.0f };
     const Parameter stepped(0, "D", discrete, 0, 0);
 
-    for (const float value : { 3.0f, -1.0f, kNaN, 1e20f })
+    for (const float value : { 3.0f, -1.0f, kQuietNaN, 1e20f })
     {
         expectThrowWithText<std::out_of_range>([&] { (void) labelled.getText(value); }, "invalid vector subscript");
         expectThrowWithText<std::out_of_range>([&] { (void) stepped.getText(value); }, "invalid vector subscript");

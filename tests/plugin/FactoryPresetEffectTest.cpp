@@ -21,7 +21,7 @@ using Index = MultibandCompressorParameterIndex;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr int kPassageBlocks = 36;  // about 0.38 s; the last third is measured
-constexpr float kPi = 3.14159265f;
+constexpr float kPiFloat = 3.14159265f;
 
 enum class Band
 {
@@ -161,9 +161,9 @@ public:
             for (int i = 0; i < kBlock; ++i, ++sample)
             {
                 const float t = static_cast<float>(sample) / static_cast<float>(kRate);
-                const float x = amplitude * std::sin(2.0f * kPi * std::fmod(frequency * t, 1.0f));
-                const float k = keyAmplitude * (std::sin(2.0f * kPi * std::fmod(60.0f * t, 1.0f))
-                                                + std::sin(2.0f * kPi * std::fmod(1000.0f * t, 1.0f)));
+                const float x = amplitude * std::sin(2.0f * kPiFloat * std::fmod(frequency * t, 1.0f));
+                const float k = keyAmplitude * (std::sin(2.0f * kPiFloat * std::fmod(60.0f * t, 1.0f))
+                                                + std::sin(2.0f * kPiFloat * std::fmod(1000.0f * t, 1.0f)));
                 buffer.setSample(0, i, x);
                 buffer.setSample(1, i, x);
                 buffer.setSample(2, i, k);

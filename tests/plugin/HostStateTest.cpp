@@ -185,17 +185,17 @@ public:
     PackFolderPresetManager() : PresetManager("qpzset", nullptr, 0, "INIT", new PresetParser()) { mode = packFolderMode; }
 };
 
-class PackFolderProcessor final : public EffectProcessor
+class PackFolderStateProcessor final : public EffectProcessor
 {
 public:
-    PackFolderProcessor()
+    PackFolderStateProcessor()
         : EffectProcessor(new TestGainKernel(), "qtzwplug", new PackFolderPresetManager(),
                           MultibandCompressorProcessor::productBuses())
     {
         startTicking();
     }
 
-    ~PackFolderProcessor() override { stopTicking(); }
+    ~PackFolderStateProcessor() override { stopTicking(); }
 
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 };
@@ -291,7 +291,7 @@ TEST_P(SessionPreset, RestoreKeepsTheSessionsPresetAndStartTakesFactoryInit)
     const ScopedSystemRoot systemRoot { roots.root.getChildFile("system") };
     const auto make = [&row]() -> std::unique_ptr<PluginProcessor> {
         if (row.packs)
-            return std::make_unique<PackFolderProcessor>();
+            return std::make_unique<PackFolderStateProcessor>();
         return std::make_unique<MultibandCompressorProcessor>();
     };
 

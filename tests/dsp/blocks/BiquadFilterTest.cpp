@@ -18,12 +18,12 @@ using namespace signaltest;
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double kRate = 48000.0;
 
 // Magnitude of the analogue prototype that the bilinear design maps, at f (prewarped).
 double analyticMagnitude(int type, double f0, double resonanceDb, double gainDb, double f)
 {
-    const double w = std::tan(pi * f / rate) / std::tan(pi * f0 / rate);
+    const double w = std::tan(pi * f / kRate) / std::tan(pi * f0 / kRate);
     const double Q = std::pow(10.0, resonanceDb / 20.0);
     const double shelfOrPeak = type == biquadPeak ? gainDb : resonanceDb;
     const double V = std::pow(10.0, std::fabs(shelfOrPeak) / 20.0);
@@ -58,7 +58,7 @@ double analyticMagnitude(int type, double f0, double resonanceDb, double gainDb,
 
 std::complex<double> transfer(const BiquadCoefficients& c, double f)
 {
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * pi * f / rate);
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * pi * f / kRate);
     const std::complex<double> z2 = z1 * z1;
     return (double(c.b0) + double(c.b1) * z1 + double(c.b2) * z2) / (1.0 + double(c.a1) * z1 + double(c.a2) * z2);
 }
@@ -108,7 +108,7 @@ TEST(BiquadDesign, EveryShapeMatchesItsAnalyticResponseAndTheFilterAgrees)
     {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.f << " Hz");
         BiquadCoefficients coefficients;
-        coefficients.sampleRate = static_cast<float>(rate);
+        coefficients.sampleRate = static_cast<float>(kRate);
         computeBiquadCoefficients(coefficients, c.f0, c.resonance, c.gain, c.type);
         const double designedDb = toDb(std::abs(transfer(coefficients, c.f)));
         EXPECT_NEAR(designedDb, toDb(analyticMagnitude(c.type, c.f0, c.resonance, c.gain, c.f)), 0.01);
@@ -119,13 +119,13 @@ TEST(BiquadDesign, EveryShapeMatchesItsAnalyticResponseAndTheFilterAgrees)
 
         // The filter's impulse response has the designed response.
         BiquadFilter filter(c.type, 1);
-        filter.prepare(1, rate);
+        filter.prepare(1, kRate);
         std::vector<float> h(48000, 0.0f);
         h[0] = 1.0f;
         filter.process(h.data(), h.size(), 0, constantInputs(c.f0, c.resonance, c.gain));
         std::complex<double> response;
         for (std::size_t i = 0; i < h.size(); ++i)
-            response += double(h[i]) * std::polar(1.0, -2.0 * pi * c.f * double(i) / rate);
+            response += double(h[i]) * std::polar(1.0, -2.0 * pi * c.f * double(i) / kRate);
         EXPECT_NEAR(toDb(std::abs(response)), designedDb, 0.01);
     }
 }
@@ -267,7 +267,7 @@ TEST(BiquadCascade, SanitiseClearsBadMemoryAndFlushesNegligibleMemory)
 TEST(BiquadFilter, CoefficientChangeKeepsTheState)
 {
     BiquadFilter filter(biquadLowPass, 1);
-    filter.prepare(1, rate);
+    filter.prepare(1, kRate);
     const auto x = noise(200, 3);
     auto y = x;
     filter.process(y.data(), 100, 0, constantInputs(1000, -3.0103f, 0));
@@ -275,7 +275,7 @@ TEST(BiquadFilter, CoefficientChangeKeepsTheState)
 
     BiquadState reference;
     BiquadCoefficients c;
-    c.sampleRate = float(rate);
+    c.sampleRate = float(kRate);
     auto expected = x;
     for (const auto& [start, f, r] : { std::tuple { 0, 1000.0f, -3.0103f }, std::tuple { 100, 3000.0f, 3.0f } })
     {
@@ -307,8 +307,8 @@ TEST(BiquadFilter, SplitRowsGiveTheSameOutput)
     for (const auto& c : cases)
     {
         BiquadFilter whole(biquadLowPass, 4), split(biquadLowPass, 4);
-        whole.prepare(1, rate);
-        split.prepare(1, rate);
+        whole.prepare(1, kRate);
+        split.prepare(1, kRate);
         auto expected = x;
         auto y = x;
         const auto params = [&](std::size_t start) {
@@ -332,8 +332,8 @@ TEST(BiquadFilter, SplitRowsGiveTheSameOutput)
 TEST(BiquadFilter, ResetKeepsMemoryAndBadChannelsThrow)
 {
     BiquadFilter a(biquadHighPass, 2), b(biquadHighPass, 2);
-    a.prepare(2, rate);
-    b.prepare(2, rate);
+    a.prepare(2, kRate);
+    b.prepare(2, kRate);
     auto x = noise(512, 9);
     auto y = x;
     a.process(x.data(), 256, 1, constantInputs(500, 0, 0));
@@ -353,7 +353,7 @@ TEST(BiquadFilter, RecoversFromANonFiniteSampleWithinOneBlock)
     for (std::int32_t stages : { 1, 4 })
     {
         BiquadFilter filter(biquadLowPass, stages);
-        filter.prepare(1, rate);
+        filter.prepare(1, kRate);
         auto x = noise(512, 11);
         x[100] = std::nanf("");
         filter.process(x.data(), 512, 0, constantInputs(1000, 0, 0));

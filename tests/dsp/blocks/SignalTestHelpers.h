@@ -21,7 +21,7 @@ struct ConstantRow
     std::vector<float> values;
 };
 
-inline std::vector<float> sine(double frequency, double rate, std::size_t n, double amplitude = 1.0)
+inline std::vector<float> sineWave(double frequency, double rate, std::size_t n, double amplitude = 1.0)
 {
     std::vector<float> x(n);
     for (std::size_t i = 0; i < n; ++i)

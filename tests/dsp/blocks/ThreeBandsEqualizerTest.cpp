@@ -27,7 +27,7 @@ Responses measure(double frequency, double rate = 48000.0)
     ThreeBandsEqualizer crossover;
     crossover.prepare(1, rate);
     const std::size_t total = 48000;
-    auto x = sine(frequency, rate, total);
+    auto x = sineWave(frequency, rate, total);
     std::vector<float> bands[3];
     for (auto& b : bands)
         b.resize(total);
