@@ -3803,6 +3803,20 @@ juce::String favouritesOfANewSession()
     return names.joinIntoString(", ");
 }
 
+// A first session saves ALPHA and BRAVO and stars ALPHA; a new session shows the star.
+void starAlphaBesideBravo()
+{
+    {
+        FavouritesSession first;
+        ASSERT_TRUE(first.manager.savePresetAs("Alpha", {}));
+        ASSERT_TRUE(first.manager.savePresetAs("Bravo", {}));
+        first.openOnUser();
+        first.star("ALPHA");
+        ASSERT_TRUE(first.starShown("ALPHA"));
+    }
+    ASSERT_EQ(favouritesOfANewSession(), "ALPHA");
+}
+
 // Every key and value of a compressed settings file is UTF-8, as earlier versions read them.
 bool readableByEarlierVersions(const juce::MemoryBlock& bytes)
 {
@@ -3896,15 +3910,7 @@ TEST(FavouriteStars, OneBadLineCostsOnlyItselfAndAStarThatCannotBeStoredGoesBack
         SCOPED_TRACE(c.name);
         TemporaryRoots roots;
         const auto settings = settingsFileLocation();
-        {
-            FavouritesSession first;
-            ASSERT_TRUE(first.manager.savePresetAs("Alpha", {}));
-            ASSERT_TRUE(first.manager.savePresetAs("Bravo", {}));
-            first.openOnUser();
-            first.star("ALPHA");
-            ASSERT_TRUE(first.starShown("ALPHA"));
-        }
-        ASSERT_EQ(favouritesOfANewSession(), "ALPHA");
+        ASSERT_NO_FATAL_FAILURE(starAlphaBesideBravo());
 
         {
             const auto undo = c.damage(settings);
@@ -4356,15 +4362,7 @@ TEST(FavouriteStars, TheSettingsFileKeepsItsLinkItsPermissionsAndItsProtection)
         SCOPED_TRACE(c.name);
         TemporaryRoots roots;
         const auto settings = settingsFileLocation();
-        {
-            FavouritesSession first;
-            ASSERT_TRUE(first.manager.savePresetAs("Alpha", {}));
-            ASSERT_TRUE(first.manager.savePresetAs("Bravo", {}));
-            first.openOnUser();
-            first.star("ALPHA");
-            ASSERT_TRUE(first.starShown("ALPHA"));
-        }
-        ASSERT_EQ(favouritesOfANewSession(), "ALPHA");
+        ASSERT_NO_FATAL_FAILURE(starAlphaBesideBravo());
 
         const auto holder = c.arrange(settings, roots.root);
         const auto link = linkText(settings);
