@@ -1,4 +1,4 @@
-# JUCE's VST3 client, compiled from a copy with two faults of JUCE 7.0.5 mended.
+# JUCE's VST3 client, compiled from a copy with faults of JUCE 7.0.5 mended.
 #
 # Host run loops: every open editor registers the host's run loop with the module's event
 # handler, which keeps them in a multiset and watches its X connection through the first
@@ -7,16 +7,33 @@
 # editor leaves the module's other editors without events until another one opens. The copy
 # removes one registration per closed editor.
 #
+# Notices to the host: JUCE calls the host's restartComponent (a latency change, the
+# controller's kParamValuesChanged) on its message thread, under the processor's listener
+# lock and, without an editor, from the module's own thread, which the component's teardown
+# waits for (disconnect and release take the message manager's lock, the last release stops
+# that thread, terminate takes the listener lock). A host that hands a call from another
+# thread over to its UI thread and waits for it there, while that UI thread tears the
+# instance down, then waits for good. The copy sends every notice through HostNotices
+# (plugin/HostNotices.h): on the host's own thread where the module has it (its run loop
+# driving an editor, or a run loop from its host context), never from inside a host call,
+# otherwise from a relay thread that teardown waits for at most 250 ms; nothing is sent once
+# the host disconnects or terminates the controller; module exit waits for a call in flight
+# at most as long, and keeps the module loaded for a call the host still holds.
+#
 # Component state: the controller's setComponentState copies the restored values, then calls
 # the host's restartComponent (kParamValuesChanged) from inside the call and reports
 # kNotImplemented. A host that holds a lock around the call which its restartComponent takes
 # (Ardour 7.3 loading a preset) never returns; a host that reads the values back only when the
 # call reports success (Ardour 7.3 again) waits for a notice instead, and takes it for the
-# user's edit. The copy reports success once the values are copied, and posts the notice to
-# the module's message thread only after the host's first synchronisation of a new
-# controller (a host may keep the parameters' defaults until then), never later; a notice
-# still pending when the host disconnects or terminates the controller is dropped (one
-# already on its way gets up to 250 ms to arrive before that call returns).
+# user's edit. The copy reports success once the values are copied, and posts the notice only
+# after the host's first synchronisation of a new controller (a host may keep the parameters'
+# defaults until then), never later.
+#
+# Latency before activation: the wrapper prepares the processor only in setActive(true) and
+# answers getLatencySamples from the value the processor set last, so a host that asks
+# between setupProcessing and setActive (JUCE's hosting classes do) gets the previous rate's
+# latency. The copy tells the processor the new rate in setupProcessing and answers the
+# latency the processor's audio has (HostLatencySource).
 
 # Each mend replaces a text that must occur exactly once in the wrapper. Configuring stops
 # otherwise, so that another JUCE is never built with a fault left in, nor with a change
@@ -76,57 +93,53 @@ _vantor_mend_vst3_wrapper(
             });]=]
     "how its EventHandler::unregisterHandlerForFrame removes a host run loop (one registration per closed editor is right)")
 
-# Component state: the notice, a member destroyed before the restarter it uses.
+# Our own parts that the mends below use.
+_vantor_mend_vst3_wrapper(
+    "namespace juce\n{\n\nusing namespace Steinberg;\n"
+    [=[#include "plugin/Vst3HostNotices.h"
+#include "engine/processor/HostLatencySource.h"
+
+namespace juce
+{
+
+using namespace Steinberg;
+]=]
+    "where the wrapper opens namespace juce after including the VST3 SDK and JUCE's VST3 helpers")
+
+# Notices: the controller's restarter posts to HostNotices (one per controller).
 _vantor_mend_vst3_wrapper(
     "    ComponentRestarter componentRestarter { *this };\n"
-    [=[    ComponentRestarter componentRestarter { *this };
-
-    // The notice that the values changed after the host's first setComponentState, sent from
-    // the message thread's queue: a host may hold a lock around setComponentState that its
-    // restartComponent takes (mended by the build: cmake/JuceVst3ClientMends.cmake).
-    struct ParamValuesChangedNotice  : private AsyncUpdater
+    [=[    // Notices go through HostNotices, never from inside a host call or a thread the
+    // teardown waits for (mended by the build: cmake/JuceVst3ClientMends.cmake).
+    struct NoticePoster
     {
-        explicit ParamValuesChangedNotice (ComponentRestarter& r) : restarter (r) {}
-        ~ParamValuesChangedNotice() override   { cancelPendingUpdate(); }
-
-        void post()
-        {
-            dropped = false;
-            triggerAsyncUpdate();
-        }
-
-        // Drops a pending notice. One already on its way from the module's own message thread
-        // gets a moment to reach the host before the host goes on letting the controller go;
-        // never longer, whatever the host's restartComponent waits for.
-        void drop()
-        {
-            dropped = true;
-            cancelPendingUpdate();
-
-            for (const auto giveUp = Time::getMillisecondCounter() + 250; sending && Time::getMillisecondCounter() < giveUp;)
-                Thread::yield();
-        }
-
-    private:
-        void handleAsyncUpdate() override
-        {
-            // Paired with drop(): either this sees the drop, or drop() sees this sending.
-            sending = true;
-
-            if (! dropped)
-                restarter.restart (Vst::kParamValuesChanged);
-
-            sending = false;
-        }
-
-        ComponentRestarter& restarter;
-        std::atomic<bool> dropped { false }, sending { false };
+        std::shared_ptr<HostNotices> notices = HostNotices::create();
+        void restart (int32 flags)   { notices->post (flags); }
     };
 
-    ParamValuesChangedNotice paramValuesChangedNotice { componentRestarter };
+    NoticePoster componentRestarter;
+    HostRunLoopNotices hostRunLoopNotices { componentRestarter.notices };
     bool componentStateTakenBefore = false;
+
+public:
+    tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* handler) override
+    {
+        const auto result = EditController::setComponentHandler (handler);
+        componentRestarter.notices->setTarget (handler != nullptr ? std::make_shared<ComponentHandlerNoticeTarget> (handler)
+                                                                  : nullptr);
+        return result;
+    }
+
+    // Nothing more reaches a host that lets the controller go.
+    tresult PLUGIN_API disconnect (IConnectionPoint* other) override
+    {
+        componentRestarter.notices->close();
+        return Vst::EditController::disconnect (other);
+    }
+
+private:
 ]=]
-    "whether JuceVST3EditController still calls the host's restartComponent from inside setComponentState")
+    "how JuceVST3EditController's ComponentRestarter calls the host's restartComponent")
 
 _vantor_mend_vst3_wrapper(
     [=[
@@ -142,25 +155,37 @@ _vantor_mend_vst3_wrapper(
         // holds a lock its restartComponent takes; one sent later reaches the host from another
         // thread, where a host that already read the values may take it for the user's edit, or
         // meet it while it tears the instance down. Only the host's first synchronisation is
-        // followed by the notice, posted: a host may keep the parameters' defaults until it
-        // hears that the values differ (Ardour 7.3 does, for a new instance).
+        // followed by the notice: a host may keep the parameters' defaults until it hears that
+        // the values differ (Ardour 7.3 does, for a new instance).
         if (getPluginInstance() == nullptr)
             return Vst::EditController::setComponentState (stream);
 
         if (! std::exchange (componentStateTakenBefore, true))
-            paramValuesChangedNotice.post();
+            componentRestarter.restart (Vst::kParamValuesChanged);
 
         return kResultOk;
     }
-
-    // Nothing of a restore reaches a host once it has let the controller go.
-    tresult PLUGIN_API disconnect (IConnectionPoint* other) override
-    {
-        paramValuesChangedNotice.drop();
-        return Vst::EditController::disconnect (other);
-    }
 ]=]
     "whether JuceVST3EditController's setComponentState still calls the host's restartComponent from inside and reports kNotImplemented")
+
+_vantor_mend_vst3_wrapper(
+    [=[
+        blueCatPatchwork |= isBlueCatHost (context);
+
+        return kResultTrue;
+    }
+]=]
+    [=[
+        blueCatPatchwork |= isBlueCatHost (context);
+
+        // A run loop the host lends without an editor carries the notices on its thread.
+        componentRestarter.notices->reopen();
+        hostRunLoopNotices.attach (context);
+
+        return kResultTrue;
+    }
+]=]
+    "how JuceVST3EditController::initialize takes the host's context")
 
 _vantor_mend_vst3_wrapper(
     [=[
@@ -170,11 +195,125 @@ _vantor_mend_vst3_wrapper(
 ]=]
     [=[
         audioProcessor = nullptr;
-        paramValuesChangedNotice.drop();
+        componentRestarter.notices->close();
+        componentRestarter.notices->setTarget (nullptr);
+        hostRunLoopNotices.detach();
 
         return EditController::terminate();
 ]=]
     "how JuceVST3EditController::terminate lets the host go")
+
+# Which thread JUCE's message thread is: the host's while its run loop drives an editor.
+_vantor_mend_vst3_wrapper(
+    "[] { MessageManager::getInstance()->setCurrentThreadAsMessageThread(); });"
+    [=[[]
+                                                       {
+                                                           MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+                                                           HostNotices::setHostLoopDrivesMessages (true);
+                                                       });]=]
+    "how the EventHandler hands JUCE's message thread to the host's run loop")
+
+_vantor_mend_vst3_wrapper(
+    "[this]() { messageThread->start(); });"
+    [=[[this]()
+                                                       {
+                                                           HostNotices::setHostLoopDrivesMessages (false);
+                                                           messageThread->start();
+                                                       });]=]
+    "how the EventHandler gives JUCE's message thread back to the module's own thread")
+
+# The component lets its controller go without the message manager's lock when it holds none:
+# disconnect would otherwise wait for the message thread.
+_vantor_mend_vst3_wrapper(
+    [=[
+        ~LockedVSTComSmartPtr()
+        {
+            const MessageManagerLock mmLock;
+]=]
+    [=[
+        ~LockedVSTComSmartPtr()
+        {
+            if (ptr.get() == nullptr)
+                return;
+
+            const MessageManagerLock mmLock;
+]=]
+    "how JuceVST3Component's LockedVSTComSmartPtr releases the controller")
+
+# Module exit: the relay thread stops; one inside a host call gets a bounded wait.
+_vantor_mend_vst3_wrapper(
+    "bool shutdownModule()\n{\n    return true;\n}\n"
+    [=[bool shutdownModule()
+{
+    HostCallRelay::stop (HostNotices::maxWaitForCallInFlight);
+    return true;
+}
+]=]
+    "what shutdownModule does")
+
+# The factory's host context may lend a run loop.
+_vantor_mend_vst3_wrapper(
+    [=[
+    tresult PLUGIN_API setHostContext (FUnknown* context) override
+    {
+        host.loadFrom (context);
+]=]
+    [=[
+    tresult PLUGIN_API setHostContext (FUnknown* context) override
+    {
+        HostRunLoopNotices::factoryContext().loadFrom (context);
+        host.loadFrom (context);
+]=]
+    "how JucePluginFactory::setHostContext keeps the host's context")
+
+_vantor_mend_vst3_wrapper(
+    [=[
+        if (globalFactory == this)
+            globalFactory = nullptr;
+    }
+]=]
+    [=[
+        if (globalFactory == this)
+        {
+            globalFactory = nullptr;
+            HostRunLoopNotices::factoryContext() = nullptr;
+        }
+    }
+]=]
+    "how JucePluginFactory goes")
+
+# Latency before activation.
+_vantor_mend_vst3_wrapper(
+    [=[
+        preparePlugin (processSetup.sampleRate, processSetup.maxSamplesPerBlock, CallPrepareToPlay::no);
+
+        return kResultTrue;
+    }
+]=]
+    [=[
+        preparePlugin (processSetup.sampleRate, processSetup.maxSamplesPerBlock, CallPrepareToPlay::no);
+
+        // A host may ask for the latency before it activates (mended by the build:
+        // cmake/JuceVst3ClientMends.cmake).
+        if (auto* source = dynamic_cast<HostLatencySource*> (&getPluginInstance()))
+            source->processingSetUp (processSetup.sampleRate);
+
+        return kResultTrue;
+    }
+]=]
+    "how JuceVST3Component::setupProcessing prepares the processor")
+
+_vantor_mend_vst3_wrapper(
+    [=[
+        return (Steinberg::uint32) jmax (0, getPluginInstance().getLatencySamples());
+]=]
+    [=[
+        if (auto* source = dynamic_cast<HostLatencySource*> (&getPluginInstance()))
+            return (Steinberg::uint32) jmax (0, source->latencyForHost());
+
+        return (Steinberg::uint32) jmax (0, getPluginInstance().getLatencySamples());
+]=]
+    "how JuceVST3Component::getLatencySamples answers")
 
 # Written only when it changes, so that configuring again rebuilds nothing.
 set(_vantor_mended_wrapper "${CMAKE_BINARY_DIR}/juce_vst3_client/juce_VST3_Wrapper.cpp")

@@ -46,6 +46,8 @@ void DSPKernel::handleMidiMessage(const std::uint8_t*, std::int32_t, std::int64_
 
 int DSPKernel::getLatencySamples() { return 0; }
 
+int DSPKernel::latencySamplesAt(double) { return 0; }
+
 void DSPKernel::silenceMeters() noexcept {}
 
 std::uint64_t DSPKernel::minimumRampLengthFor(double sampleRate) noexcept

@@ -47,6 +47,9 @@ public:
     // Receives switch-like values (unclamped, unscaled). Any thread: see above.
     virtual void parameterChanged(std::int32_t index, float value) = 0;
     virtual int getLatencySamples();
+    // The latency, in samples, getLatencySamples will give once prepared at rate (Hz)
+    // with the settings of the moment; nothing is prepared. Any thread but the audio thread.
+    virtual int latencySamplesAt(double rate);
     // value in plain units. Ramped parameters glide over max(rampSamples, minimumRampLength)
     // samples. NaN is refused (returns false, nothing changes); infinities clamp.
     // Throws std::out_of_range("invalid vector subscript") for an index outside the list and

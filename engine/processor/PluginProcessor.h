@@ -2,6 +2,7 @@
 
 #include "engine/dsp/DSPKernel.h"
 #include "engine/processor/HostChangeQueue.h"
+#include "engine/processor/HostLatencySource.h"
 #include "engine/processor/LatencyHandOver.h"
 #include "engine/processor/PresetManagerDelegate.h"
 #include "engine/processor/ProcessorTimerLifetime.h"
@@ -11,6 +12,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -54,6 +56,7 @@ struct MidiEventGroup
 // thread, or one already going.
 class PluginProcessor : public juce::AudioProcessor,
                         public PresetManagerDelegate,
+                        public HostLatencySource,
                         public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -86,6 +89,10 @@ public:
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // HostLatencySource
+    void processingSetUp(double sampleRate) override;
+    int latencyForHost() const noexcept override { return std::max(0, latency.wantedSamples()); }
 
     // PresetManagerDelegate
     void replaceState(const juce::ValueTree& newState) override;

@@ -55,6 +55,16 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
     midiOutput.ensureSize(2048);
 }
 
+void PluginProcessor::processingSetUp(double sampleRate)
+{
+    // As prepareToPlay will take it: a rate that is no positive finite number keeps the
+    // kernel's, and the kernel works at the rate's single-precision value.
+    if (! (std::isfinite(sampleRate) && sampleRate > 0.0))
+        return;
+    latency.want(kernel->latencySamplesAt(static_cast<double>(static_cast<float>(sampleRate))));
+    reportLatency();
+}
+
 void PluginProcessor::reportLatency()
 {
     latency.handOver([this](int samples) { setLatencySamples(samples); });

@@ -93,6 +93,77 @@ struct Owned
     uint32 PLUGIN_API addRef() override { return 1000; }    \
     uint32 PLUGIN_API release() override { return 1000; }
 
+// A run loop of the host's, lent through its host context. Timers run only when the host's
+// thread serves them.
+class HostRunLoop final : public Linux::IRunLoop
+{
+public:
+    HOST_OWNED_REFCOUNT
+
+    tresult PLUGIN_API queryInterface(const TUID requested, void** obj) override
+    {
+        if (sameIid(requested, FUnknown_iid) || sameIid(requested, Linux::IRunLoop_iid))
+        {
+            *obj = static_cast<Linux::IRunLoop*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override
+    {
+        return kNotImplemented;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler*) override { return kNotImplemented; }
+
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        handler->addRef();
+        const std::lock_guard<std::mutex> guard(lock);
+        timers.push_back(handler);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        Linux::ITimerHandler* found = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            const auto it = std::find(timers.begin(), timers.end(), handler);
+            if (it == timers.end())
+                return kInvalidArgument;
+            found = *it;
+            timers.erase(it);
+        }
+        found->release();
+        return kResultOk;
+    }
+
+    void serve()
+    {
+        std::vector<Linux::ITimerHandler*> now;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            now = timers;
+        }
+        for (auto* timer : now)
+            timer->onTimer();
+    }
+
+    int count() const
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        return static_cast<int>(timers.size());
+    }
+
+private:
+    mutable std::mutex lock;
+    std::vector<Linux::ITimerHandler*> timers;
+};
+
 class HostApplication final : public Vst::IHostApplication
 {
 public:
@@ -103,6 +174,11 @@ public:
         if (sameIid(requested, FUnknown_iid) || sameIid(requested, Vst::IHostApplication_iid))
         {
             *obj = static_cast<Vst::IHostApplication*>(this);
+            return kResultOk;
+        }
+        if (runLoop != nullptr && sameIid(requested, Linux::IRunLoop_iid))
+        {
+            *obj = static_cast<Linux::IRunLoop*>(runLoop);
             return kResultOk;
         }
         *obj = nullptr;
@@ -120,6 +196,8 @@ public:
         *obj = nullptr;
         return kNotImplemented;
     }
+
+    HostRunLoop* runLoop = nullptr;  // lent when set
 };
 
 // A state on its way to the module. Reading it may keep the host inside the call for a
@@ -319,6 +397,7 @@ std::string HandlerCall::describe() const
          << (afterRelease ? ", after the host began to tear the instance down" : "")
          << (whileDisconnecting ? ", inside disconnect" : "")
          << (wouldHang ? ", would hang: the instance's process lock held by the calling thread or past the deadline" : "")
+         << (afterTerminate ? ", after the controller was terminated" : "")
          << " (instance " << instance << ")";
     return text.str();
 }
@@ -382,12 +461,61 @@ private:
 };
 } // namespace
 
+// A host that hands a call from another thread over to its own thread and waits there
+// until that thread gets to it.
+class HeldCalls
+{
+public:
+    void enable(std::chrono::milliseconds limitForTests)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        limit = limitForTests;
+        enabled = true;
+    }
+
+    // On the calling thread, when it is not the host's.
+    void holdHere()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        if (! enabled)
+            return;
+        ++waiting;
+        changed.notify_all();
+        const auto generation = served;
+        changed.wait_for(guard, limit, [&] { return served != generation; });
+        --waiting;
+    }
+
+    bool waitForOne(std::chrono::milliseconds deadline)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, deadline, [this] { return waiting > 0; });
+    }
+
+    void serve()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            ++served;
+        }
+        changed.notify_all();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool enabled = false;
+    std::chrono::milliseconds limit { 0 };
+    int waiting = 0;
+    std::uint64_t served = 0;
+};
+
 // Records every call with its thread and the host's state at that moment.
 class CallRecorder final : public Vst::IComponentHandler, public Vst::IComponentHandler2
 {
 public:
-    CallRecorder(DirectHost& h, std::thread::id hostThreadId, int instanceNumber, CallLog& logTo)
-        : host(h), hostThread(hostThreadId), instance(instanceNumber), log(logTo)
+    CallRecorder(DirectHost& h, std::thread::id hostThreadId, int instanceNumber, CallLog& logTo, HeldCalls& heldCalls)
+        : host(h), hostThread(hostThreadId), instance(instanceNumber), log(logTo), handedOver(heldCalls)
     {
     }
 
@@ -442,6 +570,7 @@ public:
 
     std::atomic<bool> released { false };
     std::atomic<bool> disconnecting { false };
+    std::atomic<bool> terminated { false };
     std::atomic<bool> lockingAroundRestores { false };
     ProcessLock processLock;
     // The host's answer to kParamValuesChanged while it restores as Ardour 7.3 does; set
@@ -455,11 +584,16 @@ public:
 private:
     tresult record(HandlerCall::Kind kind, Vst::ParamID id, double value, bool wouldHang = false)
     {
+        const bool fromHostThread = std::this_thread::get_id() == hostThread;
+        const bool startedAfterTerminate = terminated.load();
+        if (! fromHostThread)
+            handedOver.holdHere();
         HandlerCall call;
+        call.afterTerminate = startedAfterTerminate;
         call.kind = kind;
         call.parameterId = id;
         call.value = value;
-        call.fromHostThread = std::this_thread::get_id() == hostThread;
+        call.fromHostThread = fromHostThread;
         call.hostInside = host.insideDepth.load() > 0;
         call.afterRelease = released.load();
         call.whileDisconnecting = disconnecting.load();
@@ -477,6 +611,7 @@ private:
     const std::thread::id hostThread;
     const int instance;
     CallLog& log;
+    HeldCalls& handedOver;
 };
 
 //==============================================================================
@@ -490,6 +625,8 @@ struct DirectHost::Impl
     HostApplication application;
 
     CallLog log;
+    HeldCalls held;
+    HostRunLoop runLoop;
     // Kept until the host goes: a late call from the module must still find its handler.
     std::vector<std::unique_ptr<CallRecorder>> recorders;
 };
@@ -522,8 +659,12 @@ private:
     DirectHost& host;
 };
 
-DirectHost::DirectHost(const juce::File& bundle) : impl(std::make_unique<Impl>())
+DirectHost::DirectHost(const juce::File& bundle) : DirectHost(bundle, Options {}) {}
+
+DirectHost::DirectHost(const juce::File& bundle, Options options) : impl(std::make_unique<Impl>())
 {
+    if (options.lendRunLoop)
+        impl->application.runLoop = &impl->runLoop;
     const auto binary = bundle.getChildFile("Contents").getChildFile("x86_64-linux")
                             .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
     impl->library = dlopen(binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
@@ -551,6 +692,11 @@ DirectHost::DirectHost(const juce::File& bundle) : impl(std::make_unique<Impl>()
         loadError = "GetPluginFactory returned nothing";
         return;
     }
+    if (auto* factory3 = query<IPluginFactory3>(impl->factory, IPluginFactory3_iid))
+    {
+        factory3->setHostContext(&impl->application);
+        factory3->release();
+    }
 
     for (int32 i = 0; i < impl->factory->countClasses(); ++i)
     {
@@ -567,12 +713,56 @@ DirectHost::DirectHost(const juce::File& bundle) : impl(std::make_unique<Impl>()
 DirectHost::~DirectHost()
 {
     // A module thread still calling a handler would find it: the recorders go last.
+    unload();
+}
+
+std::chrono::milliseconds DirectHost::unload()
+{
+    // The host context goes with this host, whatever its count says: the factory may outlive
+    // it in a process where JUCE's hosting loaded the same module.
+    if (auto* factory3 = query<IPluginFactory3>(impl->factory, IPluginFactory3_iid))
+    {
+        factory3->setHostContext(nullptr);
+        factory3->release();
+    }
     if (impl->factory != nullptr)
         impl->factory->release();
+    impl->factory = nullptr;
+    const auto start = std::chrono::steady_clock::now();
     if (impl->moduleExit != nullptr)
         impl->moduleExit();
+    impl->moduleExit = nullptr;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (impl->library != nullptr)
         dlclose(impl->library);
+    impl->library = nullptr;
+    return took;
+}
+
+void DirectHost::holdCallsFromOtherThreads(std::chrono::milliseconds limit)
+{
+    impl->held.enable(limit);
+}
+
+bool DirectHost::waitForHeldCall(std::chrono::milliseconds deadline) const
+{
+    return impl->held.waitForOne(deadline);
+}
+
+void DirectHost::serveHeldCalls()
+{
+    impl->held.serve();
+}
+
+void DirectHost::serveRunLoopTimers()
+{
+    // The host's idle loop, not a call of its into the module's interfaces.
+    impl->runLoop.serve();
+}
+
+int DirectHost::registeredTimers() const
+{
+    return impl->runLoop.count();
 }
 
 std::vector<HandlerCall> DirectHost::calls() const
@@ -662,7 +852,7 @@ std::unique_ptr<DirectHost::Instance> DirectHost::create(bool asArdour73)
     }
 
     const auto number = static_cast<int>(impl->recorders.size());
-    impl->recorders.push_back(std::make_unique<CallRecorder>(*this, std::this_thread::get_id(), number, impl->log));
+    impl->recorders.push_back(std::make_unique<CallRecorder>(*this, std::this_thread::get_id(), number, impl->log, impl->held));
     parts->recorder = impl->recorders.back().get();
     parts->controller->setComponentHandler(parts->recorder);
 
@@ -708,6 +898,23 @@ DirectHost::Instance::Instance(DirectHost& h, std::unique_ptr<Parts> p) : host(h
 
 DirectHost::Instance::~Instance()
 {
+    letGo(true, nullptr);
+}
+
+namespace
+{
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
+void DirectHost::Instance::letGo(bool disconnectFirst, TearDownTimes* times)
+{
+    if (parts == nullptr)
+        return;
+    TearDownTimes ignored;
+    auto& took = times != nullptr ? *times : ignored;
     modelArdour73(false);
     const InsideCall inside(host);
     if (parts->editor.get() != nullptr)
@@ -719,24 +926,41 @@ DirectHost::Instance::~Instance()
     }
 
     parts->recorder->released = true;
-    if (parts->componentPoint.get() != nullptr && parts->controllerPoint.get() != nullptr)
+    auto start = std::chrono::steady_clock::now();
+    if (disconnectFirst && parts->componentPoint.get() != nullptr && parts->controllerPoint.get() != nullptr)
     {
         parts->recorder->disconnecting = true;
         parts->controllerPoint->disconnect(parts->componentPoint.get());
         parts->componentPoint->disconnect(parts->controllerPoint.get());
         parts->recorder->disconnecting = false;
     }
+    took.disconnect = millisecondsSince(start);
     if (releasePauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(releasePauseMs));
+    start = std::chrono::steady_clock::now();
     parts->controller->setComponentHandler(nullptr);
     parts->controller->terminate();
+    parts->recorder->terminated = true;
     parts->component->terminate();
+    took.terminate = millisecondsSince(start);
 
+    start = std::chrono::steady_clock::now();
     parts->componentPoint.reset();
     parts->controllerPoint.reset();
     parts->processor.reset();
     parts->controller.reset();
     parts->component.reset();
+    took.release = millisecondsSince(start);
+    parts.reset();
+}
+
+DirectHost::Instance::TearDownTimes DirectHost::Instance::tearDown(std::unique_ptr<Instance> instance,
+                                                                  bool disconnectFirst)
+{
+    TearDownTimes times;
+    if (instance != nullptr)
+        instance->letGo(disconnectFirst, &times);
+    return times;
 }
 
 juce::MemoryBlock DirectHost::Instance::getState()
@@ -1046,6 +1270,23 @@ std::uint32_t DirectHost::Instance::latency()
 {
     const InsideCall inside(host);
     return parts->processor->getLatencySamples();
+}
+
+std::pair<std::uint32_t, std::uint32_t> DirectHost::Instance::setUpProcessingAt(double sampleRate)
+{
+    const InsideCall inside(host);
+    if (parts->active)
+    {
+        parts->processor->setProcessing(false);
+        parts->component->setActive(false);
+    }
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, sampleRate };
+    parts->processor->setupProcessing(setup);
+    const auto beforeActivation = parts->processor->getLatencySamples();
+    parts->component->setActive(true);
+    parts->processor->setProcessing(true);
+    parts->active = true;
+    return { beforeActivation, parts->processor->getLatencySamples() };
 }
 
 std::uint32_t DirectHost::Instance::idOf(const std::string& name) const

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Steinberg
@@ -48,6 +49,7 @@ struct HandlerCall
     bool afterRelease = false;        // the host had begun to tear the instance down
     bool whileDisconnecting = false;  // ... and its thread was still inside disconnect
     bool wouldHang = false;           // a restart that could not take the instance's process lock
+    bool afterTerminate = false;      // reached the host once it had terminated the controller
     int instance = 0;                 // whose handler, in the order the host created them
 
     // A restartComponent whose flags hold kParamValuesChanged.
@@ -81,8 +83,18 @@ struct OutputChange
 class DirectHost
 {
 public:
-    // Loads the module's binary inside `bundle` (dlopen, ModuleEntry, GetPluginFactory).
+    struct Options
+    {
+        // The host context (the factory's, each component's and controller's) offers a run
+        // loop of the host's (Linux::IRunLoop), as the VST3 rules ask of a host; its timers
+        // run only when the host's thread serves them (serveRunLoopTimers).
+        bool lendRunLoop = false;
+    };
+
+    // Loads the module's binary inside `bundle` (dlopen, ModuleEntry, GetPluginFactory) and
+    // gives the factory the host context (IPluginFactory3::setHostContext).
     explicit DirectHost(const juce::File& bundle);
+    DirectHost(const juce::File& bundle, Options options);
     ~DirectHost();
 
     DirectHost(const DirectHost&) = delete;
@@ -113,6 +125,24 @@ public:
 
     // While > 0 the host's thread is inside a call into the module.
     std::atomic<int> insideDepth { 0 };
+
+    // From now on the host waits on calls from other threads: a handler call that arrives on
+    // another thread than the host's is handed over to the host's thread, and the calling
+    // thread waits inside the handler until the host's thread serves it (serveHeldCalls) or,
+    // so that a test reports a hang instead of hanging, until `limit` has passed.
+    void holdCallsFromOtherThreads(std::chrono::milliseconds limit);
+    // Waits up to `deadline` until a call is held; whether one is.
+    bool waitForHeldCall(std::chrono::milliseconds deadline) const;
+    // The host's thread: the held calls go on.
+    void serveHeldCalls();
+    // The host's thread: runs the timers the module registered with the lent run loop once.
+    void serveRunLoopTimers();
+    // How many timers the module keeps registered with the lent run loop.
+    int registeredTimers() const;
+
+    // The host lets the module go: releases the factory, calls ModuleExit and unloads the
+    // binary. Returns how long ModuleExit took. The handlers stay until the host goes.
+    std::chrono::milliseconds unload();
 
     struct Impl;
 
@@ -164,6 +194,10 @@ public:
 
     // The processor's latency (IAudioProcessor::getLatencySamples).
     std::uint32_t latency();
+    // Sets processing up again at `sampleRate` in JUCE's hosting order (deactivate,
+    // setupProcessing, getLatencySamples, setActive(true), setProcessing(true)); the latency
+    // asked before activation, and once active.
+    std::pair<std::uint32_t, std::uint32_t> setUpProcessingAt(double sampleRate);
 
     std::uint32_t idOf(const std::string& name) const;
     std::string nameOf(std::uint32_t id) const;
@@ -190,6 +224,18 @@ public:
     // the host hears (a notice that changes its cache, a performEdit) is the user's edit since
     // the preset was loaded: this many since the last setState returned.
     int editsSinceRestore() const noexcept;
+    // How long each step of a host's teardown took, in milliseconds.
+    struct TearDownTimes
+    {
+        double disconnect = 0.0;  // both connection points
+        double terminate = 0.0;   // the controller and the component
+        double release = 0.0;     // the host's last references
+    };
+    // Tears the instance down as a raw host does: stops processing, deactivates, then (with
+    // disconnectFirst) disconnects both sides, drops the handler, terminates both and
+    // releases them, timing each step.
+    static TearDownTimes tearDown(std::unique_ptr<Instance> instance, bool disconnectFirst);
+
     // Removes the instance as Ardour 7.3 removes a plug-in: from this call on the host tears
     // its insert down (a handler call now counts as afterRelease) for `tearDownMs` before it
     // deactivates, disconnects and terminates the instance.
@@ -214,6 +260,7 @@ private:
     // Values a notice changed, for the next block (createAsArdour73); under cacheLock.
     std::vector<std::pair<std::uint32_t, double>> noticedChanges;
 
+    void letGo(bool disconnectFirst, TearDownTimes* times);
     // Reads every value back from the controller; returns how many differed from the cache.
     int readBackCache(bool queueChangesForNextBlock);
     // The host's answer to kParamValuesChanged (createAsArdour73).

@@ -184,3 +184,42 @@ INSTANTIATE_TEST_SUITE_P(Rows, LatencyTable,
                                            LatencyRow { "LookAhead2msAt48k", "LookAhead", 0.5f, 48000.0, 96 },
                                            LatencyRow { "LookAhead5msAt48k", "LookAhead", 1.0f, 48000.0, 239 }),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// JUCE's hosting classes ask for the latency between setupProcessing and setActive(true):
+// prepared again at another rate, the host must compensate that rate's latency at once,
+// before any message reaches it.
+struct RateChangeRow
+{
+    const char* name;
+    float lookAhead;  // normalised: 0.5 is 2 ms, 1 is 5 ms
+    double firstRate, newRate;
+    int samples;  // at newRate
+};
+
+class LatencyAtANewRate : public ::testing::TestWithParam<RateChangeRow>
+{
+};
+
+TEST_P(LatencyAtANewRate, IsTheNewRatesWhenPrepareReturns)
+{
+    const auto row = GetParam();
+    auto instance = load(row.firstRate);
+    ASSERT_NE(instance, nullptr);
+    auto* p = host::findParameter(*instance, "LookAhead");
+    ASSERT_NE(p, nullptr);
+    instance->prepareToPlay(row.firstRate, 512);
+    p->setValue(row.lookAhead);
+    processThrough(*instance, host::pinkNoise(2048), 512);
+    pumpMessages(100);
+
+    instance->releaseResources();
+    instance->prepareToPlay(row.newRate, 512);
+    EXPECT_EQ(instance->getLatencySamples(), row.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LatencyAtANewRate,
+                         ::testing::Values(RateChangeRow { "LookAhead2msFrom44kTo48k", 0.5f, 44100.0, 48000.0, 96 },
+                                           RateChangeRow { "LookAhead5msFrom44kTo48k", 1.0f, 44100.0, 48000.0, 239 },
+                                           RateChangeRow { "LookAhead5msFrom48kTo96k", 1.0f, 48000.0, 96000.0, 479 },
+                                           RateChangeRow { "LookAhead2msFrom96kTo44k", 0.5f, 96000.0, 44100.0, 88 }),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });

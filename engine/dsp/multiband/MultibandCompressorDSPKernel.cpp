@@ -147,6 +147,12 @@ int MultibandCompressorDSPKernel::getLatencySamples()
     return latencyForIndex[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
 }
 
+int MultibandCompressorDSPKernel::latencySamplesAt(double rate)
+{
+    const std::int32_t index = std::clamp(pending.lookAheadIndex.load(std::memory_order_acquire), 0, 2);
+    return MultibandCompressor::lookAheadSamplesFor(lookAheadTable[static_cast<std::size_t>(index)], rate);
+}
+
 void MultibandCompressorDSPKernel::tabulateLatencies() noexcept
 {
     for (std::size_t i = 0; i < latencyForIndex.size(); ++i)

@@ -43,6 +43,7 @@ public:
     void parameterChanged(std::int32_t index, float value) override;
     // The look-ahead that the next process call runs with, in samples.
     int getLatencySamples() override;
+    int latencySamplesAt(double rate) override;
     // The band levels at -120 dB and the side-chain meter at the floor of its offset scale.
     void silenceMeters() noexcept override;
 
