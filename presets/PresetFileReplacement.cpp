@@ -1,6 +1,6 @@
 #include "presets/PresetFileReplacement.h"
 
-#include "presets/FileReplacement.h"
+#include "engine/files/FileReplacement.h"
 
 #include <cerrno>
 

@@ -1,6 +1,6 @@
-#include "presets/FileReplacement.h"
+#include "engine/files/FileReplacement.h"
 
-#include "presets/ReplacedFileMode.h"
+#include "engine/files/ReplacedFileMode.h"
 
 #include <cerrno>
 #include <climits>
