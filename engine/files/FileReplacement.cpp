@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +84,23 @@ int takeOver(int fd, const struct stat& replaced)
     return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
+// 64 bits from the kernel's generator, which any thread may draw from at once.
+std::uint64_t randomTag()
+{
+    std::uint64_t tag = 0;
+    for (;;)
+    {
+        const auto n = ::getrandom(&tag, sizeof tag, 0);
+        if (n == static_cast<ssize_t>(sizeof tag))
+            return tag;
+        if (n < 0 && errno != EINTR)
+            break;
+    }
+    // A kernel without getrandom: an engine of each thread's own, seeded once.
+    thread_local std::mt19937_64 engine { std::random_device {}() };
+    return engine();
+}
+
 // Makes the folder's entries durable: a rename reaches the disk only with its folder.
 // A folder this user may not read, or a file system that syncs no folders, offers no way to
 // do more; an error here comes after the rename, when the file already holds the new bytes.
@@ -139,6 +159,6 @@ FileReplacement::Result FileReplacement::replace(const juce::String& target, con
 
 juce::String FileReplacement::hiddenTemporaryName(const juce::String& kind)
 {
-    const auto tag = juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()).paddedLeft('0', 16);
+    const auto tag = juce::String::toHexString(static_cast<juce::int64>(randomTag())).paddedLeft('0', 16);
     return "." + kind + "-" + tag + ".tmp";
 }

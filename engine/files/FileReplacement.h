@@ -41,7 +41,7 @@ struct Result
 // replaced, never over an existing one).
 Result replace(const juce::String& target, const void* data, std::size_t size, const juce::String& temporaryName);
 
-// ".<kind>-<16 hex digits>.tmp", hidden, another one each time: a short name of one length
-// that fits beside any file whose own name fits.
+// ".<kind>-<16 hex digits>.tmp", hidden, another one each time, also on threads drawing at
+// once: a short name of one length that fits beside any file whose own name fits.
 juce::String hiddenTemporaryName(const juce::String& kind);
 } // namespace FileReplacement
