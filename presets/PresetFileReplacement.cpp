@@ -8,16 +8,26 @@ namespace
 {
 constexpr const char* temporaryExtension = ".tmp";
 
-PresetFileReplacement::Outcome outcomeOf(int error)
+PresetFileReplacement::Outcome outcomeOf(const FileReplacement::Result& result)
 {
-    switch (error)
+    using Outcome = PresetFileReplacement::Outcome;
+    using Step = FileReplacement::Result::Step;
+    // What the disk or the system says, wherever it came from, then what stopped the step.
+    switch (result.error)
     {
-        case ENAMETOOLONG: return PresetFileReplacement::Outcome::nameTooLong;
+        case ENAMETOOLONG: return Outcome::nameTooLong;
         case ENOSPC:
-        case EDQUOT: return PresetFileReplacement::Outcome::diskFull;
-        case EIO: return PresetFileReplacement::Outcome::diskError;
-        default: return PresetFileReplacement::Outcome::notWritable;
+        case EDQUOT: return Outcome::diskFull;
+        case EIO: return Outcome::diskError;
+        default: break;
     }
+    switch (result.step)
+    {
+        case Step::accessList: return Outcome::accessListNotKept;
+        case Step::attributes: return Outcome::attributesNotKept;
+        case Step::file: break;
+    }
+    return Outcome::notWritable;
 }
 } // namespace
 
@@ -32,7 +42,7 @@ PresetFileReplacement::Outcome PresetFileReplacement::write(const void* data, st
         case FileReplacement::Result::Status::readOnly: return Outcome::readOnly;
         case FileReplacement::Result::Status::failed: break;
     }
-    return outcomeOf(result.error);
+    return outcomeOf(result);
 }
 
 juce::File PresetFileReplacement::temporaryFileFor(const juce::File& target)
@@ -54,6 +64,8 @@ juce::String PresetFileReplacement::reasonFor(Outcome outcome)
         case Outcome::diskFull: return "the disk is full";
         case Outcome::diskError: return "the disk reported an error";
         case Outcome::readOnly: return "the preset's file is read-only";
+        case Outcome::accessListNotKept: return "the preset's access list (ACL) cannot be kept";
+        case Outcome::attributesNotKept: return "the preset's extended attributes cannot be kept";
         case Outcome::notWritable: break;
     }
     return "the presets folder cannot be written";

@@ -22,6 +22,8 @@ enum class Outcome
     diskFull,
     diskError,  // the disk could not take the bytes (an I/O error, also while syncing them)
     readOnly,   // the target has no write bit: kept as it is
+    accessListNotKept,  // the target's ACL could not be read or given to the new file
+    attributesNotKept,  // nor its extended attributes
     notWritable
 };
 

@@ -1,12 +1,16 @@
 #include "engine/files/FileReplacement.h"
 
+#include "engine/files/AccessControlList.h"
+#include "engine/files/ExtendedAttributes.h"
 #include "engine/files/ReplacedFileMode.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -16,8 +20,9 @@
 namespace
 {
 using Result = FileReplacement::Result;
+using Step = FileReplacement::Result::Step;
 
-Result failed(int error) { return { Result::Status::failed, error != 0 ? error : EIO }; }
+Result failedAt(Step step, int error) { return { Result::Status::failed, error != 0 ? error : EIO, step }; }
 
 std::string folderOf(const std::string& path)
 {
@@ -70,18 +75,44 @@ int writeAll(int fd, const char* data, std::size_t size)
     return 0;
 }
 
-// The error of giving the new file the replaced one's group (where this user may) and then
-// its permission bits, or 0.
-int takeOver(int fd, const struct stat& replaced)
+// What a replaced file hands on besides its bytes, read before the new file is made.
+struct KeptFromReplaced
+{
+    struct stat info {};
+    std::optional<std::string> accessList;
+    std::vector<ExtendedAttributes::Attribute> attributes;
+};
+
+// Gives the new file the replaced one's group (where this user may), its access ACL or none,
+// its user attributes and then its permission bits; a failure says at which step. Until the
+// ACL is in place the file is open to its owner alone, whatever its group.
+Result takeOver(int fd, const KeptFromReplaced& replaced)
 {
     struct stat created {};
     if (::fstat(fd, &created) != 0)
-        return errno;
+        return failedAt(Step::file, errno);
     // Only root or a member of that group may set it; anyone else keeps their own group.
-    if (created.st_gid != replaced.st_gid && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0)
-        created.st_gid = replaced.st_gid;
-    const auto mode = ReplacedFileMode::keptPermissions(replaced.st_mode, created.st_gid == replaced.st_gid);
-    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+    if (created.st_gid != replaced.info.st_gid && ::fchown(fd, static_cast<uid_t>(-1), replaced.info.st_gid) == 0)
+        created.st_gid = replaced.info.st_gid;
+    const bool sameGroup = created.st_gid == replaced.info.st_gid;
+
+    auto accessList = replaced.accessList;
+    if (accessList.has_value() && ! sameGroup)
+        accessList = AccessControlList::forAnotherGroup(*accessList);
+    const auto listedBits = accessList.has_value() ? AccessControlList::permissionsOf(*accessList) : std::nullopt;
+    if (replaced.accessList.has_value() && ! listedBits.has_value())
+        return failedAt(Step::accessList, EINVAL);
+    if (const int error = AccessControlList::giveTo(fd, accessList); error != 0)
+        return failedAt(Step::accessList, error);
+    if (const int error = ExtendedAttributes::giveTo(fd, replaced.attributes); error != 0)
+        return failedAt(Step::attributes, error);
+
+    // A chmod sets an ACL's mask: with an ACL, the bits it shows leave it as it was given.
+    const auto mode = listedBits.has_value() ? *listedBits
+                                             : ReplacedFileMode::keptPermissions(replaced.info.st_mode, sameGroup);
+    if (::fchmod(fd, mode) != 0)
+        return failedAt(Step::file, errno);
+    return { Result::Status::replaced, 0 };
 }
 
 // 64 bits from the kernel's generator, which any thread may draw from at once.
@@ -119,38 +150,51 @@ FileReplacement::Result FileReplacement::replace(const juce::String& target, con
 {
     auto finalPath = target.toStdString();
     if (const int error = followLinks(finalPath); error != 0)
-        return failed(error);
+        return failedAt(Step::file, error);
     const auto folder = folderOf(finalPath);
     const auto temporaryPath = folder + "/" + temporaryName.toStdString();
 
-    struct stat replaced {};
-    const bool replacing = ::lstat(finalPath.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
-    if (replacing && ReplacedFileMode::forbidsReplacing(replaced.st_mode))
+    KeptFromReplaced replaced;
+    const bool replacing = ::lstat(finalPath.c_str(), &replaced.info) == 0 && S_ISREG(replaced.info.st_mode);
+    if (replacing && ReplacedFileMode::forbidsReplacing(replaced.info.st_mode))
         return { Result::Status::readOnly, 0 };
+    if (replacing)
+    {
+        auto accessList = AccessControlList::of(finalPath);
+        if (accessList.error != 0)
+            return failedAt(Step::accessList, accessList.error);
+        replaced.accessList = std::move(accessList.value);
+        auto attributes = ExtendedAttributes::userAttributesOf(finalPath);
+        if (attributes.error != 0)
+            return failedAt(Step::attributes, attributes.error);
+        replaced.attributes = std::move(attributes.attributes);
+    }
 
-    // The umask can only narrow what it is created with; a replacement then takes over the
-    // group and the exact bits before any byte goes in.
+    // The umask can only narrow what it is created with, and a folder's default ACL reaches
+    // no one through the owner's bits; a replacement then takes over the group, the ACL and
+    // the exact bits before any byte goes in.
     const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          replacing ? ReplacedFileMode::whileWriting(replaced.st_mode) : mode_t { 0644 });
+                          replacing ? ReplacedFileMode::whileWriting(replaced.info.st_mode) : mode_t { 0644 });
     if (fd < 0)
-        return failed(errno);
-    int error = replacing ? takeOver(fd, replaced) : 0;
-    if (error == 0)
-        error = writeAll(fd, static_cast<const char*>(data), size);
+        return failedAt(Step::file, errno);
+    auto result = replacing ? takeOver(fd, replaced) : Result { Result::Status::replaced, 0 };
+    if (result.error == 0)
+        if (const int error = writeAll(fd, static_cast<const char*>(data), size); error != 0)
+            result = failedAt(Step::file, error);
     // The bytes reach the disk before the name moves over the old file: some file systems
     // (XFS, ext4 without auto_da_alloc) would otherwise leave an empty file after a power cut,
     // and the earlier file with it.
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
+    if (result.error == 0 && ::fsync(fd) != 0)
+        result = failedAt(Step::file, errno);
     // Some file systems report a full disk only as the file closes.
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporaryPath.c_str(), finalPath.c_str()) != 0)
-        error = errno;
-    if (error != 0)
+    if (::close(fd) != 0 && result.error == 0)
+        result = failedAt(Step::file, errno);
+    if (result.error == 0 && ::rename(temporaryPath.c_str(), finalPath.c_str()) != 0)
+        result = failedAt(Step::file, errno);
+    if (result.error != 0)
     {
         ::unlink(temporaryPath.c_str());
-        return failed(error);
+        return result;
     }
     // Moved in place: the file holds the new bytes, whatever the folder's sync says now.
     syncFolder(folder);
