@@ -19,15 +19,18 @@ PresetFileReplacement::Outcome outcomeOf(const FileReplacement::Result& result)
         case ENOSPC:
         case EDQUOT: return Outcome::diskFull;
         case EIO: return Outcome::diskError;
+        case EFBIG: return Outcome::tooLarge;
+        case ELOOP: return Outcome::linkLoop;
         default: break;
     }
     switch (result.step)
     {
         case Step::accessList: return Outcome::accessListNotKept;
         case Step::attributes: return Outcome::attributesNotKept;
+        case Step::links:
         case Step::file: break;
     }
-    return Outcome::notWritable;
+    return result.elsewhere ? Outcome::linkedFolderNotWritable : Outcome::notWritable;
 }
 } // namespace
 
@@ -64,6 +67,9 @@ juce::String PresetFileReplacement::reasonFor(Outcome outcome)
         case Outcome::diskFull: return "the disk is full";
         case Outcome::diskError: return "the disk reported an error";
         case Outcome::readOnly: return "the preset's file is read-only";
+        case Outcome::tooLarge: return "the preset's file would be larger than the system allows";
+        case Outcome::linkLoop: return "the preset's link goes round in a loop or through too many links";
+        case Outcome::linkedFolderNotWritable: return "the folder the preset's link leads to cannot be written";
         case Outcome::accessListNotKept: return "the preset's access list (ACL) cannot be kept";
         case Outcome::attributesNotKept: return "the preset's extended attributes cannot be kept";
         case Outcome::notWritable: break;

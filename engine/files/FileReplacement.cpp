@@ -115,6 +115,19 @@ Result takeOver(int fd, const KeptFromReplaced& replaced)
     return { Result::Status::replaced, 0 };
 }
 
+// Whether folder, where the links led, is another folder than givenFolder, the path's own.
+bool isAnotherFolder(const std::string& folder, const std::string& givenFolder)
+{
+    if (folder == givenFolder)
+        return false;
+    struct stat given {}, reached {};
+    if (::stat(givenFolder.c_str(), &given) != 0)
+        return false;
+    if (::stat(folder.c_str(), &reached) != 0)
+        return true;
+    return given.st_dev != reached.st_dev || given.st_ino != reached.st_ino;
+}
+
 // 64 bits from the kernel's generator, which any thread may draw from at once.
 std::uint64_t randomTag()
 {
@@ -148,10 +161,16 @@ void syncFolder(const std::string& folder)
 FileReplacement::Result FileReplacement::replace(const juce::String& target, const void* data, std::size_t size,
                                                  const juce::String& temporaryName)
 {
-    auto finalPath = target.toStdString();
-    if (const int error = followLinks(finalPath); error != 0)
-        return failedAt(Step::file, error);
+    const auto givenPath = target.toStdString();
+    auto finalPath = givenPath;
+    const int linkError = followLinks(finalPath);
     const auto folder = folderOf(finalPath);
+    const auto refused = [&](Result result) {
+        result.elsewhere = isAnotherFolder(folder, folderOf(givenPath));
+        return result;
+    };
+    if (linkError != 0)
+        return refused(failedAt(Step::links, linkError));
     const auto temporaryPath = folder + "/" + temporaryName.toStdString();
 
     KeptFromReplaced replaced;
@@ -162,11 +181,11 @@ FileReplacement::Result FileReplacement::replace(const juce::String& target, con
     {
         auto accessList = AccessControlList::of(finalPath);
         if (accessList.error != 0)
-            return failedAt(Step::accessList, accessList.error);
+            return refused(failedAt(Step::accessList, accessList.error));
         replaced.accessList = std::move(accessList.value);
         auto attributes = ExtendedAttributes::userAttributesOf(finalPath);
         if (attributes.error != 0)
-            return failedAt(Step::attributes, attributes.error);
+            return refused(failedAt(Step::attributes, attributes.error));
         replaced.attributes = std::move(attributes.attributes);
     }
 
@@ -176,7 +195,7 @@ FileReplacement::Result FileReplacement::replace(const juce::String& target, con
     const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                           replacing ? ReplacedFileMode::whileWriting(replaced.info.st_mode) : mode_t { 0644 });
     if (fd < 0)
-        return failedAt(Step::file, errno);
+        return refused(failedAt(Step::file, errno));
     auto result = replacing ? takeOver(fd, replaced) : Result { Result::Status::replaced, 0 };
     if (result.error == 0)
         if (const int error = writeAll(fd, static_cast<const char*>(data), size); error != 0)
@@ -194,7 +213,7 @@ FileReplacement::Result FileReplacement::replace(const juce::String& target, con
     if (result.error != 0)
     {
         ::unlink(temporaryPath.c_str());
-        return result;
+        return refused(result);
     }
     // Moved in place: the file holds the new bytes, whatever the folder's sync says now.
     syncFolder(folder);

@@ -37,10 +37,11 @@ struct Result
         readOnly,  // the file has no write bit: left as it is
         failed     // nothing changed: error says why
     };
-    // Where a failure came from: carrying over the access ACL or the extended attributes, or
-    // making, writing and renaming the file in its folder.
+    // Where a failure came from: following the links, carrying over the access ACL or the
+    // extended attributes, or making, writing and renaming the file in its folder.
     enum class Step
     {
+        links,
         accessList,
         attributes,
         file
@@ -48,6 +49,8 @@ struct Result
     Status status = Status::failed;
     int error = 0;  // the errno of the step that failed
     Step step = Step::file;
+    // The links led into another folder than the path's own: that folder refused.
+    bool elsewhere = false;
 };
 
 // target: an absolute path. temporaryName: a file name for the new bytes, made afresh for

@@ -202,6 +202,7 @@ TEST_F(EditorPresetsFixture, OverlaysAtTheSmallestAndLargestSizes)
         question.setMode(ConfirmDialog::overwriteMode);
         using Outcome = PresetFileReplacement::Outcome;
         for (const auto outcome : { Outcome::nameTooLong, Outcome::diskFull, Outcome::diskError, Outcome::readOnly,
+                                    Outcome::tooLarge, Outcome::linkLoop, Outcome::linkedFolderNotWritable,
                                     Outcome::accessListNotKept, Outcome::attributesNotKept, Outcome::notWritable })
         {
             const auto line = "Not saved: " + PresetFileReplacement::reasonFor(outcome);

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -4725,5 +4727,145 @@ TEST(FavouriteStars, TheSettingsFileKeepsWhoMayOpenItAndItsAttributes)
         EXPECT_EQ(favouritesOfANewSession(), c.bravoStored ? "ALPHA, BRAVO" : "ALPHA");
         if (c.bravoStored)
             expectOpenOnlyAsTheSavedFile(calls, isNewFile, after);
+    }
+}
+
+namespace
+{
+// Files this process writes may not grow past `bytes` meanwhile, as `ulimit -f` sets it; the
+// signal the system sends for a write past it is ignored, so that the write fails with EFBIG.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        auto limited = before;
+        limited.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    ~FileSizeLimit()
+    {
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+        ::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit before {};
+    void (*previousHandler)(int) = nullptr;
+};
+} // namespace
+
+// SAVE AS "Bravo" that something other than the presets folder stops says what: links that go
+// round or run on past the 40 the system follows, a link into a folder this user cannot write
+// or that is not there, a file past the size the system lets it grow to. The presets folder
+// itself is blamed only where it cannot be written. Nothing is written or left anywhere.
+TEST(SharedPresetFolder, ARefusedSaveNamesWhatStopsIt)
+{
+    using Arrange = std::function<void(SharedFolder&, const juce::File& root)>;
+    // What holds while the save runs.
+    using During = std::function<std::shared_ptr<void>(SharedFolder&, const juce::File& root)>;
+    const auto chainOf = [](int links) -> Arrange {
+        return [links](SharedFolder& s, const juce::File& root) {
+            const auto synced = root.getChildFile("Sync/Bravo-synced.qpzset");
+            ASSERT_TRUE(synced.getParentDirectory().createDirectory());
+            ASSERT_TRUE(synced.replaceWithText(s.file("Beta").loadFileAsString()));
+            makeLink(s.file("Bravo"), root.getChildFile("Links/1").getFullPathName().toStdString());
+            for (int i = 1; i < links; ++i)
+                makeLink(root.getChildFile("Links/" + juce::String(i)),
+                         i + 1 < links ? root.getChildFile("Links/" + juce::String(i + 1)).getFullPathName().toStdString()
+                                       : synced.getFullPathName().toStdString());
+        };
+    };
+    const auto nothing = [](SharedFolder&, const juce::File&) { return std::shared_ptr<void>(); };
+    const struct
+    {
+        const char* name;
+        Arrange arrange;
+        During during;
+        const char* line;  // empty: saved
+    } cases[] = {
+        { "a link in a loop",
+          [](SharedFolder& s, const juce::File& root) {
+              makeLink(s.file("Bravo"), root.getChildFile("Links/loop").getFullPathName().toStdString());
+              makeLink(root.getChildFile("Links/loop"), s.file("Bravo").getFullPathName().toStdString());
+          },
+          nothing, "Not saved: the preset's link goes round in a loop or through too many links" },
+        { "a chain of 41 links", chainOf(41), nothing,
+          "Not saved: the preset's link goes round in a loop or through too many links" },
+        { "a chain of 40 links", chainOf(40), nothing, "" },
+        { "a link into a folder this user cannot write",
+          [](SharedFolder& s, const juce::File& root) {
+              const auto locked = root.getChildFile("Locked/Bravo.qpzset");
+              ASSERT_TRUE(locked.getParentDirectory().createDirectory());
+              ASSERT_TRUE(locked.replaceWithText(s.file("Beta").loadFileAsString()));
+              makeLink(s.file("Bravo"), locked.getFullPathName().toStdString());
+              // Root writes anywhere: the unprivileged user saves, and may write the presets
+              // folder and the linked file.
+              if (::geteuid() == 0)
+              {
+                  ASSERT_EQ(::chown(locked.getFullPathName().toRawUTF8(), unprivilegedSaver, static_cast<gid_t>(-1)), 0);
+                  ASSERT_EQ(::chown(s.roots.presetsFolder().getFullPathName().toRawUTF8(), unprivilegedSaver,
+                                    static_cast<gid_t>(-1)), 0);
+              }
+          },
+          [](SharedFolder&, const juce::File& root) {
+              return std::shared_ptr<void>(std::make_shared<ReadOnlyFolder>(root.getChildFile("Locked")));
+          },
+          "Not saved: the folder the preset's link leads to cannot be written" },
+        { "a link into a folder that is not there",
+          [](SharedFolder& s, const juce::File& root) {
+              makeLink(s.file("Bravo"), root.getChildFile("Gone/Bravo.qpzset").getFullPathName().toStdString());
+          },
+          nothing, "Not saved: the folder the preset's link leads to cannot be written" },
+        { "a file past the size the system lets it grow to", [](SharedFolder&, const juce::File&) {},
+          [](SharedFolder&, const juce::File&) { return std::shared_ptr<void>(std::make_shared<FileSizeLimit>(64)); },
+          "Not saved: the preset's file would be larger than the system allows" },
+        { "the presets folder itself cannot be written", [](SharedFolder&, const juce::File&) {},
+          [](SharedFolder& s, const juce::File&) {
+              return std::shared_ptr<void>(std::make_shared<ReadOnlyFolder>(s.roots.presetsFolder()));
+          },
+          "Not saved: the presets folder cannot be written" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto root = s.roots.root;
+        ASSERT_NO_FATAL_FAILURE(c.arrange(s, root));
+        reopenBrowser(s);
+        s.loadAndEdit("BETA");
+        const auto presetsBefore = entriesOf(s.roots.presetsFolder());
+        const auto rootBefore = s.roots.allFiles();
+        const auto bravoLink = linkText(s.file("Bravo"));
+
+        Dialog* dialog = s.browser.saveAsDialog.get();
+        {
+            const auto held = c.during(s, root);
+            s.saveAs("Bravo");
+            if (s.browser.confirmDialog->isVisible())
+            {
+                // A file the links lead to is listed as BRAVO: asked first.
+                click(s.browser.confirmDialog->confirmButton);
+                dialog = s.browser.confirmDialog.get();
+            }
+            s.tick();
+        }
+
+        EXPECT_EQ(linkText(s.file("Bravo")), bravoLink) << "the link stays as it was";
+        if (*c.line == 0)
+        {
+            EXPECT_FALSE(dialog->isVisible()) << refusalLine(*dialog);
+            EXPECT_FLOAT_EQ(storedValues(s.file("Bravo"))["InputGain"].getFloatValue(), -11.0f);
+            continue;
+        }
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+        EXPECT_EQ(refusalLine(*dialog), c.line);
+        EXPECT_EQ(entriesOf(s.roots.presetsFolder()), presetsBefore) << "nothing was written in the presets folder";
+        EXPECT_EQ(s.roots.allFiles(), rootBefore) << "nothing was written anywhere";
+        EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 1");
     }
 }
