@@ -1,6 +1,6 @@
 #include "presets/PresetFileReplacement.h"
 
-#include "presets/FileReplacement.h"
+#include "engine/files/FileReplacement.h"
 
 #include <cerrno>
 
@@ -8,16 +8,29 @@ namespace
 {
 constexpr const char* temporaryExtension = ".tmp";
 
-PresetFileReplacement::Outcome outcomeOf(int error)
+PresetFileReplacement::Outcome outcomeOf(const FileReplacement::Result& result)
 {
-    switch (error)
+    using Outcome = PresetFileReplacement::Outcome;
+    using Step = FileReplacement::Result::Step;
+    // What the disk or the system says, wherever it came from, then what stopped the step.
+    switch (result.error)
     {
-        case ENAMETOOLONG: return PresetFileReplacement::Outcome::nameTooLong;
+        case ENAMETOOLONG: return Outcome::nameTooLong;
         case ENOSPC:
-        case EDQUOT: return PresetFileReplacement::Outcome::diskFull;
-        case EIO: return PresetFileReplacement::Outcome::diskError;
-        default: return PresetFileReplacement::Outcome::notWritable;
+        case EDQUOT: return Outcome::diskFull;
+        case EIO: return Outcome::diskError;
+        case EFBIG: return Outcome::tooLarge;
+        case ELOOP: return Outcome::linkLoop;
+        default: break;
     }
+    switch (result.step)
+    {
+        case Step::accessList: return Outcome::accessListNotKept;
+        case Step::attributes: return Outcome::attributesNotKept;
+        case Step::links:
+        case Step::file: break;
+    }
+    return result.elsewhere ? Outcome::linkedFolderNotWritable : Outcome::notWritable;
 }
 } // namespace
 
@@ -32,7 +45,7 @@ PresetFileReplacement::Outcome PresetFileReplacement::write(const void* data, st
         case FileReplacement::Result::Status::readOnly: return Outcome::readOnly;
         case FileReplacement::Result::Status::failed: break;
     }
-    return outcomeOf(result.error);
+    return outcomeOf(result);
 }
 
 juce::File PresetFileReplacement::temporaryFileFor(const juce::File& target)
@@ -54,6 +67,11 @@ juce::String PresetFileReplacement::reasonFor(Outcome outcome)
         case Outcome::diskFull: return "the disk is full";
         case Outcome::diskError: return "the disk reported an error";
         case Outcome::readOnly: return "the preset's file is read-only";
+        case Outcome::tooLarge: return "the preset's file would be larger than the system allows";
+        case Outcome::linkLoop: return "the preset's link goes round in a loop or through too many links";
+        case Outcome::linkedFolderNotWritable: return "the folder the preset's link leads to cannot be written";
+        case Outcome::accessListNotKept: return "the preset's access list (ACL) cannot be kept";
+        case Outcome::attributesNotKept: return "the preset's extended attributes cannot be kept";
         case Outcome::notWritable: break;
     }
     return "the presets folder cannot be written";

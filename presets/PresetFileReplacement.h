@@ -22,6 +22,11 @@ enum class Outcome
     diskFull,
     diskError,  // the disk could not take the bytes (an I/O error, also while syncing them)
     readOnly,   // the target has no write bit: kept as it is
+    tooLarge,   // past the largest file the system lets this program write
+    linkLoop,   // the target's links go round in a loop or on past maxLinks
+    linkedFolderNotWritable,  // the folder that the target's links lead to refused
+    accessListNotKept,        // the target's ACL could not be read or given to the new file
+    attributesNotKept,        // nor its extended attributes
     notWritable
 };
 

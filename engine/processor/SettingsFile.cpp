@@ -1,8 +1,8 @@
 #include "engine/processor/SettingsFile.h"
 
+#include "engine/files/FileReplacement.h"
 #include "engine/text/Utf8Lines.h"
 #include "engine/text/Utf8Text.h"
-#include "presets/FileReplacement.h"
 #include "presets/OutsideFile.h"
 #include "presets/OutsideXml.h"
 

@@ -33,8 +33,9 @@ juce::File settingsFileLocation();
 //
 // A write replaces the file as presets are replaced (FileReplacement): a settings file that
 // is a link (into a dotfiles folder, say) has the file it leads to written and stays a link,
-// its permissions stay, a file with no write bit is left as it is, and the new file reaches
-// the disk before it takes the old one's place. Message thread.
+// its permissions, its ACL and its user extended attributes stay (where they cannot, it is
+// not written), a file with no write bit is left as it is, and the new file reaches the disk
+// before it takes the old one's place. Message thread.
 class SettingsFile : public juce::PropertySet
 {
 public:

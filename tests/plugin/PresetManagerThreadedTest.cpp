@@ -1,10 +1,15 @@
 #include "tests/plugin/PresetTestSupport.h"
 
+#include "presets/PresetFileReplacement.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -101,5 +106,36 @@ TEST(PresetManagerThreaded, ScanWritesToThePresetsListedWhenItReadsTheirFile)
     manager.waitForCategoryScan();
     EXPECT_EQ(manager.getCategories(processor.find("USER 299")), (std::vector<juce::String> { "utils" }));
     EXPECT_EQ(manager.getCategories(processor.find("USER 000")), (std::vector<juce::String> { "mix" }));
+}
+
+// Two saves at once on two threads (two instances of the plug-in saving, say) each draw the
+// temporary name of their new file: no name is drawn twice, which would make one of them fail.
+TEST(PresetManagerThreaded, SavesOnTwoThreadsNeverDrawOneTemporaryName)
+{
+    constexpr std::size_t namesEach = 200000;
+    const auto target = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("Mine.qpzset");
+    std::vector<std::string> drawn[2];
+    std::atomic<int> starting { 2 };
+    const auto draw = [&](std::vector<std::string>& names) {
+        names.reserve(namesEach);
+        // Both draw at the same time.
+        --starting;
+        while (starting.load() > 0)
+            std::this_thread::yield();
+        for (std::size_t i = 0; i < namesEach; ++i)
+            names.push_back(PresetFileReplacement::temporaryFileFor(target).getFileName().toStdString());
+    };
+    std::thread first(draw, std::ref(drawn[0]));
+    std::thread second(draw, std::ref(drawn[1]));
+    first.join();
+    second.join();
+
+    auto all = drawn[0];
+    all.insert(all.end(), drawn[1].begin(), drawn[1].end());
+    std::sort(all.begin(), all.end());
+    std::size_t drawnTwice = 0;
+    for (std::size_t i = 1; i < all.size(); ++i)
+        drawnTwice += all[i] == all[i - 1] ? 1 : 0;
+    EXPECT_EQ(drawnTwice, 0u) << "of " << all.size() << " names";
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -21,6 +22,7 @@ struct Log
     std::function<bool(const std::string&)> failSync;
     std::function<bool(const std::string&)> fullDisk;
     std::size_t room = 0;
+    std::function<int(disklog::Call::Kind, const std::string&)> attributeError;
     std::vector<disklog::Call> calls;
 };
 
@@ -38,7 +40,24 @@ std::string pathOf(int fd)
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-// The call with the mode and group of what it touched, as they are now.
+template <typename Function>
+Function next(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+constexpr const char* accessListName = "system.posix_acl_access";
+
+// An attribute's value through the C library's own call, not the one this log puts before it.
+template <typename Get>
+std::string accessListThrough(Get get)
+{
+    char value[1024];
+    const auto n = get(accessListName, value, sizeof value);
+    return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The call with the mode, group and ACL of what it touched, as they are now.
 disklog::Call callOn(disklog::Call::Kind kind, int fd)
 {
     disklog::Call call { kind, pathOf(fd), {} };
@@ -48,13 +67,57 @@ disklog::Call callOn(disklog::Call::Kind kind, int fd)
         call.mode = static_cast<int>(info.st_mode & 07777);
         call.group = info.st_gid;
     }
+    static const auto get = next<ssize_t (*)(int, const char*, void*, size_t)>("fgetxattr");
+    call.accessList = accessListThrough([fd](const char* name, void* value, size_t size) {
+        return get(fd, name, value, size);
+    });
     return call;
 }
 
-template <typename Function>
-Function next(const char* name)
+disklog::Call callAt(disklog::Call::Kind kind, const char* path)
 {
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+    disklog::Call call { kind, path, {} };
+    struct stat info {};
+    if (::lstat(path, &info) == 0)
+    {
+        call.mode = static_cast<int>(info.st_mode & 07777);
+        call.group = info.st_gid;
+    }
+    static const auto get = next<ssize_t (*)(const char*, const char*, void*, size_t)>("lgetxattr");
+    call.accessList = accessListThrough([path](const char* name, void* value, size_t size) {
+        return get(path, name, value, size);
+    });
+    return call;
+}
+
+// A call on an extended attribute: refused with the errno the test chose for it, or run; then
+// recorded with what it left.
+template <typename Run>
+auto attributeCall(disklog::Call::Kind kind, const char* attribute, std::function<disklog::Call()> describe, Run run)
+    -> decltype(run())
+{
+    auto& l = log();
+    if (! l.armed.load())
+        return run();
+    const std::string name = attribute != nullptr ? attribute : "";
+    int refusal = 0;
+    {
+        const std::lock_guard<std::mutex> guard(l.lock);
+        if (l.attributeError)
+            refusal = l.attributeError(kind, name);
+    }
+    using Returned = decltype(run());
+    const Returned result = refusal != 0 ? Returned { -1 } : run();
+    const int error = refusal != 0 ? refusal : errno;
+    auto call = describe();
+    call.kind = kind;
+    call.attribute = name;
+    {
+        const std::lock_guard<std::mutex> guard(l.lock);
+        l.calls.push_back(std::move(call));
+    }
+    errno = error;
+    return result;
 }
 
 // Records a file that an open call created (or opened to create), once it returned.
@@ -202,17 +265,103 @@ extern "C" int rename(const char* from, const char* to)
     {
         const int error = errno;
         disklog::Call call { disklog::Call::Kind::rename, from, to };
-        struct stat info {};
-        if (result == 0 && ::lstat(to, &info) == 0)
+        if (result == 0)
         {
-            call.mode = static_cast<int>(info.st_mode & 07777);
-            call.group = info.st_gid;
+            call = callAt(disklog::Call::Kind::rename, to);
+            call.path = from;
+            call.to = to;
         }
         const std::lock_guard<std::mutex> guard(l.lock);
         l.calls.push_back(std::move(call));
         errno = error;
     }
     return result;
+}
+
+using disklog::Call;
+
+extern "C" ssize_t getxattr(const char* path, const char* name, void* value, size_t size)
+{
+    static const auto real = next<ssize_t (*)(const char*, const char*, void*, size_t)>("getxattr");
+    return attributeCall(Call::Kind::getAttribute, name, [&] { return callAt(Call::Kind::getAttribute, path); },
+                         [&] { return real(path, name, value, size); });
+}
+
+extern "C" ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size)
+{
+    static const auto real = next<ssize_t (*)(const char*, const char*, void*, size_t)>("lgetxattr");
+    return attributeCall(Call::Kind::getAttribute, name, [&] { return callAt(Call::Kind::getAttribute, path); },
+                         [&] { return real(path, name, value, size); });
+}
+
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size)
+{
+    static const auto real = next<ssize_t (*)(int, const char*, void*, size_t)>("fgetxattr");
+    return attributeCall(Call::Kind::getAttribute, name, [&] { return callOn(Call::Kind::getAttribute, fd); },
+                         [&] { return real(fd, name, value, size); });
+}
+
+extern "C" ssize_t listxattr(const char* path, char* list, size_t size)
+{
+    static const auto real = next<ssize_t (*)(const char*, char*, size_t)>("listxattr");
+    return attributeCall(Call::Kind::listAttributes, nullptr, [&] { return callAt(Call::Kind::listAttributes, path); },
+                         [&] { return real(path, list, size); });
+}
+
+extern "C" ssize_t llistxattr(const char* path, char* list, size_t size)
+{
+    static const auto real = next<ssize_t (*)(const char*, char*, size_t)>("llistxattr");
+    return attributeCall(Call::Kind::listAttributes, nullptr, [&] { return callAt(Call::Kind::listAttributes, path); },
+                         [&] { return real(path, list, size); });
+}
+
+extern "C" ssize_t flistxattr(int fd, char* list, size_t size)
+{
+    static const auto real = next<ssize_t (*)(int, char*, size_t)>("flistxattr");
+    return attributeCall(Call::Kind::listAttributes, nullptr, [&] { return callOn(Call::Kind::listAttributes, fd); },
+                         [&] { return real(fd, list, size); });
+}
+
+extern "C" int setxattr(const char* path, const char* name, const void* value, size_t size, int flags)
+{
+    static const auto real = next<int (*)(const char*, const char*, const void*, size_t, int)>("setxattr");
+    return attributeCall(Call::Kind::setAttribute, name, [&] { return callAt(Call::Kind::setAttribute, path); },
+                         [&] { return real(path, name, value, size, flags); });
+}
+
+extern "C" int lsetxattr(const char* path, const char* name, const void* value, size_t size, int flags)
+{
+    static const auto real = next<int (*)(const char*, const char*, const void*, size_t, int)>("lsetxattr");
+    return attributeCall(Call::Kind::setAttribute, name, [&] { return callAt(Call::Kind::setAttribute, path); },
+                         [&] { return real(path, name, value, size, flags); });
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+{
+    static const auto real = next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+    return attributeCall(Call::Kind::setAttribute, name, [&] { return callOn(Call::Kind::setAttribute, fd); },
+                         [&] { return real(fd, name, value, size, flags); });
+}
+
+extern "C" int removexattr(const char* path, const char* name)
+{
+    static const auto real = next<int (*)(const char*, const char*)>("removexattr");
+    return attributeCall(Call::Kind::removeAttribute, name, [&] { return callAt(Call::Kind::removeAttribute, path); },
+                         [&] { return real(path, name); });
+}
+
+extern "C" int lremovexattr(const char* path, const char* name)
+{
+    static const auto real = next<int (*)(const char*, const char*)>("lremovexattr");
+    return attributeCall(Call::Kind::removeAttribute, name, [&] { return callAt(Call::Kind::removeAttribute, path); },
+                         [&] { return real(path, name); });
+}
+
+extern "C" int fremovexattr(int fd, const char* name)
+{
+    static const auto real = next<int (*)(int, const char*)>("fremovexattr");
+    return attributeCall(Call::Kind::removeAttribute, name, [&] { return callOn(Call::Kind::removeAttribute, fd); },
+                         [&] { return real(fd, name); });
 }
 
 namespace disklog
@@ -223,6 +372,7 @@ Recording::Recording(std::function<bool(const std::string&)> failSync)
     const std::lock_guard<std::mutex> guard(l.lock);
     l.failSync = std::move(failSync);
     l.fullDisk = nullptr;
+    l.attributeError = nullptr;
     l.calls.clear();
     l.armed = true;
 }
@@ -234,6 +384,7 @@ Recording::~Recording()
     l.armed = false;
     l.failSync = nullptr;
     l.fullDisk = nullptr;
+    l.attributeError = nullptr;
 }
 
 void Recording::fillDisk(std::size_t room, std::function<bool(const std::string&)> into)
@@ -242,6 +393,13 @@ void Recording::fillDisk(std::size_t room, std::function<bool(const std::string&
     const std::lock_guard<std::mutex> guard(l.lock);
     l.room = room;
     l.fullDisk = std::move(into);
+}
+
+void Recording::refuseAttributes(std::function<int(Call::Kind, const std::string& attribute)> errorFor)
+{
+    auto& l = log();
+    const std::lock_guard<std::mutex> guard(l.lock);
+    l.attributeError = std::move(errorFor);
 }
 
 std::vector<Call> Recording::calls() const

@@ -2,6 +2,7 @@
 #include "tests/ui/UiTestHarness.h"
 
 #include "engine/parameters/MultibandCompressorParameterList.h"
+#include "presets/PresetFileReplacement.h"
 #include "presets/PresetManager.h"
 #include "ui/editor/BrowserDialogs.h"
 #include "ui/editor/CategoriesSelector.h"
@@ -197,10 +198,26 @@ TEST_F(EditorPresetsFixture, OverlaysAtTheSmallestAndLargestSizes)
         question.showRefusal("Not deleted: the presets folder cannot be written");
         refusalFits(question, { &question.message, &question.confirmButton, &question.cancelButton });
         savePicture(render(*editor), "editor-browser-confirm-delete-refused-" + size);
-        // The longest reason a refused SAVE gives.
+        // Every reason a save refused by its file gives, in either dialog.
         question.setMode(ConfirmDialog::overwriteMode);
+        using Outcome = PresetFileReplacement::Outcome;
+        for (const auto outcome : { Outcome::nameTooLong, Outcome::diskFull, Outcome::diskError, Outcome::readOnly,
+                                    Outcome::tooLarge, Outcome::linkLoop, Outcome::linkedFolderNotWritable,
+                                    Outcome::accessListNotKept, Outcome::attributesNotKept, Outcome::notWritable })
+        {
+            const auto line = "Not saved: " + PresetFileReplacement::reasonFor(outcome);
+            SCOPED_TRACE(line);
+            question.showRefusal(line);
+            refusalFits(question, { &question.message, &question.confirmButton, &question.cancelButton });
+            question.setVisible(false);
+            saveAs.setVisible(true);
+            saveAs.showRefusal(line);
+            refusalFits(saveAs, { &saveAs.title, &saveAs.nameField, &saveAs.categoriesSelector, &saveAs.saveButton,
+                                  &saveAs.cancelButton });
+            saveAs.setVisible(false);
+            question.setVisible(true);
+        }
         question.showRefusal("Not saved: the name is too long for the presets folder");
-        refusalFits(question, { &question.message, &question.confirmButton, &question.cancelButton });
         savePicture(render(*editor), "editor-browser-confirm-save-refused-" + size);
         question.setVisible(false);
         click(editor->header->presetNameButton);

@@ -1,6 +1,7 @@
 #include "tests/ui/UiTestHarness.h"
 
 #include "tests/ui/DiskCallLog.h"
+#include "tests/ui/FileAccess.h"
 
 #include "tests/plugin/PresetTestSupport.h"
 
@@ -16,14 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -4420,5 +4426,446 @@ TEST(FavouriteStars, TheSettingsFileKeepsItsLinkItsPermissionsAndItsProtection)
             EXPECT_GT(r.renamed, r.synced) << "renamed over the settings file before it reached the disk, or never";
             EXPECT_GT(r.folderSynced, r.renamed) << "its folder was not synced after the rename";
         }
+    }
+}
+
+namespace
+{
+// What a row makes the calls on extended attributes answer while a save runs: each call of a
+// kind on an attribute whose name starts so (any, for an empty start) fails with the errno.
+struct AttributeRefusal
+{
+    disklog::Call::Kind kind;
+    const char* start;
+    int error;
+};
+
+std::function<int(disklog::Call::Kind, const std::string&)> refusing(std::vector<AttributeRefusal> refusals)
+{
+    return [refusals](disklog::Call::Kind kind, const std::string& attribute) {
+        for (const auto& r : refusals)
+            if (r.kind == kind && attribute.rfind(r.start, 0) == 0)
+                return r.error;
+        return 0;
+    };
+}
+
+// What a file manager and a sync tool keep on a file, a value with a zero byte too.
+const std::map<std::string, std::string> keptAttributes {
+    { "user.xdg.tags", "bass,live" },
+    { "user.xdg.comment", "kept for the Sunday set" },
+    { "user.sync.id", std::string("\x00\x01\xfe\x7f-4411", 9) },
+};
+
+const char* const sharedWithOneMore = "user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---";
+const char* const folderLetsAnotherRead = "user::rwx,user:4242:r-x,group::r-x,mask::r-x,other::---";
+constexpr uid_t unprivilegedSaver = 65534;
+
+// The effective user the unprivileged one's while it lives, when run as root: a saver outside
+// the preset's group and without root's right to write anything.
+class AsUnprivilegedSaver
+{
+public:
+    AsUnprivilegedSaver()
+    {
+        if (::geteuid() == 0)
+        {
+            EXPECT_EQ(::seteuid(unprivilegedSaver), 0);
+            asRoot = true;
+        }
+    }
+    ~AsUnprivilegedSaver()
+    {
+        if (asRoot)
+        {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+    AsUnprivilegedSaver(const AsUnprivilegedSaver&) = delete;
+    AsUnprivilegedSaver& operator=(const AsUnprivilegedSaver&) = delete;
+
+private:
+    bool asRoot = false;
+};
+
+struct FileState
+{
+    juce::MemoryBlock bytes;
+    mode_t mode = 0;
+    std::string accessList;
+    std::map<std::string, std::string> attributes;
+};
+
+FileState stateOf(const juce::File& file)
+{
+    FileState state;
+    EXPECT_TRUE(file.loadFileAsData(state.bytes)) << file.getFullPathName();
+    struct stat info {};
+    EXPECT_EQ(::stat(file.getFullPathName().toRawUTF8(), &info), 0);
+    state.mode = info.st_mode & 07777;
+    const auto path = canonicalPath(file.getFullPathName().toStdString());
+    state.accessList = fileaccess::accessListOf(path);
+    state.attributes = fileaccess::userAttributesOf(path);
+    return state;
+}
+
+// From its creation to its rename, the new file is open to its owner alone or to exactly
+// whom the saved file is open to, and it is so before its first byte.
+void expectOpenOnlyAsTheSavedFile(const std::vector<disklog::Call>& calls,
+                                  const std::function<bool(const std::string&)>& isNewFile, const FileState& saved)
+{
+    bool written = false;
+    for (const auto& k : calls)
+        if (isNewFile(k.path))
+        {
+            SCOPED_TRACE(k.path + " call " + std::to_string(static_cast<int>(k.kind)) + " " + k.attribute);
+            if (fileaccess::openToOthers(k.mode, k.accessList) || (k.kind == disklog::Call::Kind::write && ! written))
+            {
+                EXPECT_EQ(fileaccess::aclText(k.accessList), fileaccess::aclText(saved.accessList));
+                EXPECT_EQ(static_cast<mode_t>(k.mode), saved.mode) << std::oct << k.mode;
+            }
+            written = written || k.kind == disklog::Call::Kind::write;
+        }
+    EXPECT_TRUE(written) << "no byte reached the new file";
+}
+} // namespace
+
+// SAVE gives the preset's new file to exactly the people its old one was open to, its POSIX
+// ACL whole and no folder's default entries (a preset without an ACL stays without one),
+// from the moment the new file is made; its user extended attributes stay too. A saver
+// outside its group cannot give the new file that group: as with permission bits, others
+// and the new owning group get only what every one of them had, and the named entries stay.
+// Where the ACL or the attributes cannot be kept, SAVE says so and the preset stays as it
+// was. A file system that keeps neither is no reason to refuse.
+TEST(SharedPresetFolder, ASaveKeepsWhoMayOpenThePresetAndItsAttributes)
+{
+    using Kind = disklog::Call::Kind;
+    const struct
+    {
+        const char* name;
+        mode_t mode;                // BETA's permission bits before any ACL
+        const char* acl;            // BETA's ACL; empty: none
+        const char* folderDefault;  // the presets folder's default ACL; empty: none
+        bool attributes;            // BETA carries keptAttributes
+        std::vector<AttributeRefusal> refused;
+        const char* line;               // the question's refusal; empty when it saved
+        const char* aclAfter = nullptr;  // the saved file's ACL where it is not BETA's
+        bool savedFromOutsideItsGroup = false;
+    } cases[] = {
+        { "an ACL that shares it with one more user", 0640, sharedWithOneMore, "", false, {}, "" },
+        { "an ACL of its own in a folder whose default ACL lets others in", 0640,
+          "user::rw-,group::r--,group:4343:rw-,mask::rw-,other::---", folderLetsAnotherRead, false, {}, "" },
+        { "a private preset in a folder whose default ACL lets another user read", 0600, "", folderLetsAnotherRead,
+          false, {}, "" },
+        { "user attributes: tags, a comment, a sync tool's id", 0644, "", "", true, {}, "" },
+        { "an ACL and attributes, saved by a user outside its group", 0640,
+          "user::rw-,user:4242:rw-,group::rw-,group:4343:r--,mask::rw-,other::r--", "", true, {}, "",
+          "user::rw-,user:4242:rw-,group::r--,group:4343:r--,mask::rw-,other::r--", true },
+        { "a file system that keeps no ACLs nor attributes", 0644, "", "", false,
+          { { Kind::getAttribute, "", ENOTSUP },
+            { Kind::listAttributes, "", ENOTSUP },
+            { Kind::setAttribute, "", ENOTSUP },
+            { Kind::removeAttribute, "", ENOTSUP } },
+          "" },
+        { "its ACL cannot be read", 0640, sharedWithOneMore, "", false,
+          { { Kind::getAttribute, "system.posix_acl_access", EACCES } },
+          "Not saved: the preset's access list (ACL) cannot be kept" },
+        { "the new file refuses its ACL", 0640, sharedWithOneMore, "", false,
+          { { Kind::setAttribute, "system.posix_acl_access", EPERM } },
+          "Not saved: the preset's access list (ACL) cannot be kept" },
+        { "the folder's default ACL cannot be taken off the new file", 0600, "", folderLetsAnotherRead, false,
+          { { Kind::removeAttribute, "system.posix_acl_access", EPERM } },
+          "Not saved: the preset's access list (ACL) cannot be kept" },
+        { "an attribute cannot be read", 0644, "", "", true, { { Kind::getAttribute, "user.", EACCES } },
+          "Not saved: the preset's extended attributes cannot be kept" },
+        { "the new file refuses an attribute", 0644, "", "", true, { { Kind::setAttribute, "user.", EPERM } },
+          "Not saved: the preset's extended attributes cannot be kept" },
+    };
+    const auto isNewFile = [](const std::string& path) {
+        return path.find("/.qpzset-") != std::string::npos && juce::String(path).endsWith(".tmp");
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Only root may give the preset a group and an owner other than its own.
+        if (c.savedFromOutsideItsGroup && ::geteuid() != 0)
+            continue;
+        SharedFolder s;
+        s.loadAndEdit("BETA");
+        const auto beta = s.file("Beta");
+        const auto betaPath = beta.getFullPathName().toStdString();
+        const auto folder = s.roots.presetsFolder().getFullPathName().toStdString();
+        ASSERT_EQ(::chmod(betaPath.c_str(), c.mode), 0);
+        if (*c.acl != 0)
+        {
+            ASSERT_TRUE(fileaccess::giveAccessList(betaPath, c.acl));
+        }
+        if (*c.folderDefault != 0)
+        {
+            ASSERT_TRUE(fileaccess::giveDefaultAccessList(folder, c.folderDefault));
+        }
+        if (c.attributes)
+        {
+            ASSERT_TRUE(fileaccess::giveUserAttributes(betaPath, keptAttributes));
+        }
+        if (c.savedFromOutsideItsGroup)
+        {
+            ASSERT_EQ(::chown(betaPath.c_str(), unprivilegedSaver, 12345), 0);
+            ASSERT_EQ(::chown(folder.c_str(), unprivilegedSaver, static_cast<gid_t>(-1)), 0);
+        }
+        const auto before = stateOf(beta);
+        const auto entriesBefore = entriesOf(s.roots.presetsFolder());
+
+        std::vector<disklog::Call> calls;
+        {
+            disklog::Recording recording;
+            recording.refuseAttributes(refusing(c.refused));
+            std::optional<AsUnprivilegedSaver> saver;
+            if (c.savedFromOutsideItsGroup)
+                saver.emplace();
+            s.confirm(*s.browser.saveButton);
+            s.tick();
+            calls = recording.calls();
+        }
+        const auto after = stateOf(beta);
+        EXPECT_EQ(entriesOf(s.roots.presetsFolder()), entriesBefore) << "no new file is left";
+
+        if (*c.line != 0)
+        {
+            EXPECT_TRUE(s.browser.confirmDialog->isVisible()) << "the question stays open";
+            EXPECT_EQ(refusalLine(*s.browser.confirmDialog), c.line);
+            EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 1");
+            EXPECT_EQ(after.bytes, before.bytes) << "BETA was replaced";
+            EXPECT_EQ(fileaccess::aclText(after.accessList), fileaccess::aclText(before.accessList));
+            EXPECT_EQ(after.attributes, before.attributes);
+            EXPECT_EQ(after.mode, before.mode);
+            continue;
+        }
+
+        EXPECT_FALSE(s.browser.confirmDialog->isVisible()) << refusalLine(*s.browser.confirmDialog);
+        EXPECT_NE(after.bytes, before.bytes) << "BETA holds the new values";
+        EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 0");
+        EXPECT_EQ(fileaccess::aclText(after.accessList),
+                  fileaccess::aclText(c.aclAfter != nullptr ? fileaccess::aclValue(c.aclAfter) : before.accessList));
+        EXPECT_EQ(after.mode, before.mode) << std::oct << after.mode;
+        EXPECT_EQ(after.attributes, before.attributes);
+        expectOpenOnlyAsTheSavedFile(calls, isNewFile, after);
+    }
+}
+
+// The settings file gets a preset's care: a star BRAVO writes it with its ACL whole and none
+// of its folder's default entries, open to no one else at any moment, and its user
+// attributes stay. Where they cannot be kept, the star goes back and the file stays as it was.
+TEST(FavouriteStars, TheSettingsFileKeepsWhoMayOpenItAndItsAttributes)
+{
+    using Kind = disklog::Call::Kind;
+    const struct
+    {
+        const char* name;
+        mode_t mode;                // the settings file's permission bits before any ACL
+        const char* acl;            // its ACL; empty: none
+        const char* folderDefault;  // its folder's default ACL; empty: none
+        bool attributes;            // it carries keptAttributes
+        std::vector<AttributeRefusal> refused;
+        bool bravoStored;  // the star stays and the file is written
+    } cases[] = {
+        { "an ACL that shares it with one more user", 0640, sharedWithOneMore, "", false, {}, true },
+        { "a private settings file in a folder whose default ACL lets another user read", 0600, "",
+          folderLetsAnotherRead, false, {}, true },
+        { "user attributes: tags, a comment, a sync tool's id", 0644, "", "", true, {}, true },
+        { "its ACL cannot be read", 0640, sharedWithOneMore, "", false,
+          { { Kind::getAttribute, "system.posix_acl_access", EACCES } }, false },
+        { "the new file refuses an attribute", 0644, "", "", true, { { Kind::setAttribute, "user.", EPERM } }, false },
+    };
+    const auto isNewFile = [](const std::string& path) {
+        return path.find("/.settings-") != std::string::npos && juce::String(path).endsWith(".tmp");
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryRoots roots;
+        const auto settings = settingsFileLocation();
+        ASSERT_NO_FATAL_FAILURE(starAlphaBesideBravo());
+        const auto path = settings.getFullPathName().toStdString();
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        if (*c.acl != 0)
+        {
+            ASSERT_TRUE(fileaccess::giveAccessList(path, c.acl));
+        }
+        if (*c.folderDefault != 0)
+        {
+            ASSERT_TRUE(fileaccess::giveDefaultAccessList(settings.getParentDirectory().getFullPathName().toStdString(),
+                                                          c.folderDefault));
+        }
+        if (c.attributes)
+        {
+            ASSERT_TRUE(fileaccess::giveUserAttributes(path, keptAttributes));
+        }
+        const auto entriesBefore = entriesOf(settings.getParentDirectory());
+
+        std::vector<disklog::Call> calls;
+        FileState before;
+        {
+            FavouritesSession second;
+            second.openOnUser();
+            before = stateOf(settings);
+            {
+                disklog::Recording recording;
+                recording.refuseAttributes(refusing(c.refused));
+                second.star("BRAVO");
+                calls = recording.calls();
+            }
+            EXPECT_EQ(second.starShown("BRAVO"), c.bravoStored);
+            EXPECT_TRUE(second.starShown("ALPHA"));
+        }
+        const auto after = stateOf(settings);
+        EXPECT_EQ(entriesOf(settings.getParentDirectory()), entriesBefore) << "no new file is left beside it";
+        EXPECT_EQ(after.bytes != before.bytes, c.bravoStored) << "written only when the star stays";
+        EXPECT_EQ(fileaccess::aclText(after.accessList), fileaccess::aclText(before.accessList));
+        EXPECT_EQ(after.attributes, before.attributes);
+        EXPECT_EQ(after.mode, before.mode) << std::oct << after.mode;
+        EXPECT_EQ(favouritesOfANewSession(), c.bravoStored ? "ALPHA, BRAVO" : "ALPHA");
+        if (c.bravoStored)
+            expectOpenOnlyAsTheSavedFile(calls, isNewFile, after);
+    }
+}
+
+namespace
+{
+// Files this process writes may not grow past `bytes` meanwhile, as `ulimit -f` sets it; the
+// signal the system sends for a write past it is ignored, so that the write fails with EFBIG.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        auto limited = before;
+        limited.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    ~FileSizeLimit()
+    {
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+        ::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit before {};
+    void (*previousHandler)(int) = nullptr;
+};
+} // namespace
+
+// SAVE AS "Bravo" that something other than the presets folder stops says what: links that go
+// round or run on past the 40 the system follows, a link into a folder this user cannot write
+// or that is not there, a file past the size the system lets it grow to. The presets folder
+// itself is blamed only where it cannot be written. Nothing is written or left anywhere.
+TEST(SharedPresetFolder, ARefusedSaveNamesWhatStopsIt)
+{
+    using Arrange = std::function<void(SharedFolder&, const juce::File& root)>;
+    // What holds while the save runs.
+    using During = std::function<std::shared_ptr<void>(SharedFolder&, const juce::File& root)>;
+    const auto chainOf = [](int links) -> Arrange {
+        return [links](SharedFolder& s, const juce::File& root) {
+            const auto synced = root.getChildFile("Sync/Bravo-synced.qpzset");
+            ASSERT_TRUE(synced.getParentDirectory().createDirectory());
+            ASSERT_TRUE(synced.replaceWithText(s.file("Beta").loadFileAsString()));
+            makeLink(s.file("Bravo"), root.getChildFile("Links/1").getFullPathName().toStdString());
+            for (int i = 1; i < links; ++i)
+                makeLink(root.getChildFile("Links/" + juce::String(i)),
+                         i + 1 < links ? root.getChildFile("Links/" + juce::String(i + 1)).getFullPathName().toStdString()
+                                       : synced.getFullPathName().toStdString());
+        };
+    };
+    const auto nothing = [](SharedFolder&, const juce::File&) { return std::shared_ptr<void>(); };
+    const struct
+    {
+        const char* name;
+        Arrange arrange;
+        During during;
+        const char* line;  // empty: saved
+    } cases[] = {
+        { "a link in a loop",
+          [](SharedFolder& s, const juce::File& root) {
+              makeLink(s.file("Bravo"), root.getChildFile("Links/loop").getFullPathName().toStdString());
+              makeLink(root.getChildFile("Links/loop"), s.file("Bravo").getFullPathName().toStdString());
+          },
+          nothing, "Not saved: the preset's link goes round in a loop or through too many links" },
+        { "a chain of 41 links", chainOf(41), nothing,
+          "Not saved: the preset's link goes round in a loop or through too many links" },
+        { "a chain of 40 links", chainOf(40), nothing, "" },
+        { "a link into a folder this user cannot write",
+          [](SharedFolder& s, const juce::File& root) {
+              const auto locked = root.getChildFile("Locked/Bravo.qpzset");
+              ASSERT_TRUE(locked.getParentDirectory().createDirectory());
+              ASSERT_TRUE(locked.replaceWithText(s.file("Beta").loadFileAsString()));
+              makeLink(s.file("Bravo"), locked.getFullPathName().toStdString());
+              // Root writes anywhere: the unprivileged user saves, and may write the presets
+              // folder and the linked file.
+              if (::geteuid() == 0)
+              {
+                  ASSERT_EQ(::chown(locked.getFullPathName().toRawUTF8(), unprivilegedSaver, static_cast<gid_t>(-1)), 0);
+                  ASSERT_EQ(::chown(s.roots.presetsFolder().getFullPathName().toRawUTF8(), unprivilegedSaver,
+                                    static_cast<gid_t>(-1)), 0);
+              }
+          },
+          [](SharedFolder&, const juce::File& root) {
+              return std::shared_ptr<void>(std::make_shared<ReadOnlyFolder>(root.getChildFile("Locked")));
+          },
+          "Not saved: the folder the preset's link leads to cannot be written" },
+        { "a link into a folder that is not there",
+          [](SharedFolder& s, const juce::File& root) {
+              makeLink(s.file("Bravo"), root.getChildFile("Gone/Bravo.qpzset").getFullPathName().toStdString());
+          },
+          nothing, "Not saved: the folder the preset's link leads to cannot be written" },
+        { "a file past the size the system lets it grow to", [](SharedFolder&, const juce::File&) {},
+          [](SharedFolder&, const juce::File&) { return std::shared_ptr<void>(std::make_shared<FileSizeLimit>(64)); },
+          "Not saved: the preset's file would be larger than the system allows" },
+        { "the presets folder itself cannot be written", [](SharedFolder&, const juce::File&) {},
+          [](SharedFolder& s, const juce::File&) {
+              return std::shared_ptr<void>(std::make_shared<ReadOnlyFolder>(s.roots.presetsFolder()));
+          },
+          "Not saved: the presets folder cannot be written" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SharedFolder s;
+        const auto root = s.roots.root;
+        ASSERT_NO_FATAL_FAILURE(c.arrange(s, root));
+        reopenBrowser(s);
+        s.loadAndEdit("BETA");
+        const auto presetsBefore = entriesOf(s.roots.presetsFolder());
+        const auto rootBefore = s.roots.allFiles();
+        const auto bravoLink = linkText(s.file("Bravo"));
+
+        Dialog* dialog = s.browser.saveAsDialog.get();
+        {
+            const auto held = c.during(s, root);
+            s.saveAs("Bravo");
+            if (s.browser.confirmDialog->isVisible())
+            {
+                // A file the links lead to is listed as BRAVO: asked first.
+                click(s.browser.confirmDialog->confirmButton);
+                dialog = s.browser.confirmDialog.get();
+            }
+            s.tick();
+        }
+
+        EXPECT_EQ(linkText(s.file("Bravo")), bravoLink) << "the link stays as it was";
+        if (*c.line == 0)
+        {
+            EXPECT_FALSE(dialog->isVisible()) << refusalLine(*dialog);
+            EXPECT_FLOAT_EQ(storedValues(s.file("Bravo"))["InputGain"].getFloatValue(), -11.0f);
+            continue;
+        }
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+        EXPECT_EQ(refusalLine(*dialog), c.line);
+        EXPECT_EQ(entriesOf(s.roots.presetsFolder()), presetsBefore) << "nothing was written in the presets folder";
+        EXPECT_EQ(s.roots.allFiles(), rootBefore) << "nothing was written anywhere";
+        EXPECT_EQ(recordedPreset(*s.processor), "BETA user modified 1");
     }
 }

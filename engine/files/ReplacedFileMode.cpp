@@ -1,4 +1,4 @@
-#include "presets/ReplacedFileMode.h"
+#include "engine/files/ReplacedFileMode.h"
 
 #include <sys/stat.h>
 
