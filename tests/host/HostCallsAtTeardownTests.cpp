@@ -10,6 +10,7 @@
 #include "HostFixture.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -59,16 +60,24 @@ void changeLookAhead(DirectHost::Instance& instance, const std::string& text)
 constexpr int kParamValuesChanged = 1 << 2;
 constexpr int kLatencyChanged = 1 << 3;
 
+// A new instance in a host that holds calls from other threads: its first synchronisation's
+// notice comes from another thread, and the host holds it.
+void createWithItsNoticeHeld(DirectHost& host, std::unique_ptr<DirectHost::Instance>& instance)
+{
+    ASSERT_TRUE(host.error().empty()) << host.error();
+    host.holdCallsFromOtherThreads(heldFor);
+    instance = host.create();
+    ASSERT_NE(instance, nullptr) << host.error();
+    ASSERT_TRUE(host.waitForHeldCall(std::chrono::seconds(5))) << "no call from another thread to hold";
+}
+
 void tearDownWithACallHeld(const TeardownRow& row)
 {
     DirectHost host(bundle());
-    ASSERT_TRUE(host.error().empty()) << host.error();
-    host.holdCallsFromOtherThreads(heldFor);
-    auto instance = host.create();
-    ASSERT_NE(instance, nullptr) << host.error();
-
-    // The new instance's notice comes from another thread, and the host holds it.
-    ASSERT_TRUE(host.waitForHeldCall(std::chrono::seconds(5))) << "no call from another thread to hold";
+    std::unique_ptr<DirectHost::Instance> instance;
+    createWithItsNoticeHeld(host, instance);
+    if (instance == nullptr || ::testing::Test::HasFatalFailure())
+        return;
     if (row.inFlight == Notice::latency)
     {
         const auto before = host.calls().size();
@@ -111,11 +120,8 @@ TEST(HostCallsAtTeardown, EveryStepEndsWhileTheHostHoldsACallAndNothingComesAfte
 TEST(HostCallsAtTeardown, ModuleExitEndsWhileTheHostHoldsACallThatReturnsLater)
 {
     DirectHost host(bundle());
-    ASSERT_TRUE(host.error().empty()) << host.error();
-    host.holdCallsFromOtherThreads(heldFor);
-    auto instance = host.create();
-    ASSERT_NE(instance, nullptr) << host.error();
-    ASSERT_TRUE(host.waitForHeldCall(std::chrono::seconds(5))) << "no call from another thread to hold";
+    std::unique_ptr<DirectHost::Instance> instance;
+    ASSERT_NO_FATAL_FAILURE(createWithItsNoticeHeld(host, instance));
 
     const auto times = DirectHost::Instance::tearDown(std::move(instance), true);
     EXPECT_LT(times.disconnect + times.terminate + times.release, stepLimitMs);
