@@ -53,8 +53,12 @@ struct RelayThread
 std::mutex relayLock;
 RelayThread* relay = nullptr;
 // Relays left inside a host call at module exit: they end by themselves, and their state is
-// never freed (kept reachable here).
-std::vector<RelayThread*> leftRunning;
+// never freed (kept reachable here, by a list that outlives static destruction too).
+std::vector<RelayThread*>& leftRunning()
+{
+    static auto* relays = new std::vector<RelayThread*>();
+    return *relays;
+}
 
 // The host may return from a call after it has unloaded the module: the code it returns
 // into stays mapped.
@@ -233,7 +237,7 @@ bool HostCallRelay::stop(std::chrono::milliseconds bound)
     // Still inside a host call: the thread ends by itself once the host returns, with its
     // state, which is never freed.
     relay->thread.detach();
-    leftRunning.push_back(relay);
+    leftRunning().push_back(relay);
     relay = nullptr;
     keepModuleLoaded();
     return false;
