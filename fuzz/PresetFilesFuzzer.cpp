@@ -17,9 +17,11 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -87,17 +89,28 @@ bool createFile(const std::string& path, std::string_view bytes)
     return ok;
 }
 
+// Each neighbour must be there: without it the runs would pass without ever meeting it. One
+// there already stays (they are made again after every input).
+void made(int result, const std::string& path)
+{
+    if (result == 0 || errno == EEXIST)
+        return;
+    std::perror(path.c_str());
+    std::abort();
+}
+
 void makeHostileNeighbours(const Folders& f)
 {
     const auto presets = f.presets.getFullPathName();
     auto path = [&](const char* name) { return (presets + "/" + name).toStdString(); };
-    (void) ::symlink("/dev/zero", path("Zero.qpzset").c_str());
-    (void) ::symlink("/dev/urandom", path("Random.qpzset").c_str());
-    (void) ::symlink("Fuzzed.qpzset", path("Link.qpzset").c_str());
-    (void) ::symlink("Missing.qpzset", path("Dangling.qpzset").c_str());
-    (void) ::mkfifo(path("Pipe.qpzset").c_str(), 0600);
-    (void) ::mkdir(path("Folder.qpzset").c_str(), 0700);
-    (void) ::symlink("/dev/zero", (f.product.getFullPathName() + "/OlderZero.qpzset").toRawUTF8());
+    made(::symlink("/dev/zero", path("Zero.qpzset").c_str()), path("Zero.qpzset"));
+    made(::symlink("/dev/urandom", path("Random.qpzset").c_str()), path("Random.qpzset"));
+    made(::symlink("Fuzzed.qpzset", path("Link.qpzset").c_str()), path("Link.qpzset"));
+    made(::symlink("Missing.qpzset", path("Dangling.qpzset").c_str()), path("Dangling.qpzset"));
+    made(::mkfifo(path("Pipe.qpzset").c_str(), 0600), path("Pipe.qpzset"));
+    made(::mkdir(path("Folder.qpzset").c_str(), 0700), path("Folder.qpzset"));
+    const auto olderZero = (f.product.getFullPathName() + "/OlderZero.qpzset").toStdString();
+    made(::symlink("/dev/zero", olderZero.c_str()), olderZero);
 }
 
 struct Harness

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +12,7 @@
 namespace
 {
 // Which file a path leads to (following links, as the list does), with its size and times:
-// a file written over in place meanwhile shows.
+// a file replaced or written over in place while it is read shows.
 struct Look
 {
     std::pair<std::uint64_t, std::uint64_t> identity;
@@ -35,12 +38,7 @@ PresetFileRemoval::Asked PresetFileRemoval::Asked::take(const juce::File& file, 
                                                          PresetFileSnapshot loadedFrom)
 {
     Asked asked;
-    asked.file = file;
-    const auto before = lookAt(file);
     asked.bytes = PresetFileSnapshot::take(file, maxBytes);
-    // Which file that was, when it stayed the same while it was read (or could not be).
-    if (before.has_value() && lookAt(file) == before)
-        asked.identity = before->identity;
     if (asked.bytes.isEmpty())
         asked.bytes = std::move(loadedFrom);
     return asked;
@@ -49,11 +47,10 @@ PresetFileRemoval::Asked PresetFileRemoval::Asked::take(const juce::File& file, 
 PresetFileRemoval::Outcome PresetFileRemoval::remove(const juce::File& candidate, const Asked& asked,
                                                      std::size_t maxBytes)
 {
+    // Also the file asked about is compared: rewritten in place, or made anew on its freed
+    // inode, it is the same file by name and inode and holds another preset.
     const auto before = lookAt(candidate);
-    if (! before.has_value())
-        return Outcome::notTheFileAsked;
-    const bool veryFile = candidate == asked.file && asked.identity == before->identity;
-    if (! veryFile && (! asked.bytes.isStillHeldBy(candidate, maxBytes) || lookAt(candidate) != before))
+    if (! before.has_value() || ! asked.bytes.isStillHeldBy(candidate, maxBytes) || lookAt(candidate) != before)
         return Outcome::notTheFileAsked;
     if (::unlink(candidate.getFullPathName().toRawUTF8()) == 0)
         return Outcome::removed;

@@ -1008,9 +1008,9 @@ bool PresetManager::deletePreset(Preset* preset, const PresetFileRemoval::Asked&
     const juce::File file(preset->filePath);
     const bool inPresetsFolder = inFolder(file, folder);
 
-    // Another file than the one asked about (a reading of the folder may have taken one for
-    // the preset) goes only while it holds that one's bytes. A folder that cannot be written
-    // now may be writable later: the same delete may succeed.
+    // The file goes only while it holds the bytes asked about, whichever file it is (a reading
+    // of the folder may have taken another for the preset, or another program written into
+    // it). A folder that cannot be written now may be writable later: the same delete may succeed.
     switch (PresetFileRemoval::remove(file, asked, PresetDocument::maxBytes))
     {
         case PresetFileRemoval::Outcome::removed: break;

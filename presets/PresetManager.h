@@ -101,13 +101,14 @@ public:
     // under that name writes over or removes. Read from the folders at this moment, not from
     // the list, which may be older.
     bool userFileHolds(const juce::String& name) const;
-    // What a DELETE question about preset, opened now, is about: the file the list shows that
-    // user preset from, as it stands (PresetFileRemoval); for the preset in use, the bytes its
-    // values were loaded from stand for a file that is gone already. Nothing for another kind.
+    // What a DELETE question about preset, opened now, is about: the bytes of the file the list
+    // shows that user preset from, as it stands (PresetFileRemoval); for the preset in use, the
+    // bytes its values were loaded from stand for a file that is gone already. Nothing for
+    // another kind.
     PresetFileRemoval::Asked deleteQuestion(const Preset* preset) const;
     // Deletes a user preset's file; false unless the preset is a user preset and its file is gone.
-    // Only the file asked about is removed, or, once that went (renamed by another program, or
-    // another file of its name listed for it now), one that holds the bytes it held
+    // The file listed for it now (its own, or once that went, renamed by another program or
+    // another file of its name) is removed only while it holds the bytes asked about
     // (PresetFileRemoval); otherwise its file is already gone. The deleted preset, when it is
     // the one in use, stays in use by its identity. Without a question: about the preset's own
     // file as it is now.

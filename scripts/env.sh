@@ -22,10 +22,10 @@ configure_and_build() { # dir, cmake args..., then -- targets...
   fi
 }
 # The clang tree with ASan+UBSan and libFuzzer's coverage feedback: the fuzz targets and the
-# unit tests are built and run there.
+# unit tests are built and run there. Further cmake arguments follow.
 fuzz_tree_configure() {
   CC=clang CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVANTOR_SANITIZER=fuzzer -DVANTOR_BUILD_BENCHMARKS=OFF -DVANTOR_BUILD_PLUGIN=OFF -DVANTOR_BUILD_HOST=OFF >/dev/null
+    -DVANTOR_SANITIZER=fuzzer -DVANTOR_BUILD_BENCHMARKS=OFF -DVANTOR_BUILD_PLUGIN=OFF -DVANTOR_BUILD_HOST=OFF "$@" >/dev/null
 }
 # The scripts never contact the maker's update server; tests start their own on 127.0.0.1.
 export VANTOR_UPDATE_BASE_URL=""

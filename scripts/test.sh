@@ -5,7 +5,7 @@
 #     and the fuzz targets' corpora, then every fuzz target for a bounded time;
 #  3. ThreadSanitizer (g++): the threaded tests only.
 # VANTOR_CI_FUZZ_SECONDS sets the fuzzing time (default 75 s; the targets run side by side
-# and share the machine's cores).
+# and share the machine's cores). Here a warning in the project's own code stops the build.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$ROOT/scripts/setup.sh"
@@ -23,11 +23,12 @@ export VANTOR_WINDOW_TESTS_REQUIRED=1
 # So must the runs in Ardour 7.3.
 export VANTOR_ARDOUR_TESTS_REQUIRED=1
 # The benchmarks are only built here, not timed: no link-time optimisation for them.
-configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCHMARKS_LINK_TIME_OPTIMISED=OFF
+configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCHMARKS_LINK_TIME_OPTIMISED=OFF \
+  -DVANTOR_WARNINGS_AS_ERRORS=ON
 ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS"
 
 stage "AddressSanitizer + UBSan (clang): unit tests and fuzz corpora"
-fuzz_tree_configure
+fuzz_tree_configure -DVANTOR_WARNINGS_AS_ERRORS=ON
 cmake --build "$ROOT/build/fuzz" -j "$JOBS"
 ctest --test-dir "$ROOT/build/fuzz" --output-on-failure -j "$JOBS"
 
@@ -35,7 +36,7 @@ stage "Fuzz targets (libFuzzer, ASan+UBSan, ${VANTOR_CI_FUZZ_SECONDS:-75} s, sid
 bash "$ROOT/scripts/fuzz.sh" "${VANTOR_CI_FUZZ_SECONDS:-75}" 1
 
 stage "ThreadSanitizer (threaded tests)"
-configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_SANITIZER=thread \
+configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_SANITIZER=thread -DVANTOR_WARNINGS_AS_ERRORS=ON \
   -DVANTOR_BUILD_BENCHMARKS=OFF -DVANTOR_BUILD_PLUGIN=OFF -DVANTOR_BUILD_HOST=OFF -DVANTOR_BUILD_FUZZERS=OFF \
   -- threaded_tests
 ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -R 'Threaded'

@@ -5,7 +5,9 @@
 #pragma GCC diagnostic ignored "-Wextra"
 #pragma GCC diagnostic ignored "-Wunused"
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#if ! defined(__clang__)  // GCC's alone: clang warns about a group it does not know
 #pragma GCC diagnostic ignored "-Wclass-memaccess"
+#endif
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>

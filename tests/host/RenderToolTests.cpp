@@ -30,9 +30,12 @@ void put32(Bytes& b, std::uint32_t v)
     put16(b, v >> 16);
 }
 
+// A byte at a time: GCC 12 takes a range insert into a vector this small for an overflow
+// (-Wstringop-overflow), at -O2 and above.
 void putId(Bytes& b, const char* id)
 {
-    b.insert(b.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(id[i]));
 }
 
 struct WavShape

@@ -30,6 +30,11 @@ void* countedAllocation(std::size_t size, std::size_t alignment)
                   : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
     return p;
 }
+
+// Out of line: GCC inlines a replaced operator delete into its callers and then takes its
+// free() of memory that operator new returned for a mismatch (-Wmismatched-new-delete),
+// not knowing that the operator new above takes it from malloc.
+[[gnu::noinline]] void countedRelease(void* p) noexcept { std::free(p); }
 } // namespace
 
 void* operator new(std::size_t size)
@@ -48,14 +53,14 @@ void* operator new(std::size_t size, std::align_val_t alignment)
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { countedRelease(p); }
+void operator delete[](void* p) noexcept { countedRelease(p); }
+void operator delete(void* p, std::size_t) noexcept { countedRelease(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedRelease(p); }
+void operator delete(void* p, std::align_val_t) noexcept { countedRelease(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { countedRelease(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { countedRelease(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { countedRelease(p); }
 #else
 namespace
 {

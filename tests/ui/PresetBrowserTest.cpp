@@ -20,7 +20,9 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -3564,12 +3566,53 @@ TEST(SharedPresetFolder, ADeleteQuestionLeftOpenRemovesOnlyTheBytesItAskedAbout)
             ASSERT_TRUE(s.file(utf8(twin)).replaceWithText(text));
         };
     };
+    const auto inodeOf = [](const juce::File& f) {
+        struct stat info {};
+        return ::stat(f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : ino_t { 0 };
+    };
+    // As `cat` or a shell's > writes: into the file at the path, created or cut short.
+    const auto writeInto = [](const juce::File& f, const juce::String& text) {
+        auto* out = std::fopen(f.getFullPathName().toRawUTF8(), "wb");
+        ASSERT_NE(out, nullptr);
+        const auto bytes = text.toStdString();
+        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+        ASSERT_EQ(std::fclose(out), 0);
+    };
+    const auto rewrittenInPlace = [=](const char* target, const char* from) {
+        return [=](SharedFolder& s) {
+            const auto file = s.file(utf8(target));
+            const auto inode = inodeOf(file);
+            writeInto(file, s.file(from).loadFileAsString());
+            ASSERT_EQ(inodeOf(file), inode) << "the same file";
+        };
+    };
+    // Removed, and written again with ALPHA's bytes on the inode BRAVO's file had: files are
+    // made until the file system hands that number out again (ext4 does at once), and that
+    // one is named BRAVO. A file system that never does so leaves a file on another inode.
+    const auto recreatedOnItsInode = [=](SharedFolder& s) {
+        const auto inode = inodeOf(s.file("BRAVO"));
+        const auto text = s.file("Alpha").loadFileAsString();
+        s.removeFile("BRAVO");
+        std::vector<juce::File> made;
+        while (made.size() < 100 && (made.empty() || inodeOf(made.back()) != inode))
+        {
+            made.push_back(s.roots.presetsFolder().getChildFile(".made-" + juce::String(made.size())));
+            writeInto(made.back(), text);
+        }
+        ASSERT_TRUE(made.back().moveFileTo(s.file("BRAVO")));
+        made.pop_back();
+        for (const auto& f : made)
+            ASSERT_TRUE(f.deleteFile());
+        if (inodeOf(s.file("BRAVO")) != inode)
+            std::cout << "[   NOTE   ] this file system handed out no freed inode again\n";
+    };
     const struct
     {
         const char* name;
         std::function<void(SharedFolder&)> whileAsked;
         const char* left;  // the file the list takes for BRAVO when the question is answered
         bool deleted;
+        std::function<void(SharedFolder&)> beforeAsked = nullptr;  // unseen by the list
     } cases[] = {
         { "a twin by a combining grapheme joiner, other bytes", twinInstead(hiddenTwin, false), hiddenTwin, false },
         { "a twin by case, other bytes", twinInstead("Bravo", false), "Bravo", false },
@@ -3580,6 +3623,14 @@ TEST(SharedPresetFolder, ADeleteQuestionLeftOpenRemovesOnlyTheBytesItAskedAbout)
           },
           "BRAVO", false },
         { "a twin by a combining grapheme joiner, the same bytes", twinInstead(hiddenTwin, true), hiddenTwin, true },
+        { "BRAVO rewritten in place with ALPHA's bytes", rewrittenInPlace("BRAVO", "Alpha"), "BRAVO", false },
+        { "BRAVO rewritten in place with its own bytes", rewrittenInPlace("BRAVO", "BRAVO"), "BRAVO", true },
+        { "BRAVO removed and written again on its inode with ALPHA's bytes", recreatedOnItsInode, "BRAVO", false },
+        // Its file gone when asked: the bytes BRAVO was loaded from are what the question is about.
+        { "a twin by case before the question, the same bytes", [](SharedFolder&) {}, "Bravo", true,
+          twinInstead("Bravo", true) },
+        { "a twin by case before the question, rewritten with ALPHA's bytes", rewrittenInPlace("Bravo", "Alpha"),
+          "Bravo", false, twinInstead("Bravo", true) },
     };
     for (const auto& c : cases)
     {
@@ -3595,6 +3646,8 @@ TEST(SharedPresetFolder, ADeleteQuestionLeftOpenRemovesOnlyTheBytesItAskedAbout)
         s.clickRow("GAMMA");
         ASSERT_EQ(s.current(), "BRAVO");
         ASSERT_EQ(s.selectedName(), "BRAVO");
+        if (c.beforeAsked)
+            c.beforeAsked(s);
         click(*s.browser.deleteButton);
         ASSERT_TRUE(s.browser.confirmDialog->isVisible());
 

@@ -22,7 +22,13 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-void tag(Bytes& b, const char* fourCharacters) { b.insert(b.end(), fourCharacters, fourCharacters + 4); }
+// A byte at a time, as little and big write: GCC 12 takes a range insert into a vector this
+// small for an overflow (-Wstringop-overflow), at -O2 and above.
+void tag(Bytes& b, const char* fourCharacters)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(fourCharacters[i]));
+}
 
 void little(Bytes& b, std::uint64_t value, int bytes)
 {

@@ -105,7 +105,7 @@ private:
     void giveKeyboardToList();
 
     PresetInUse askedAbout;
-    // The file the delete confirmation is about, as it stood when it opened.
+    // The bytes the delete confirmation is about, as the preset's file held them when it opened.
     PresetFileRemoval::Asked deleteAskedAbout;
 
     // A save under a name that is already a user preset's, waiting for the confirmation.

@@ -42,12 +42,12 @@ public:
     // list, which may be older.
     virtual bool saveWritesOverAFile() = 0;
     virtual PresetActionResult savePresetAs(juce::String name, std::vector<juce::String> categories) = 0;
-    // What a delete confirmation opened now is about: the file the preset in use is listed
-    // from, as it stands.
+    // What a delete confirmation opened now is about: the bytes of the file the preset in use
+    // is listed from, as it stands.
     virtual PresetFileRemoval::Asked deleteQuestion() = 0;
     // The delete confirmation was accepted; done when the preset is gone. asked: what
-    // deleteQuestion gave as the confirmation opened; a file that is not the one asked about
-    // is removed only while it holds the bytes that one held.
+    // deleteQuestion gave as the confirmation opened; a file is removed only while it holds
+    // those bytes, also the one asked about.
     virtual PresetActionResult deletePreset(const PresetFileRemoval::Asked& asked) = 0;
     // The whole selection, lower case.
     virtual void categoriesChanged(std::vector<juce::String> categories) = 0;
