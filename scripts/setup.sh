@@ -6,6 +6,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config
           juce-modules-source libcurl4-gnutls-dev libexpat1-dev
           libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb openbox x11-utils xdotool x11-apps openssl valgrind locales
           libutf8proc-dev
+          dpkg-dev  # dpkg-buildflags: the build test configures a packager's tree
           ardour)  # Debian 12's Ardour 7.3: its headless Lua host runs the module in the tests
 
 missing=()
