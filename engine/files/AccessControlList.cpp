@@ -1,7 +1,10 @@
 #include "engine/files/AccessControlList.h"
 
+#include "engine/files/ExtendedAttributes.h"
+
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <sys/xattr.h>
@@ -84,23 +87,10 @@ bool unsupported(int error) { return error == ENODATA || error == ENOTSUP || err
 
 AccessControlList::Read AccessControlList::of(const std::string& path)
 {
-    // Read again when it grew between asking its size and reading it.
-    for (int attempt = 0; attempt < 8; ++attempt)
-    {
-        const auto size = ::lgetxattr(path.c_str(), accessListAttribute, nullptr, 0);
-        if (size < 0)
-            return unsupported(errno) ? Read {} : Read { std::nullopt, errno };
-        std::string value(static_cast<std::size_t>(size), '\0');
-        const auto read = ::lgetxattr(path.c_str(), accessListAttribute, value.data(), value.size());
-        if (read >= 0)
-        {
-            value.resize(static_cast<std::size_t>(read));
-            return { std::move(value), 0 };
-        }
-        if (errno != ERANGE)
-            return unsupported(errno) ? Read {} : Read { std::nullopt, errno };
-    }
-    return { std::nullopt, ERANGE };
+    auto value = ExtendedAttributes::valueOf(path, accessListAttribute);
+    if (value.bytes.has_value())
+        return { std::move(value.bytes), 0 };
+    return unsupported(value.error) ? Read {} : Read { std::nullopt, value.error };
 }
 
 int AccessControlList::giveTo(int fd, const std::optional<std::string>& value)

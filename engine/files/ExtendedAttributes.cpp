@@ -55,15 +55,21 @@ ExtendedAttributes::Read ExtendedAttributes::userAttributesOf(const std::string&
         at += name.size() + 1;
         if (name.compare(0, userNamespace.size(), userNamespace) != 0)
             continue;
-        const auto [value, error] = sizedRead([&](char* into, std::size_t size) {
-            return ::lgetxattr(path.c_str(), name.c_str(), into, size);
-        });
-        if (value.has_value())
-            read.attributes.push_back({ name, *value });
-        else if (error != ENODATA)  // removed since the list was read: nothing to keep
-            return { {}, error };
+        auto value = valueOf(path, name);
+        if (value.bytes.has_value())
+            read.attributes.push_back({ name, std::move(*value.bytes) });
+        else if (value.error != ENODATA)  // removed since the list was read: nothing to keep
+            return { {}, value.error };
     }
     return read;
+}
+
+ExtendedAttributes::Value ExtendedAttributes::valueOf(const std::string& path, const std::string& name)
+{
+    auto [bytes, error] = sizedRead([&](char* into, std::size_t size) {
+        return ::lgetxattr(path.c_str(), name.c_str(), into, size);
+    });
+    return { std::move(bytes), error };
 }
 
 int ExtendedAttributes::giveTo(int fd, const std::vector<Attribute>& attributes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct Read
 
 // The user attributes of the file at path (a link at its end is not followed).
 Read userAttributesOf(const std::string& path);
+
+// One attribute of the file at path, of any namespace (a link at its end is not followed),
+// read again when it grew between asking its size and reading it.
+struct Value
+{
+    std::optional<std::string> bytes;  // none: see error
+    int error = 0;                     // the errno of the read that failed
+};
+Value valueOf(const std::string& path, const std::string& name);
 
 // Gives the open file each attribute: the errno of the first that failed, or 0.
 int giveTo(int fd, const std::vector<Attribute>& attributes);
