@@ -217,6 +217,16 @@ TEST_F(EditorPresetsFixture, OverlaysAtTheSmallestAndLargestSizes)
             saveAs.setVisible(false);
             question.setVisible(true);
         }
+        // The longest of them, as each dialog draws it.
+        const auto longest = "Not saved: " + PresetFileReplacement::reasonFor(Outcome::linkLoop);
+        question.showRefusal(longest);
+        savePicture(render(*editor), "editor-browser-confirm-save-refused-link-" + size);
+        question.setVisible(false);
+        saveAs.setVisible(true);
+        saveAs.showRefusal(longest);
+        savePicture(render(*editor), "editor-browser-save-as-refused-link-" + size);
+        saveAs.setVisible(false);
+        question.setVisible(true);
         question.showRefusal("Not saved: the name is too long for the presets folder");
         savePicture(render(*editor), "editor-browser-confirm-save-refused-" + size);
         question.setVisible(false);

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 
+#include <unistd.h>
+
 using namespace vantor;
 using namespace vantor::hosttest;
 namespace spots = vantor::editorspots;
@@ -287,6 +289,25 @@ protected:
         ASSERT_TRUE(eventually([&] { return userPresetFile(name).existsAsFile() && presetName() == name; }))
             << name << " not saved and current: " << presetName() << "; " << presetFiles().joinIntoString(", ");
         ASSERT_TRUE(reached("the save-as dialog closed", [this] { return !saveAsShown(); }));
+    }
+
+    // Red pixels on the save-as dialog's panel: its refusal line.
+    bool saveAsRefusalShown() const
+    {
+        const auto at = input->origin();
+        const auto panel = captureScreen({ at.x + 280, at.y + 125, 560, 250 });
+        int red = 0;
+        for (int y = 0; y < panel.getHeight(); ++y)
+            for (int x = 0; x < panel.getWidth(); ++x)
+            {
+                const auto pixel = panel.getPixelAt(x, y);
+                // The line's colour, also where its thin strokes blend into the panel's.
+                red += pixel.getRed() > 0x90 && pixel.getRed() > pixel.getGreen() + 0x40
+                               && pixel.getRed() > pixel.getBlue() + 0x40
+                           ? 1
+                           : 0;
+            }
+        return red > 30;
     }
 
     // A condition that the module meets on its own time.
@@ -820,23 +841,7 @@ TEST_F(EditorInputWindow, RefusedSaveAsKeepsTheDialogOpenAndSaysWhy)
     ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::randomise));  // a sound not saved anywhere yet
     const auto before = snapshot();
 
-    // Red pixels on the save-as dialog's panel: its refusal line.
-    const auto refusalLineShown = [this] {
-        const auto at = input->origin();
-        const auto panel = captureScreen({ at.x + 280, at.y + 125, 560, 250 });
-        int red = 0;
-        for (int y = 0; y < panel.getHeight(); ++y)
-            for (int x = 0; x < panel.getWidth(); ++x)
-            {
-                const auto pixel = panel.getPixelAt(x, y);
-                // The line's colour, also where its thin strokes blend into the panel's.
-                red += pixel.getRed() > 0x90 && pixel.getRed() > pixel.getGreen() + 0x40
-                               && pixel.getRed() > pixel.getBlue() + 0x40
-                           ? 1
-                           : 0;
-            }
-        return red > 30;
-    };
+    const auto refusalLineShown = [this] { return saveAsRefusalShown(); };
 
     ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::saveAsButton, "the save-as dialog open", [this] { return saveAsShown(); }));
     input->key("ctrl+a");
@@ -861,4 +866,40 @@ TEST_F(EditorInputWindow, RefusedSaveAsKeepsTheDialogOpenAndSaysWhy)
     input->click(spots::saveAsCancel);
     EXPECT_TRUE(reached("the save-as dialog closed", [&] { return !refusalLineShown() && !saveAsShown(); }));
     nothingWritten();
+}
+
+// SAVE AS under a name whose file is a link going round in a loop: the dialog stays open and
+// says why, and nothing is written. Asked again once another program took the loop away, SAVE
+// writes the sound on screen under that name, as a file of its own, and nothing else moves.
+TEST_F(EditorInputWindow, SaveAsRefusedByALinkLoopSavesTheSoundOnScreenOnceTheLoopIsGone)
+{
+    ASSERT_NO_FATAL_FAILURE(openBrowser());
+    ASSERT_NO_FATAL_FAILURE(saveAsUserPreset("KEEP"));
+    const auto keep = userPresetFile("KEEP");
+    const auto keptBytes = keep.loadFileAsString();
+    const auto looped = keep.getSiblingFile("LOOPED.qpzset");
+    const auto back = keep.getSiblingFile("looped-back");
+    ASSERT_EQ(::symlink(back.getFullPathName().toRawUTF8(), looped.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(::symlink(looped.getFullPathName().toRawUTF8(), back.getFullPathName().toRawUTF8()), 0);
+    ASSERT_NO_FATAL_FAILURE(clickChangingValues(spots::randomise));  // a sound not saved anywhere yet
+    const auto onScreen = snapshot();
+
+    ASSERT_NO_FATAL_FAILURE(clickAndWait(spots::saveAsButton, "the save-as dialog open", [this] { return saveAsShown(); }));
+    input->key("ctrl+a");
+    input->type("LOOPED");
+    input->key("Return");
+    EXPECT_TRUE(eventually([this] { return saveAsRefusalShown(); })) << "no refusal line on the save-as dialog";
+    picture("save-as-refused-link-loop");
+    EXPECT_TRUE(looped.isSymbolicLink() && back.isSymbolicLink()) << "the links stay as they were";
+    EXPECT_TRUE(snapshot() == onScreen) << changes(onScreen, snapshot());
+
+    ASSERT_EQ(::unlink(looped.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(::unlink(back.getFullPathName().toRawUTF8()), 0);
+    input->click(spots::saveAsSave);
+    EXPECT_TRUE(reached("the save-as dialog closed", [this] { return ! saveAsShown(); }));
+    EXPECT_TRUE(eventually([&] { return userPresetFile("LOOPED").existsAsFile() && presetName() == "LOOPED"; }))
+        << "not saved and current: " << presetName() << "; " << presetFiles().joinIntoString(", ");
+    EXPECT_FALSE(looped.isSymbolicLink());
+    EXPECT_TRUE(parameterValues(*instance) == onScreen.values) << "the sound on screen is what was saved";
+    EXPECT_EQ(keep.loadFileAsString(), keptBytes) << "another preset was written";
 }
